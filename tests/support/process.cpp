@@ -1,0 +1,42 @@
+// Test processes: start, wait, kill, and find their windows.
+#include "tests/support/process.h"
+
+#include <vector>
+
+namespace g_t::test {
+
+bool process_t::start(const std::wstring& exe, const std::wstring& cmd_line) {
+  std::vector<wchar_t> cmd(cmd_line.begin(), cmd_line.end());
+  cmd.push_back(0);
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  ::CloseHandle(pi.hThread);
+  process_.reset(pi.hProcess);
+  id_ = pi.dwProcessId;
+  return true;
+}
+
+process_t::~process_t() { kill(); }
+
+bool process_t::wait(DWORD ms, DWORD* code) const {
+  if (!process_ || ::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return false;
+  if (code) ::GetExitCodeProcess(process_.get(), code);
+  return true;
+}
+
+void process_t::kill() {
+  if (process_ && ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) {
+    ::TerminateProcess(process_.get(), 99);
+    ::WaitForSingleObject(process_.get(), 5000);
+  }
+}
+
+HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms) {
+  HWND found = nullptr;
+  wait_until(ms, [&] { return (found = ::FindWindowW(cls, title)) != nullptr; });
+  return found;
+}
+
+}  // namespace g_t::test

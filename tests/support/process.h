@@ -1,0 +1,45 @@
+// Starting and watching real processes from tests.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "core/runtime/handles.h"
+
+namespace g_t::test {
+
+class process_t {
+ public:
+  process_t() = default;
+  // Starts `exe` with the whole command line `cmd_line` (which should begin with the quoted program path).
+  bool start(const std::wstring& exe, const std::wstring& cmd_line);
+  bool start(const std::wstring& exe) { return start(exe, L"\"" + exe + L"\""); }
+  ~process_t();  // kills the process when it still runs
+  process_t(process_t&&) = default;
+
+  // Waits up to `ms`; true when it ended, with its exit code in `code`.
+  bool wait(DWORD ms, DWORD* code = nullptr) const;
+  void kill();
+  DWORD id() const { return id_; }
+  HANDLE handle() const { return process_.get(); }
+
+ private:
+  handle_t process_;
+  DWORD id_ = 0;
+};
+
+// Waits up to `ms` for a top-level window with that class and title (either may be null).
+HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms);
+
+// Waits up to `ms` for `pred` to hold, checking every 10 ms.
+template <class Pred>
+bool wait_until(DWORD ms, Pred pred) {
+  DWORD start = ::GetTickCount();
+  for (;;) {
+    if (pred()) return true;
+    if (::GetTickCount() - start > ms) return false;
+    ::Sleep(10);
+  }
+}
+
+}  // namespace g_t::test

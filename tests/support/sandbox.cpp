@@ -1,0 +1,83 @@
+// Test sandboxes: a program folder in the temporary path with its own "app_name.ini".
+#include "tests/support/sandbox.h"
+
+#include <shellapi.h>
+
+#include <atomic>
+
+#include "core/runtime/app_name.h"
+
+namespace g_t::test {
+
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+std::string read_file_bytes(const std::wstring& path) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return {};
+  std::string out;
+  char buf[65536];
+  DWORD n = 0;
+  while (::ReadFile(f, buf, sizeof buf, &n, nullptr) && n) out.append(buf, n);
+  ::CloseHandle(f);
+  return out;
+}
+
+void write_file_bytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return;
+  DWORD n = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  ::CloseHandle(f);
+}
+
+bool remove_tree(const std::wstring& dir) {
+  std::wstring from = without_long_prefix(dir);
+  while (!from.empty() && from.back() == L'\\') from.pop_back();
+  if (::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+  from.push_back(L'\0');  // double-NUL-terminated list
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  ::SHFileOperationW(&op);
+  return ::GetFileAttributesW(from.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+sandbox_t::sandbox_t(const std::string& label) {
+  static std::atomic<int> counter{0};
+  wchar_t tmp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, tmp);
+  std::wstring stamp = std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(counter++);
+  app_name_ = L"vt_" + widen(label) + L"_" + stamp;
+  std::wstring root = std::wstring(tmp) + L"velkin_tests\\";
+  ::CreateDirectoryW(root.c_str(), nullptr);
+  dir_ = root + app_name_ + L"\\";
+  remove_tree(dir_);
+  ::CreateDirectoryW(dir_.c_str(), nullptr);
+  write_app_name_ini("[global]\r\napp_name=" + std::string(app_name_.begin(), app_name_.end()) + "\r\n");
+}
+
+sandbox_t::~sandbox_t() {
+  remove_tree(dir_);
+  remove_tree(user_dir());
+}
+
+std::wstring sandbox_t::user_dir() const {
+  wchar_t appdata[512];
+  ::ExpandEnvironmentStringsW(L"%APPDATA%", appdata, 512);
+  return std::wstring(appdata) + L"\\" + app_name_ + L"\\";
+}
+
+void sandbox_t::make_user_dir() const { ::CreateDirectoryW(user_dir().c_str(), nullptr); }
+
+std::wstring sandbox_t::install(const std::wstring& exe_name) const {
+  std::wstring from = without_long_prefix(get_module_dir()) + exe_name;
+  std::wstring to = dir_ + exe_name;
+  ::CopyFileW(from.c_str(), to.c_str(), FALSE);
+  return to;
+}
+
+void sandbox_t::write_app_name_ini(const std::string& bytes) const { write_file_bytes(dir_ + L"app_name.ini", bytes); }
+
+}  // namespace g_t::test

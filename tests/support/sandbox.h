@@ -1,0 +1,44 @@
+// A private program folder and application name for one test, so that names of pipes, mutexes,
+// windows and the per-user folder never collide with another test or a running program.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+namespace g_t::test {
+
+class sandbox_t {
+ public:
+  // `label` becomes part of the application name; keep it short and ASCII.
+  explicit sandbox_t(const std::string& label);
+  ~sandbox_t();
+  sandbox_t(const sandbox_t&) = delete;
+  sandbox_t& operator=(const sandbox_t&) = delete;
+
+  const std::wstring& dir() const { return dir_; }          // program folder, trailing backslash
+  const std::wstring& app_name() const { return app_name_; }
+  std::wstring user_dir() const;                            // "%APPDATA%\<app name>\"
+  void make_user_dir() const;
+
+  // Copies a program built beside the tests (for example L"velkin_player_x86.exe") into the folder
+  // and returns its full path there.
+  std::wstring install(const std::wstring& exe_name) const;
+
+  // Writes "app_name.ini" with raw file bytes; by default the sandbox's own name.
+  void write_app_name_ini(const std::string& bytes) const;
+
+ private:
+  std::wstring dir_;
+  std::wstring app_name_;
+};
+
+// Removes a folder and everything under it; true when it is gone.
+bool remove_tree(const std::wstring& dir);
+
+// Whole file as bytes; empty when missing.
+std::string read_file_bytes(const std::wstring& path);
+void write_file_bytes(const std::wstring& path, const std::string& bytes);
+
+std::wstring widen(const std::string& s);
+
+}  // namespace g_t::test

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test under Wine, on a private display, sound server and prefix.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
+
+"$root/tools/setup_host.sh"
+"$root/tools/build.sh"
+
+. "$root/tools/wine_session.sh"
+trap wine_session_stop EXIT
+VELKIN_OWN_DISPLAY=1 wine_session_start
+
+cd "$BUILD_DIR/x64"
+ctest --output-on-failure --timeout 300 -j "${VELKIN_TEST_JOBS:-4}" "$@"

@@ -1,0 +1,49 @@
+# Sourced by the run and test scripts: a private Wine prefix with a persistent wineserver, a virtual
+# display when there is none, and a PulseAudio null sink. Everything started here is stopped by
+# wine_session_stop (also on failure, through the caller's trap), by process id or by prefix.
+# Expects BUILD_DIR to be set.
+
+wine_session_pids=()
+# The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+
+wine_session_start() {
+  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+
+  if [ -z "${DISPLAY:-}" ] || [ "${VELKIN_OWN_DISPLAY:-0}" = 1 ]; then
+    local n=90
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    wine_session_pids+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+  fi
+
+  if command -v pulseaudio >/dev/null; then
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=false \
+      --load="module-null-sink sink_name=nullsink" --load=module-native-protocol-unix \
+      --load=module-always-sink </dev/null >/dev/null 2>&1 &
+    wine_session_pids+=($!)
+  fi
+
+  # Wine's background processes must not inherit any caller's output pipe (ctest would never end).
+  mkdir -p "$WINEPREFIX"
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1
+  "$WINE" wineboot </dev/null >/dev/null 2>&1
+}
+
+wine_session_stop() {
+  if [ -n "${WINEPREFIX:-}" ]; then "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true; fi
+  local pid
+  for pid in "${wine_session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${wine_session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  wine_session_pids=()
+# The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
+WINE=/usr/lib/wine/wine64
+WINESERVER=/usr/lib/wine/wineserver64
+}
