@@ -1,0 +1,36 @@
+// Message hooks: objects that see every message of the UI thread's loops before translation. UI thread only.
+#pragma once
+#include <windows.h>
+
+#include <vector>
+
+namespace g_t {
+
+struct message_hook_t {
+  virtual void message_hook(MSG* msg) = 0;
+
+ protected:
+  ~message_hook_t() = default;
+};
+
+class message_hook_mgr_t {
+ public:
+  static message_hook_mgr_t* inst();
+
+  void attach(message_hook_t* hook);  // attaching twice gives two entries
+  void detach(message_hook_t* hook);  // removes the first equal entry; unknown hooks change nothing
+
+  // Offers `msg` to the hooks in order until one sets `handled`. Hooks may attach or detach
+  // during the walk; the length is re-read after every call.
+  void dispatch(MSG* msg);
+
+  // Offers a made-up WM_MOUSEMOVE at the cursor (client coordinates of `window`) to every hook.
+  void send_mouse_move(HWND window);
+
+  bool handled = false;  // set by a hook to consume the message
+
+ private:
+  std::vector<message_hook_t*> hooks_;
+};
+
+}  // namespace g_t
