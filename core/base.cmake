@@ -3,6 +3,7 @@
 add_library(velkin_base STATIC
   runtime/app_name.cpp
   runtime/cs.cpp
+  runtime/prog.cpp
   runtime/thread_record.cpp
   runtime/trace.cpp
 )
