@@ -1,0 +1,16 @@
+// The exceptions of async operations: cancelled and failed.
+#pragma once
+#include <stdexcept>
+
+namespace g_t {
+
+// Raised at a cancelled operation's next suspension.
+struct cancel_t {};
+
+// An expected failure of an operation, reported to its caller.
+struct failed_t : std::runtime_error {
+  failed_t() : std::runtime_error("failed") {}
+  explicit failed_t(const char* what) : std::runtime_error(what) {}
+};
+
+}  // namespace g_t

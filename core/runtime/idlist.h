@@ -1,0 +1,55 @@
+// Shell item identifier lists (ITEMIDLIST): copies, parents, comparisons and a byte buffer. Any thread.
+#pragma once
+#include <windows.h>
+#include <shlobj.h>
+
+namespace g_t {
+
+// A copy in a heap block (16-byte header, items, 2-byte terminator); null for null. Free with free_idlist.
+ITEMIDLIST* clone_idlist(const ITEMIDLIST* list);
+// A copy without the last item; null when the list is empty or has a single item.
+ITEMIDLIST* get_parent_idlist(const ITEMIDLIST* list);
+void free_idlist(ITEMIDLIST* list);
+
+// Byte size of the items, without the terminator; 0 for null.
+UINT idlist_size(const ITEMIDLIST* list);
+
+// Whether two items lie in the same folder (inputs are not changed).
+bool is_same_parent_idlist(const ITEMIDLIST* a, const ITEMIDLIST* b);
+// The same, cutting and restoring the inputs in place.
+bool is_same_parent_idlist_in_place(ITEMIDLIST* a, ITEMIDLIST* b);
+// Whether `b` lies in folder `a` or is `a`; an empty or null `a` holds everything.
+bool is_ancestor_idlist(const ITEMIDLIST* a, const ITEMIDLIST* b);
+
+// The item's file-system path into a buffer of 512 characters, one trailing backslash removed
+// (a drive root gives "C:"); false when the item has no file-system path.
+bool get_path_from_idlist(const ITEMIDLIST* list, wchar_t* path);
+
+// The bytes of one identifier list, inline up to 510 bytes.
+class idlist_buffer_t {
+ public:
+  static constexpr UINT inline_capacity = 510;
+
+  idlist_buffer_t() = default;
+  explicit idlist_buffer_t(const ITEMIDLIST* list);
+  idlist_buffer_t(const idlist_buffer_t& o);
+  idlist_buffer_t& operator=(const idlist_buffer_t& o);
+  ~idlist_buffer_t();
+
+  void assign(const void* bytes, UINT size);
+  void append(const void* bytes, UINT size);
+  void clear();
+  const ITEMIDLIST* get() const { return reinterpret_cast<const ITEMIDLIST*>(ptr); }
+
+  BYTE* ptr = nullptr;
+  const ITEMIDLIST* last = nullptr;
+  UINT capacity = 0;
+  UINT size = 0;
+
+ private:
+  void reserve_exact(UINT bytes, bool keep);
+  void set_last();
+  alignas(8) BYTE buffer[inline_capacity + 2] = {};
+};
+
+}  // namespace g_t

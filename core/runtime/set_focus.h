@@ -1,0 +1,31 @@
+// Deferred focus changes through a hidden window of the UI thread, and key-state tests.
+#pragma once
+#include <windows.h>
+
+namespace g_t {
+
+class set_focus_t {
+ public:
+  static constexpr UINT focus_message = 0x15431;  // above 0xFFFF: nested predicate loops leave it queued
+
+  // The hidden "set_focus_t" window, made by a static initialiser of the program.
+  static set_focus_t* inst();
+  // On the UI thread: posted, so it takes effect when the main loop runs again. Elsewhere: at once.
+  static void set_focus(HWND window);
+
+  HWND handle() const { return handle_; }
+  DWORD thread_id() const { return thread_id_; }
+
+ private:
+  set_focus_t();
+  ~set_focus_t();
+  static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+  HWND handle_ = nullptr;
+  DWORD thread_id_ = 0;
+};
+
+bool is_ctrl_down();
+bool is_shift_down();
+bool is_alt_down();
+
+}  // namespace g_t

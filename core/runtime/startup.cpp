@@ -1,0 +1,70 @@
+// Entry of the main program: single instance, forwarding of a second start's command line, COM and
+// OLE, the application window, the main loop and the orderly shutdown. UI thread.
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <ole2.h>
+#include <cpuid.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "core/runtime/app_name.h"
+#include "core/runtime/app_window.h"
+#include "core/runtime/crash_filter.h"
+#include "core/runtime/message_loop.h"
+#include "core/runtime/prog.h"
+#include "core/runtime/second_instance.h"
+#include "core/runtime/set_focus.h"
+#include "core/runtime/shutdown.h"
+#include "core/runtime/text_utils.h"
+#include "core/runtime/trace.h"
+
+// The deferred-focus window exists before the entry point runs.
+static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  TRACE_ENTER();
+  ::SetUnhandledExceptionFilter(g_t::unhandled_exception_filter);
+  ::timeBeginPeriod(1);
+
+  unsigned cpu_info[4] = {};
+  __get_cpuid(1, &cpu_info[0], &cpu_info[1], &cpu_info[2], &cpu_info[3]);
+  const unsigned SSE2_mask = 1u << 26;
+  TRACE(SSE2_mask & cpu_info[3]);
+
+  std::wstring mutex_name = g_t::make_app_derived_name(L"Global\\", L"_mutex");
+  HANDLE mutex = nullptr;
+  PROG(mutex = ::CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
+  bool second = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  TRACE(mutex != nullptr);
+  if (second) {
+    ::CloseHandle(mutex);
+    g_t::forward_cmd_line(::GetCommandLineW());
+    ::timeEndPeriod(1);
+    return 0;
+  }
+
+  PROG(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  PROG(::OleInitialize(nullptr));
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  WPARAM code = 0;
+  try {
+    g_t::app_window_t::inst();
+    g_t::app_window_t::do_cmd_line(::GetCommandLineW());
+    code = g_t::message_loop();
+  } catch (const std::exception& e) {
+    ::MessageBoxW(nullptr, g_t::ansi_to_wide(e.what()).c_str(), L"runtime_error", MB_OK);
+    code = 0;
+  }
+
+  g_t::run_shutdown_steps();
+  ::OleFlushClipboard();
+  ::timeEndPeriod(1);
+  ::CloseHandle(mutex);
+  return static_cast<int>(code);
+}

@@ -1,0 +1,11 @@
+velkin_test(runtime_utils_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/runtime_utils_test.cpp ${CMAKE_CURRENT_LIST_DIR}/cmd_line_test.cpp
+  LIBS velkin_core)
+velkin_test(message_loop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_loop_test.cpp LIBS velkin_core)
+velkin_test(startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp LIBS velkin_core
+  DEPENDS velkin_player_x86 trace_probe TIMEOUT 240)
+# The deliverable itself is the 32-bit build: check its image header on the host.
+if(VELKIN_X86_BIN_DIR)
+  add_test(NAME deliverable_is_a_32_bit_gui_program
+    COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_x86.exe -P ${CMAKE_CURRENT_LIST_DIR}/scripts/pe_header_check.cmake)
+endif()

@@ -1,0 +1,235 @@
+// Small runtime utilities: inline strings, conversions, path tests, temporary files, identifier lists.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "core/runtime/crash_filter.h"
+#include "core/runtime/defer_list.h"
+#include "core/runtime/idlist.h"
+#include "core/runtime/path_wstring.h"
+#include "core/runtime/temp_file.h"
+#include "core/runtime/text_utils.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using g_t::path_wstring_t;
+
+TEST(path_wstring, stays_inline_up_to_127_characters_and_copies_never_share) {
+  path_wstring_t a(std::wstring(127, L'a').c_str());
+  EXPECT_TRUE(a.is_inline());
+  path_wstring_t b(std::wstring(128, L'b').c_str());
+  EXPECT_FALSE(b.is_inline());
+  EXPECT_EQ(b.capacity, 128u);
+  path_wstring_t c = b;
+  EXPECT_NE(c.ptr, b.ptr);
+  EXPECT_EQ(std::wstring(c.c_str()), std::wstring(128, L'b'));
+  c.clear();
+  EXPECT_TRUE(c.is_inline());
+  EXPECT_EQ(c.capacity, 127u);
+  EXPECT_EQ(c.size(), 0u);
+}
+
+TEST(path_wstring, append_grows_to_exactly_the_sum_and_ignores_empty_input) {
+  path_wstring_t s(L"abc");
+  s.append(nullptr);
+  s.append(L"x", 0);
+  EXPECT_EQ(std::wstring(s.c_str()), L"abc");
+  s.append(std::wstring(200, L'd').c_str());
+  EXPECT_EQ(s.size(), 203u);
+  EXPECT_EQ(s.capacity, 203u);
+  s.append(s.c_str(), 3);  // from its own characters
+  EXPECT_EQ(std::wstring(s.c_str()), L"abc" + std::wstring(200, L'd') + L"abc");
+  s.assign(L"short");
+  EXPECT_EQ(std::wstring(s.c_str()), L"short");
+  EXPECT_EQ(s.capacity, 206u);  // the buffer is reused
+}
+
+TEST(conversions, characters_outside_the_code_page) {
+  EXPECT_EQ(g_t::wide_to_ansi(L"abc"), "abc");
+  EXPECT_EQ(g_t::wide_to_ansi_checked(L"abc"), "abc");
+  EXPECT_EQ(g_t::wide_to_ansi(L""), "");
+  EXPECT_EQ(g_t::ansi_to_wide("xyz"), L"xyz");
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(g_t::wide_to_ansi_checked(L"a\u4e00b"), "");
+    EXPECT_EQ(g_t::wide_to_ansi(L"a\u4e00b"), "a@b");
+  }
+}
+
+TEST(path_tests, sub_and_parent_paths) {
+  struct { const wchar_t* a; const wchar_t* b; bool sub; bool parent; } cases[] = {
+      {L"C:\\a", L"C:\\ab", false, false},
+      {L"C:\\a", L"C:\\A\\b", true, true},
+      {L"C:\\a\\", L"C:\\A\\b", false, true},
+      {L"C:\\a", L"C:\\a", true, false},
+      {L"C:\\a", L"C:\\a\\b\\c", true, false},
+      {L"", L"C:\\x", true, false},
+      {L"C:\\abc", L"C:\\a", false, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(g_t::is_sub_path(c.a, c.b), c.sub) << c.a << L" " << c.b;
+    EXPECT_EQ(g_t::is_parent_path(c.a, c.b), c.parent) << c.a << L" " << c.b;
+  }
+  std::wstring longer = L"C:\\" + std::wstring(600, L'x');
+  EXPECT_FALSE(g_t::is_parent_path(longer.c_str(), (longer + L"\\y").c_str()));
+}
+
+TEST(messages, mouse_button_messages_only) {
+  struct { UINT msg; bool mouse; } cases[] = {
+      {WM_LBUTTONDOWN, true},   {WM_MBUTTONDBLCLK, true}, {WM_RBUTTONUP, true},     {WM_XBUTTONDOWN, true},
+      {WM_XBUTTONDBLCLK, true}, {WM_NCLBUTTONDOWN, true}, {WM_NCMBUTTONDBLCLK, true}, {WM_NCXBUTTONUP, true},
+      {WM_MOUSEMOVE, false},    {WM_NCMOUSEMOVE, false},  {WM_MOUSEWHEEL, false},   {WM_MOUSEHWHEEL, false},
+      {WM_KEYDOWN, false},      {522, false},             {170, false},
+  };
+  for (auto& c : cases) EXPECT_EQ(g_t::is_mouse_message(c.msg), c.mouse) << c.msg;
+}
+
+TEST(crash_filter, names_the_nine_known_codes_and_leaves_others_to_the_system) {
+  EXPECT_STREQ(g_t::crash_code_name(0xC0000005), "EXCEPTION_ACCESS_VIOLATION");
+  EXPECT_STREQ(g_t::crash_code_name(0xC0000094), "EXCEPTION_INT_DIVIDE_BY_ZERO");
+  EXPECT_STREQ(g_t::crash_code_name(0x80000002), "EXCEPTION_DATATYPE_MISALIGNMENT");
+  EXPECT_EQ(g_t::crash_code_name(0xC00000FD), nullptr);  // stack overflow: default handling
+  EXPECT_EQ(g_t::crash_code_name(0x80000003), nullptr);
+}
+
+TEST(defer_list, runs_actions_in_order_of_addition) {
+  std::string order;
+  {
+    g_t::defer_list_t defer;
+    defer.add([&] { order += "a"; });
+    defer.add([&] { order += "b"; });
+    defer.add([&] { order += "c"; });
+    EXPECT_EQ(order, "");
+  }
+  EXPECT_EQ(order, "abc");
+}
+
+class temp_file_test : public ::testing::Test {
+ protected:
+  g_t::test::sandbox_t box{"tmpfile"};
+  std::wstring folder = box.dir() + L"t\\";
+  void SetUp() override { ::CreateDirectoryW(folder.c_str(), nullptr); }
+  std::wstring make(const wchar_t* name) {
+    std::wstring path;
+    HANDLE h = g_t::make_temp_file_in(folder, name, path);
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    return path.empty() ? L"" : path.substr(folder.size());
+  }
+};
+
+TEST_F(temp_file_test, names_count_up_while_earlier_ones_exist) {
+  EXPECT_EQ(make(L"photo.jpg"), L"photo[0].jpg");
+  EXPECT_EQ(make(L"photo.jpg"), L"photo[1].jpg");
+  EXPECT_EQ(make(L"readme"), L"readme[0]");
+  EXPECT_EQ(make(L"a.b.txt"), L"a.b[0].txt");
+  if (::GetACP() == 1252) EXPECT_EQ(make(L"\u4e00.png"), L"@[0].png");
+}
+
+TEST_F(temp_file_test, an_unusable_folder_ends_the_search) {
+  std::wstring path;
+  HANDLE h = g_t::make_temp_file_in(box.dir() + L"missing\\", L"x.txt", path);
+  EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(path.empty());
+  EXPECT_EQ(make(std::wstring(600, L'n').c_str()), L"");  // does not fit 511 characters
+}
+
+TEST_F(temp_file_test, the_program_folder_is_under_the_system_temporary_path) {
+  std::wstring path;
+  HANDLE h = g_t::make_temp_file(L"probe.bin", path);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  ::CloseHandle(h);
+  EXPECT_NE(path.find(L"\\velkin_player\\probe["), std::wstring::npos);
+  ::DeleteFileW(path.c_str());
+}
+
+// Identifier lists of real items in a sandbox folder.
+class idlist_test : public ::testing::Test {
+ protected:
+  g_t::test::sandbox_t box{"idlist"};
+  std::wstring base = box.dir();
+  ITEMIDLIST* parse(const std::wstring& path) {
+    ITEMIDLIST* l = nullptr;
+    EXPECT_HRESULT_SUCCEEDED(::SHParseDisplayName(path.c_str(), nullptr, &l, 0, nullptr)) << path;
+    lists.push_back(l);
+    return l;
+  }
+  void SetUp() override {
+    ::CreateDirectoryW((base + L"sub").c_str(), nullptr);
+    for (const wchar_t* f : {L"sub\\a.txt", L"sub\\b.txt"}) g_t::test::write_file_bytes(base + f, "x");
+  }
+  void TearDown() override {
+    for (auto* l : lists) ::CoTaskMemFree(l);
+  }
+  std::vector<ITEMIDLIST*> lists;
+};
+
+TEST_F(idlist_test, parents_and_ancestors) {
+  ITEMIDLIST* a = parse(base + L"sub\\a.txt");
+  ITEMIDLIST* b = parse(base + L"sub\\b.txt");
+  ITEMIDLIST* sub = parse(base + L"sub");
+  EXPECT_TRUE(g_t::is_same_parent_idlist(a, b));
+  EXPECT_FALSE(g_t::is_same_parent_idlist(sub, a));
+  EXPECT_TRUE(g_t::is_same_parent_idlist(nullptr, nullptr));
+  EXPECT_FALSE(g_t::is_same_parent_idlist(a, nullptr));
+  EXPECT_TRUE(g_t::is_same_parent_idlist_in_place(a, b));
+  EXPECT_EQ(g_t::idlist_size(a), g_t::idlist_size(lists[0]));  // restored
+  EXPECT_TRUE(g_t::is_ancestor_idlist(sub, a));
+  EXPECT_TRUE(g_t::is_ancestor_idlist(sub, sub));
+  EXPECT_FALSE(g_t::is_ancestor_idlist(a, sub));
+  EXPECT_TRUE(g_t::is_ancestor_idlist(nullptr, a));
+  EXPECT_FALSE(g_t::is_ancestor_idlist(sub, nullptr));
+
+  ITEMIDLIST* parent = g_t::get_parent_idlist(a);
+  ASSERT_NE(parent, nullptr);
+  EXPECT_TRUE(::ILIsEqual(parent, sub));
+  g_t::free_idlist(parent);
+  ITEMIDLIST* clone = g_t::clone_idlist(a);
+  EXPECT_TRUE(::ILIsEqual(clone, a));
+  g_t::free_idlist(clone);
+}
+
+TEST_F(idlist_test, parent_of_a_single_item_list_is_null) {
+  ITEMIDLIST* drive = parse(L"C:\\");  // two items: the computer, then the drive
+  ITEMIDLIST* parent = g_t::get_parent_idlist(drive);
+  ASSERT_NE(parent, nullptr);
+  EXPECT_EQ(g_t::get_parent_idlist(parent), nullptr);  // "My Computer" alone
+  g_t::free_idlist(parent);
+  EXPECT_EQ(g_t::get_parent_idlist(nullptr), nullptr);
+}
+
+TEST_F(idlist_test, file_system_paths_of_items) {
+  wchar_t path[512];
+  EXPECT_TRUE(g_t::get_path_from_idlist(parse(L"C:\\"), path));
+  EXPECT_STREQ(path, L"C:");
+  EXPECT_TRUE(g_t::get_path_from_idlist(parse(base + L"sub"), path));
+  EXPECT_EQ(std::wstring(path), base + L"sub");
+  ITEMIDLIST* computer = nullptr;
+  ASSERT_HRESULT_SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &computer));
+  EXPECT_FALSE(g_t::get_path_from_idlist(computer, path));
+  ::CoTaskMemFree(computer);
+}
+
+TEST_F(idlist_test, buffer_is_inline_until_510_bytes) {
+  ITEMIDLIST* a = parse(base + L"sub\\a.txt");
+  g_t::idlist_buffer_t buf(a);
+  EXPECT_EQ(buf.size, g_t::idlist_size(a));
+  EXPECT_EQ(buf.capacity, g_t::idlist_buffer_t::inline_capacity);
+  EXPECT_EQ(buf.last, nullptr);
+  EXPECT_TRUE(::ILIsEqual(buf.get(), a));
+
+  // Grow past the inline buffer by appending copies of the list's items.
+  UINT n = buf.size;
+  std::vector<BYTE> items(reinterpret_cast<BYTE*>(a), reinterpret_cast<BYTE*>(a) + n);
+  while (buf.size <= g_t::idlist_buffer_t::inline_capacity) buf.append(items.data(), n);
+  EXPECT_EQ(buf.capacity, buf.size);
+  EXPECT_NE(buf.last, nullptr);
+  g_t::idlist_buffer_t copy = buf;
+  EXPECT_NE(copy.ptr, buf.ptr);
+  EXPECT_EQ(copy.size, buf.size);
+  buf.assign(nullptr, 0);
+  EXPECT_EQ(buf.ptr, nullptr);
+}
+
+}  // namespace

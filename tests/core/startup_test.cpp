@@ -1,0 +1,228 @@
+// The real main program: single instance, forwarding of a second start, application names, and the
+// fatal path of a failed check in a program of its own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "core/runtime/app_window.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using g_t::test::process_t;
+using g_t::test::sandbox_t;
+
+const wchar_t* main_exe = L"velkin_player_x86.exe";
+
+std::wstring cut(std::wstring s, size_t capacity) {
+  if (s.size() >= capacity) s.resize(capacity - 1);
+  return s;
+}
+
+struct instance_names_t {
+  std::wstring cls, title, mutex;
+  explicit instance_names_t(const std::wstring& app)
+      : cls(cut(app + L"_app_window_t", 256)), title(cut(app + L"_app_window", 512)),
+        mutex(cut(L"Global\\" + app + L"_mutex", 512)) {}
+};
+
+bool mutex_exists(const std::wstring& name) {
+  HANDLE h = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
+  if (h) ::CloseHandle(h);
+  return h != nullptr;
+}
+
+// Ends a running main program through its main loop; returns its exit code.
+DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
+  DWORD thread = ::GetWindowThreadProcessId(app_window, nullptr);
+  ::PostThreadMessageW(thread, WM_QUIT, code, 0);
+  DWORD exit_code = 0xFFFF;
+  EXPECT_TRUE(p.wait(10000, &exit_code));
+  return exit_code;
+}
+
+TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits) {
+  sandbox_t box("first");
+  instance_names_t names(box.app_name());
+  process_t first;
+  ASSERT_TRUE(first.start(box.install(main_exe)));
+  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
+  ASSERT_NE(app, nullptr);
+  EXPECT_TRUE(mutex_exists(names.mutex));
+  EXPECT_FALSE(::IsWindowVisible(app));
+
+  // The window answers a forwarded command line with 1 and ignores other data words.
+  wchar_t text[] = L"prog.exe /p nothing";
+  COPYDATASTRUCT cds = {g_t::forwarded_cmd_line_tag, sizeof text, text};
+  DWORD_PTR result = 0;
+  ASSERT_TRUE(::SendMessageTimeoutW(app, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 1u);
+  cds.dwData = 7;
+  ASSERT_TRUE(::SendMessageTimeoutW(app, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds), SMTO_NORMAL, 5000, &result));
+  EXPECT_EQ(result, 0u);
+
+  process_t second;
+  std::wstring exe = box.dir() + main_exe;
+  ASSERT_TRUE(second.start(exe, L"\"" + exe + L"\" /v x y"));
+  DWORD code = 0xFFFF;
+  EXPECT_TRUE(second.wait(15000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_FALSE(first.wait(0));
+
+  EXPECT_EQ(quit_main_program(first, app, 4), 4u);
+  EXPECT_FALSE(mutex_exists(names.mutex));
+}
+
+// Plays the running instance: holds the mutex and a window of the application window's class.
+class stand_in_first_instance_t {
+ public:
+  stand_in_first_instance_t(const instance_names_t& names, bool create_window) : names_(names) {
+    mutex_ = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = names.cls.c_str();
+    ::RegisterClassW(&wc);
+    if (create_window) create();
+  }
+  ~stand_in_first_instance_t() {
+    if (window_) ::DestroyWindow(window_);
+    ::UnregisterClassW(names_.cls.c_str(), ::GetModuleHandleW(nullptr));
+    ::CloseHandle(mutex_);
+  }
+  void create() {
+    window_ = ::CreateWindowW(names_.cls.c_str(), names_.title.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  }
+  // Pumps messages until the forwarded data arrives or `ms` pass.
+  bool wait_for_data(DWORD ms) {
+    return g_t::test::wait_until(ms, [] {
+      MSG m;
+      while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+      return received_count > 0;
+    });
+  }
+  static inline ULONG_PTR received_tag = 0;
+  static inline DWORD received_bytes = 0;
+  static inline std::wstring received_text;
+  static inline int received_count = 0;
+
+ private:
+  static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_COPYDATA) {
+      auto* cds = reinterpret_cast<COPYDATASTRUCT*>(lp);
+      received_tag = cds->dwData;
+      received_bytes = cds->cbData;
+      received_text.assign(static_cast<const wchar_t*>(cds->lpData), cds->cbData / 2);
+      ++received_count;
+      return 1;
+    }
+    return ::DefWindowProcW(h, msg, wp, lp);
+  }
+  instance_names_t names_;
+  HANDLE mutex_;
+  HWND window_ = nullptr;
+};
+
+TEST(main_program, a_second_start_forwards_its_whole_command_line) {
+  for (bool window_appears_late : {false, true}) {
+    sandbox_t box("fwd");
+    instance_names_t names(box.app_name());
+    stand_in_first_instance_t::received_count = 0;
+    stand_in_first_instance_t first(names, !window_appears_late);
+    std::wstring exe = box.install(main_exe);
+    std::wstring cmd = L"\"" + exe + L"\" /V \"C:\\pics\\a b.jpg\" c.jpg";
+    process_t second;
+    ASSERT_TRUE(second.start(exe, cmd));
+    if (window_appears_late) {
+      ::Sleep(1000);  // the first instance is still starting
+      first.create();
+    }
+    ASSERT_TRUE(first.wait_for_data(15000)) << window_appears_late;
+    DWORD code = 0xFFFF;
+    EXPECT_TRUE(second.wait(10000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(stand_in_first_instance_t::received_tag, 0x1234321u);
+    EXPECT_EQ(stand_in_first_instance_t::received_bytes, (cmd.size() + 1) * 2);
+    EXPECT_EQ(stand_in_first_instance_t::received_text, cmd + L'\0');
+  }
+}
+
+TEST(main_program, a_second_start_without_a_running_window_exits_without_forwarding) {
+  sandbox_t box("nowin");
+  instance_names_t names(box.app_name());
+  HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
+  process_t second;
+  ASSERT_TRUE(second.start(box.install(main_exe)));
+  DWORD code = 0xFFFF;
+  EXPECT_TRUE(second.wait(20000, &code));
+  EXPECT_EQ(code, 0u);
+  ::CloseHandle(mutex);
+}
+
+TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
+  std::string long_name(600, 'n');
+  struct { const char* label; std::string ini; bool as_folder; std::wstring expected; } cases[] = {
+      {"missing file", "", false, L"velkin_player"},
+      {"missing key", "[global]\r\nother=x\r\n", false, L"velkin_player"},
+      {"empty key", "[global]\r\napp_name=\r\n", false, L""},
+      {"over-long", "[global]\r\napp_name=" + long_name + "\r\n", false, std::wstring(511, L'n')},
+      {"folder", "", true, L"velkin_player"},
+      {"own name", "[global]\r\napp_name=vt_own_name_x\r\n", false, L"vt_own_name_x"},
+  };
+  for (auto& c : cases) {
+    sandbox_t box("names");
+    std::wstring ini = box.dir() + L"app_name.ini";
+    ::DeleteFileW(ini.c_str());
+    if (c.as_folder) ::CreateDirectoryW(ini.c_str(), nullptr);
+    else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
+    instance_names_t names(c.expected);
+    process_t p;
+    ASSERT_TRUE(p.start(box.install(main_exe))) << c.label;
+    HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
+    ASSERT_NE(app, nullptr) << c.label;
+    EXPECT_TRUE(mutex_exists(names.mutex)) << c.label;
+    EXPECT_EQ(quit_main_program(p, app, 0), 0u) << c.label;
+    ::RemoveDirectoryW(ini.c_str());
+  }
+}
+
+TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abort) {
+  sandbox_t box("trace");
+  box.make_user_dir();
+  process_t probe;
+  ASSERT_TRUE(probe.start(box.install(L"trace_probe.exe")));
+  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(probe.wait(0));  // the failing thread waits for the window
+
+  RECT rc;
+  ::GetClientRect(window, &rc);
+  EXPECT_EQ(rc.right, 640);
+  EXPECT_EQ(rc.bottom, 480);
+  EXPECT_EQ(::GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0);
+  HWND button = ::GetDlgItem(window, 1);
+  ASSERT_NE(button, nullptr);
+  wchar_t caption[16];
+  ::GetWindowTextW(button, caption, 16);
+  EXPECT_STREQ(caption, L"abort");
+
+  std::string log = g_t::test::read_file_bytes(box.user_dir() + L"error.log");
+  // date line, expression, signature, then the failing thread's trace innermost first
+  size_t first_line = log.find("\r\n");
+  ASSERT_NE(first_line, std::string::npos);
+  std::string rest = log.substr(first_line + 2);
+  EXPECT_EQ(rest,
+            "probe_condition()\r\nvoid {anonymous}::failing_check()\r\n"
+            "void {anonymous}::failing_check()\r\nvoid {anonymous}::worker_body()\r\n\r\n");
+  EXPECT_EQ(std::count(log.begin(), log.begin() + first_line, '/'), 2);
+
+  ::PostMessageW(window, WM_COMMAND, 1, 0);
+  DWORD code = 0;
+  ASSERT_TRUE(probe.wait(10000, &code));
+  EXPECT_EQ(code, 3u);  // a fatal end is never reported as success
+}
+
+}  // namespace
