@@ -198,13 +198,14 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(probe.wait(0));  // the failing thread waits for the window
 
+  HWND button = nullptr;  // the controls appear just after the window
+  g_t::test::wait_until(5000, [&] { return (button = ::GetDlgItem(window, 1)) != nullptr; });
+  ASSERT_NE(button, nullptr);
   RECT rc;
   ::GetClientRect(window, &rc);
   EXPECT_EQ(rc.right, 640);
   EXPECT_EQ(rc.bottom, 480);
   EXPECT_EQ(::GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0);
-  HWND button = ::GetDlgItem(window, 1);
-  ASSERT_NE(button, nullptr);
   wchar_t caption[16];
   ::GetWindowTextW(button, caption, 16);
   EXPECT_STREQ(caption, L"abort");
