@@ -1,0 +1,1 @@
+velkin_test(thread_pool_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_pool_test.cpp LIBS velkin_threads)
