@@ -66,6 +66,14 @@ inline __m128d select_pd(__m128d mask, __m128d when, __m128d otherwise) {
   return _mm_or_pd(_mm_and_pd(mask, when), _mm_andnot_pd(mask, otherwise));
 }
 
+// `when` if c, else `otherwise`, by a conditional move: which term is big depends on the data, so a branch
+// would be mispredicted about half the time.
+inline float80_t select80(bool c, float80_t when, float80_t otherwise) {
+  long double r;
+  asm("testb %3, %3\n\tfcmovne %2, %0" : "=t"(r) : "0"(otherwise.v), "u"(when.v), "q"(c) : "cc");
+  return float80_t::raw(r);
+}
+
 // Adds `small` to `big` carrying the rounding error in `e`: t = small + e; s = big + t; e = t - (s - big).
 inline __m128d carried_sum(__m128d big, __m128d small, __m128d& e) {
   const __m128d t = _mm_add_pd(small, e);
@@ -94,7 +102,7 @@ inline float80_t compensated_sum(float80_t u, float80_t v, float80_t& e) {
   const float80_t au = abs80(u + e);
   const float80_t av = abs80(v + e);
   const bool v_big = v_wins_ties ? av >= au : av > au;
-  return v_big ? carried_sum(v, u, e) : carried_sum(u, v, e);
+  return carried_sum(select80(v_big, v, u), select80(v_big, u, v), e);
 }
 
 }  // namespace g_t
