@@ -78,7 +78,8 @@ struct eq_stage_t {
 
 // Designs a band by its profile type from the profile's gain (negated here for the inverse-form gain
 // bands); `p` is Q for types 1, 2, 6, 7 and the bandwidth in octaves for 3, 4, 5. Other types design nothing.
-void design_eq_band(eq_stage_t& stage, uint32_t type, double fs, float80_t f0, float80_t p, float80_t gain_db);
+void design_eq_band(eq_stage_t& stage, uint32_t type, double fs, float80_t f0, float80_t p,
+                    float80_t gain_db);
 
 // Runs a band by its profile type and compensation flag: types 1 to 3 in inverse form, 4 to 7 in forward
 // form. Other types, which get no design, run nothing.

@@ -90,7 +90,8 @@ void eq_stage_t::design_high_pass(double fs, float80_t f0, float80_t q) {
   store_forward(h, -one - w.cs, h, one + alpha, -two * w.cs, one - alpha);
 }
 
-void design_eq_band(eq_stage_t& stage, uint32_t type, double fs, float80_t f0, float80_t p, float80_t gain_db) {
+void design_eq_band(eq_stage_t& stage, uint32_t type, double fs, float80_t f0, float80_t p,
+                    float80_t gain_db) {
   switch (type) {
     case eq_low_shelf: stage.design_low_shelf(fs, f0, p, -gain_db); break;
     case eq_high_shelf: stage.design_high_shelf(fs, f0, p, -gain_db); break;

@@ -52,7 +52,10 @@ void run80(eq_stage_t& s, frame80_t* ring, int32_t start, int32_t size, int32_t 
   if (count <= 0 || size <= 0) return;
   const coef80_t k{s.c80[0], s.c80[1], s.c80[2], s.c80[3], s.c80[4], s.c80[5]};
   for (float80_t pair80_t::*ch : {&pair80_t::l, &pair80_t::r}) {
-    state80_t st{s.d80[0].*ch, s.d80[1].*ch, s.d80[2].*ch, s.d80[3].*ch,
+    state80_t st{s.d80[0].*ch,
+                 s.d80[1].*ch,
+                 s.d80[2].*ch,
+                 s.d80[3].*ch,
                  {s.err80[0].*ch, s.err80[1].*ch, s.err80[2].*ch}};
     for_ring(ring, start, size, count, [&](frame80_t& f) { f.*ch = step(k, st, f.*ch); });
     s.d80[0].*ch = st.d1, s.d80[1].*ch = st.d2, s.d80[2].*ch = st.d3, s.d80[3].*ch = st.d4;
@@ -99,8 +102,8 @@ void eq_stage_t::run_inverse(frame80_t* ring, int32_t start, int32_t size, int32
   flush_tiny();
   if (!is_80) {
     run64(*this, ring, start, size, count, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d y = mul(add(sub(add(mul(st.d3, k.a1), mul(st.d4, k.a2)),
-                                    add(mul(st.d1, k.b1), mul(st.d2, k.b2))), x), k.g);
+      const __m128d y = mul(
+          add(sub(add(mul(st.d3, k.a1), mul(st.d4, k.a2)), add(mul(st.d1, k.b1), mul(st.d2, k.b2))), x), k.g);
       move_inverse(st, x, y);
       return y;
     });

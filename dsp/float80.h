@@ -67,10 +67,10 @@ inline float80_t operator*(float80_t a, float80_t b) { return float80_t::raw(a.v
 inline float80_t operator/(float80_t a, float80_t b) { return float80_t::raw(a.v / b.v); }
 // Flips the sign bit only (fchs): exact for every value, zeros and NaNs included.
 inline float80_t operator-(float80_t a) { return float80_t::raw(-a.v); }
-inline float80_t& operator+=(float80_t& a, float80_t b) { a.v += b.v; return a; }
-inline float80_t& operator-=(float80_t& a, float80_t b) { a.v -= b.v; return a; }
-inline float80_t& operator*=(float80_t& a, float80_t b) { a.v *= b.v; return a; }
-inline float80_t& operator/=(float80_t& a, float80_t b) { a.v /= b.v; return a; }
+inline float80_t& operator*=(float80_t& a, float80_t b) {
+  a.v *= b.v;
+  return a;
+}
 inline bool operator==(float80_t a, float80_t b) { return a.v == b.v; }
 inline bool operator!=(float80_t a, float80_t b) { return a.v != b.v; }
 inline bool operator<(float80_t a, float80_t b) { return a.v < b.v; }

@@ -1,4 +1,4 @@
-// Stereo value pairs of the IIR stages (two-lane double, extended pair) and their shared arithmetic; any thread.
+// Stereo value pairs of the IIR stages (double lanes, extended pairs) and their shared sums; any thread.
 #pragma once
 #include <emmintrin.h>
 

@@ -27,7 +27,8 @@ float80_t xover_q_sqrt1_2() {
   return one / sqrt80(two);
 }
 
-void xover_stage_t::set_coefficients(float80_t nb0, float80_t nb1, float80_t nb2, float80_t na1, float80_t na2) {
+void xover_stage_t::set_coefficients(float80_t nb0, float80_t nb1, float80_t nb2, float80_t na1,
+                                     float80_t na2) {
   b0_80 = nb0, b1_80 = nb1, b2_80 = nb2, a1_80 = na1, a2_80 = na2;
   b0 = static_cast<double>(nb0), b1 = static_cast<double>(nb1), b2 = static_cast<double>(nb2);
   a1 = static_cast<double>(na1), a2 = static_cast<double>(na2);

@@ -10,12 +10,12 @@ namespace g_t {
 
 // Section types of a crossover side, as a profile stores them.
 enum xover_section_type_t : uint32_t {
-  xover_first_order = 0,      // "biquad 1st"
-  xover_biquad = 1,           // "biquad 2nd", Q from the profile
-  xover_biquad_q_half = 2,    // "biquad 2nd q=0.5"
-  xover_biquad_q_sqrt1_2 = 3, // "biquad 2nd q=1/√2"
-  xover_lr2 = 4,              // "linkwitz-riley 2nd": two first-order sections, both in stage 1
-  xover_lr4 = 5,              // "linkwitz-riley 4th": Q = 1/√2 biquad in stage 1 and stage 2
+  xover_first_order = 0,       // "biquad 1st"
+  xover_biquad = 1,            // "biquad 2nd", Q from the profile
+  xover_biquad_q_half = 2,     // "biquad 2nd q=0.5"
+  xover_biquad_q_sqrt1_2 = 3,  // "biquad 2nd q=1/√2"
+  xover_lr2 = 4,               // "linkwitz-riley 2nd": two first-order sections, both in stage 1
+  xover_lr4 = 5,               // "linkwitz-riley 4th": Q = 1/√2 biquad in stage 1 and stage 2
 };
 
 // y = b0 x + b1 x1 + b2 x2 - a1 y1 - a2 y2; a first-order section has b2 = a2 = 0.

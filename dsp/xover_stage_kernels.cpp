@@ -26,7 +26,7 @@ struct state80_t {
 // Runs `step` (coef64_t, state64_t&, x) -> y over the block, both channels at once.
 template <typename Step>
 void run64(xover_stage_t& s, frame80_t* frames, int32_t n, Step step) {
-  const coef64_t k{s.b0_2.load(), s.b1_2.load(), s.b2_2.load(), s.a1_2.load(),
+  const coef64_t k{s.b0_2.load(), s.b1_2.load(),      s.b2_2.load(),    s.a1_2.load(),
                    s.a2_2.load(), s.sign_mask.load(), _mm_set1_pd(-1.0)};
   state64_t st{s.x1_64.load(), s.x2_64.load(), s.y1_64.load(), s.y2_64.load(), s.c_64.load()};
   for (int32_t i = 0; i < n; ++i) store_frame(frames[i], step(k, st, load_frame(frames[i])));
@@ -45,6 +45,19 @@ void run80(xover_stage_t& s, frame80_t* frames, int32_t n, Step step) {
     s.x1_80.*ch = st.x1, s.x2_80.*ch = st.x2, s.y1_80.*ch = st.y1, s.y2_80.*ch = st.y2;
     s.c_80.*ch = st.c;
   }
+}
+
+// Runs the block in the stage's precision; `flush64` and `flush80` say whether that form first flushes tiny
+// state values.
+template <typename Step64, typename Step80>
+void run_block(xover_stage_t& s, frame80_t* frames, int32_t n, bool flush64, bool flush80, Step64 step64,
+               Step80 step80) {
+  if (n <= 0) return;
+  if (s.is_80 ? flush80 : flush64) s.flush_tiny();
+  if (s.is_80)
+    run80(s, frames, n, step80);
+  else
+    run64(s, frames, n, step64);
 }
 
 inline __m128d add(__m128d a, __m128d b) { return _mm_add_pd(a, b); }
@@ -73,121 +86,108 @@ inline __m128d biquad_comp64(const coef64_t& k, state64_t& st, __m128d x) {
 }  // namespace
 
 void xover_stage_t::run_biquad(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  flush_tiny();
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d y = sub(add(add(mul(k.b2, st.x2), mul(k.b0, x)), mul(k.b1, st.x1)),
-                            add(mul(k.a1, st.y1), mul(k.a2, st.y2)));
-      shift2(st, x, y);
-      return y;
-    });
-    return;
-  }
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t y = (((k.b0 * x + k.b1 * st.x1) + k.b2 * st.x2) - k.a1 * st.y1) - k.a2 * st.y2;
-    shift2(st, x, y);
-    return y;
-  });
+  run_block(
+      *this, frames, n, true, true,
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d y = sub(add(add(mul(k.b2, st.x2), mul(k.b0, x)), mul(k.b1, st.x1)),
+                              add(mul(k.a1, st.y1), mul(k.a2, st.y2)));
+        shift2(st, x, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t y = (((k.b0 * x + k.b1 * st.x1) + k.b2 * st.x2) - k.a1 * st.y1) - k.a2 * st.y2;
+        shift2(st, x, y);
+        return y;
+      });
 }
 
 void xover_stage_t::run_first(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  flush_tiny();
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d y = sub(add(add(mul(k.b2, st.x2), mul(k.b0, x)), mul(k.b1, st.x1)),
-                            add(mul(k.a2, st.y2), mul(k.a1, st.y1)));
-      shift2(st, x, y);
-      return y;
-    });
-    return;
-  }
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t y = (k.b0 * x + k.b1 * st.x1) - k.a1 * st.y1;
-    st.x1 = x, st.y1 = y;
-    return y;
-  });
+  run_block(
+      *this, frames, n, true, true,
+      // The 64-bit form evaluates the full second-order sum; b2 and a2 are zero.
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d y = sub(add(add(mul(k.b2, st.x2), mul(k.b0, x)), mul(k.b1, st.x1)),
+                              add(mul(k.a2, st.y2), mul(k.a1, st.y1)));
+        shift2(st, x, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t y = (k.b0 * x + k.b1 * st.x1) - k.a1 * st.y1;
+        st.x1 = x, st.y1 = y;
+        return y;
+      });
 }
 
 void xover_stage_t::run_first_pair(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  flush_tiny();
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d m = sub(add(mul(k.b0, x), mul(k.b1, st.x1)), mul(k.a1, st.y1));
-      const __m128d y = sub(add(mul(k.b0, m), mul(k.b1, st.x2)), mul(k.a1, st.y2));
-      shift_pair(st, x, m, y);
-      return y;
-    });
-    return;
-  }
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t m = (k.b0 * x + k.b1 * st.x1) - k.a1 * st.y1;
-    const float80_t y = (k.b0 * m + k.b1 * st.x2) - k.a1 * st.y2;
-    shift_pair(st, x, m, y);
-    return y;
-  });
+  run_block(
+      *this, frames, n, true, true,
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d m = sub(add(mul(k.b0, x), mul(k.b1, st.x1)), mul(k.a1, st.y1));
+        const __m128d y = sub(add(mul(k.b0, m), mul(k.b1, st.x2)), mul(k.a1, st.y2));
+        shift_pair(st, x, m, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t m = (k.b0 * x + k.b1 * st.x1) - k.a1 * st.y1;
+        const float80_t y = (k.b0 * m + k.b1 * st.x2) - k.a1 * st.y2;
+        shift_pair(st, x, m, y);
+        return y;
+      });
 }
 
+// Of the compensated kernels only the 80-bit biquad flushes.
 void xover_stage_t::run_biquad_comp(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d y = biquad_comp64(k, st, x);
-      shift2(st, x, y);
-      return y;
-    });
-    return;
-  }
-  flush_tiny();
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t f = (x * k.b0 + st.x1 * k.b1) + st.x2 * k.b2;
-    const float80_t b = -(st.y1 * k.a1 + st.y2 * k.a2);
-    const float80_t y = compensated_sum<false>(f, b, st.c);
-    shift2(st, x, y);
-    return y;
-  });
+  run_block(
+      *this, frames, n, false, true,
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d y = biquad_comp64(k, st, x);
+        shift2(st, x, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t f = (x * k.b0 + st.x1 * k.b1) + st.x2 * k.b2;
+        const float80_t b = -(st.y1 * k.a1 + st.y2 * k.a2);
+        const float80_t y = compensated_sum<false>(f, b, st.c);
+        shift2(st, x, y);
+        return y;
+      });
 }
 
 void xover_stage_t::run_first_comp(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d y = biquad_comp64(k, st, x);
-      shift2(st, x, y);
-      return y;
-    });
-    return;
-  }
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t f = x * k.b0 + st.x1 * k.b1;
-    const float80_t b = -(st.y1 * k.a1);
-    const float80_t y = compensated_sum<false>(f, b, st.c);
-    st.x1 = x, st.y1 = y;
-    return y;
-  });
+  run_block(
+      *this, frames, n, false, false,
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d y = biquad_comp64(k, st, x);
+        shift2(st, x, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t f = x * k.b0 + st.x1 * k.b1;
+        const float80_t b = -(st.y1 * k.a1);
+        const float80_t y = compensated_sum<false>(f, b, st.c);
+        st.x1 = x, st.y1 = y;
+        return y;
+      });
 }
 
+// The second section starts from the error the first one left; that one carries on to the next frame.
 void xover_stage_t::run_first_pair_comp(frame80_t* frames, int32_t n) {
-  if (n <= 0) return;
-  if (!is_80) {
-    run64(*this, frames, n, [](const coef64_t& k, state64_t& st, __m128d x) {
-      const __m128d m = compensated_sum<false>(add(mul(k.b0, x), mul(k.b1, st.x1)),
-                                               mul(mul(k.a1, st.y1), k.minus_one), st.c, k.sign_mask);
-      const __m128d y = compensated_sum<false>(add(mul(k.b0, m), mul(k.b1, st.x2)),
-                                               mul(mul(k.a1, st.y2), k.minus_one), st.c, k.sign_mask);
-      shift_pair(st, x, m, y);
-      return y;
-    });
-    return;
-  }
-  run80(*this, frames, n, [](const coef80_t& k, state80_t& st, float80_t x) {
-    const float80_t m = compensated_sum<false>(x * k.b0 + st.x1 * k.b1, -(st.y1 * k.a1), st.c);
-    const float80_t y = compensated_sum<false>(m * k.b0 + st.x2 * k.b1, -(st.y2 * k.a1), st.c);
-    shift_pair(st, x, m, y);
-    return y;
-  });
+  run_block(
+      *this, frames, n, false, false,
+      [](const coef64_t& k, state64_t& st, __m128d x) {
+        const __m128d m = compensated_sum<false>(add(mul(k.b0, x), mul(k.b1, st.x1)),
+                                                 mul(mul(k.a1, st.y1), k.minus_one), st.c, k.sign_mask);
+        const __m128d y = compensated_sum<false>(add(mul(k.b0, m), mul(k.b1, st.x2)),
+                                                 mul(mul(k.a1, st.y2), k.minus_one), st.c, k.sign_mask);
+        shift_pair(st, x, m, y);
+        return y;
+      },
+      [](const coef80_t& k, state80_t& st, float80_t x) {
+        const float80_t m = compensated_sum<false>(x * k.b0 + st.x1 * k.b1, -(st.y1 * k.a1), st.c);
+        const float80_t y = compensated_sum<false>(m * k.b0 + st.x2 * k.b1, -(st.y2 * k.a1), st.c);
+        shift_pair(st, x, m, y);
+        return y;
+      });
 }
 
 }  // namespace g_t

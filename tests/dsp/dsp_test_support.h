@@ -58,7 +58,8 @@ inline cplx response_at(const std::vector<frame80_t>& h, double f, double fs) {
   return {static_cast<double>(re), static_cast<double>(im)};
 }
 
-// The bilinear transform's analog frequency at f for a design prewarped at f0: s = j tan(pi f/fs)/tan(pi f0/fs).
+// The bilinear transform's analog frequency at f for a design prewarped at f0: s = j tan(pi f/fs)/tan(pi
+// f0/fs).
 inline cplx analog_s(double f, double f0, double fs) {
   return {0.0, std::tan(pi * f / fs) / std::tan(pi * f0 / fs)};
 }

@@ -1,10 +1,11 @@
 // Correction bands: designs, frequency responses, inverse form, ring kernels, flushing and precision switch.
+#include "dsp/eq_stage.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <thread>
 
-#include "dsp/eq_stage.h"
 #include "tests/dsp/dsp_test_support.h"
 
 namespace {
@@ -46,13 +47,21 @@ TEST(eq_stage, designs_give_the_worked_coefficients_to_nine_significant_digits) 
     int first;  // first slot of the five worked values
     double want[5];
   } cases[] = {
-      {"low pass", [](eq_stage_t& s, float80_t q) { s.design_low_pass(fs, float80_t(1000), q); }, 0,
+      {"low pass",
+       [](eq_stage_t& s, float80_t q) { s.design_low_pass(fs, float80_t(1000), q); },
+       0,
        {0.00391612666, 0.00783225332, 0.00391612666, -1.81534108, 0.831005589}},
-      {"low shelf", [](eq_stage_t& s, float80_t q) { s.design_low_shelf(fs, float80_t(1000), q, float80_t(-6)); }, 1,
+      {"low shelf",
+       [](eq_stage_t& s, float80_t q) { s.design_low_shelf(fs, float80_t(1000), q, float80_t(-6)); },
+       1,
        {-1.78629080, 0.828724834, -1.78086741, 0.802612624, 1.03256248}},
-      {"peaking", [](eq_stage_t& s, float80_t) { s.design_peaking(fs, float80_t(1000), float80_t(1), float80_t(-6)); },
-       1, {-1.86120468, 0.907875848, -1.86120468, 0.877264940, 1.03157752}},
-      {"notch", [](eq_stage_t& s, float80_t) { s.design_notch(fs, float80_t(1000), float80_t(1)); }, 0,
+      {"peaking",
+       [](eq_stage_t& s, float80_t) { s.design_peaking(fs, float80_t(1000), float80_t(1), float80_t(-6)); },
+       1,
+       {-1.86120468, 0.907875848, -1.86120468, 0.877264940, 1.03157752}},
+      {"notch",
+       [](eq_stage_t& s, float80_t) { s.design_notch(fs, float80_t(1000), float80_t(1)); },
+       0,
        {0.955762259, -1.89517116, 0.955762259, -1.89517116, 0.911524517}},
   };
   for (const auto& c : cases) {
@@ -177,13 +186,14 @@ TEST(eq_stage, measured_band_responses_match_the_analytic_ones_at_many_frequenci
     const analog_band_t analog{std::pow(10.0, c.gain_db / 40), bw_form ? q_of_bw(c.f0, c.p) : c.p};
     for (bool is_80 : {false, true}) {
       for (uint32_t comp : {0u, 1u}) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.f0 << (is_80 ? " 80-bit" : " 64-bit")
-                                        << (comp ? " comp" : ""));
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " at " << c.f0
+                                        << (is_80 ? " 80-bit" : " 64-bit") << (comp ? " comp" : ""));
         eq_stage_t s = band(c.type, c.f0, c.p, c.gain_db, is_80);
         const auto h = run_band(s, c.type, comp, impulse(response_frames));
         for (double f : test_frequencies(fs, c.f0)) {
           const cplx want = (analog.*c.want)(analog_s(f, c.f0, fs));
-          EXPECT_LT(std::abs(response_at(h, f, fs) - want), 1e-9 * std::max(1.0, std::abs(want))) << f << " Hz";
+          EXPECT_LT(std::abs(response_at(h, f, fs) - want), 1e-9 * std::max(1.0, std::abs(want)))
+              << f << " Hz";
         }
       }
     }
@@ -234,8 +244,8 @@ TEST(eq_stage, forward_low_pass_impulse_response_starts_with_the_direct_form_val
 }
 
 TEST(eq_stage, kernels_wrap_around_the_ring_with_the_history_running_across) {
-  const kernel_t kernels[] = {&eq_stage_t::run_forward, &eq_stage_t::run_forward_comp, &eq_stage_t::run_inverse,
-                              &eq_stage_t::run_inverse_comp};
+  const kernel_t kernels[] = {&eq_stage_t::run_forward, &eq_stage_t::run_forward_comp,
+                              &eq_stage_t::run_inverse, &eq_stage_t::run_inverse_comp};
   for (kernel_t k : kernels) {
     for (bool is_80 : {false, true}) {
       eq_stage_t ring_stage = band(g_t::eq_peaking, 2000, 1, 5, is_80);
@@ -320,7 +330,8 @@ TEST(eq_stage, compensated_kernels_equal_plain_ones_while_every_sum_is_exact) {
       p.set_precision(is_80);
       eq_stage_t q = p;
       std::vector<frame80_t> in(12);
-      for (int i = 0; i < 12; ++i) in[i].l = float80_t((i * 7) % 9 - 4), in[i].r = float80_t((i * 5) % 11 - 5);
+      for (int i = 0; i < 12; ++i)
+        in[i].l = float80_t((i * 7) % 9 - 4), in[i].r = float80_t((i * 5) % 11 - 5);
       const auto a = run(p, plain, in);
       const auto b = run(q, comp, in);
       for (int i = 0; i < 12; ++i) {
@@ -386,7 +397,8 @@ TEST(eq_stage, band_types_choose_the_form_and_the_compensation_flag_the_variant)
   for (const auto& c : cases) {
     for (uint32_t comp : {0u, 1u, 2u}) {
       for (bool is_80 : {false, true}) {
-        SCOPED_TRACE(testing::Message() << "type " << c.type << " comp " << comp << (is_80 ? " 80-bit" : " 64-bit"));
+        SCOPED_TRACE(testing::Message()
+                     << "type " << c.type << " comp " << comp << (is_80 ? " 80-bit" : " 64-bit"));
         eq_stage_t s = band(c.type <= 7 ? c.type : 6, 1500, 0.8, 3, is_80);
         eq_stage_t direct = s;
         const auto got = run_band(s, c.type, comp, in);

@@ -1,12 +1,12 @@
 // Extended-precision values: fixed-point conversion, transcendental functions and the x87 environment.
+#include "dsp/float80.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <thread>
-
-#include "dsp/float80.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST(float80, from_fixed_divides_by_the_power_of_ten_rounding_once) {
       {INT64_MAX, 0, 9223372036854775807.0L},  // exact: 64-bit significand
       {-70710678118654752, 17, -70710678118654752.0L / 1e17L},
       {3, 27, 3.0L / 1e27L},  // powers of ten are exact up to 10^27
-      {1, 5000, 0.0L},  // the power of ten overflows to infinity
+      {1, 5000, 0.0L},        // the power of ten overflows to infinity
   };
   for (const auto& c : cases) {
     EXPECT_EQ(float80_t::from_fixed(c.value, c.digits).v, c.want) << c.value << " / 10^" << c.digits;

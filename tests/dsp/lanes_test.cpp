@@ -1,9 +1,10 @@
 // Shared stage arithmetic: the compensated sum's choice of the big term, its carried error and tie rules.
+#include "dsp/lanes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "dsp/lanes.h"
 #include "tests/dsp/dsp_test_support.h"
 
 namespace {
@@ -64,7 +65,8 @@ TEST(compensated_sum, the_extended_form_follows_the_same_rules_at_a_64_bit_signi
     SCOPED_TRACE(c.name);
     float80_t e = float80_t::raw(c.e);
     const float80_t u = float80_t::raw(c.u), v = float80_t::raw(c.v);
-    const float80_t s = c.v_wins_ties ? g_t::compensated_sum<true>(u, v, e) : g_t::compensated_sum<false>(u, v, e);
+    const float80_t s =
+        c.v_wins_ties ? g_t::compensated_sum<true>(u, v, e) : g_t::compensated_sum<false>(u, v, e);
     EXPECT_EQ(s.v, c.want_sum);
     EXPECT_EQ(e.v, c.want_error);
   }

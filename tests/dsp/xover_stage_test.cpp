@@ -1,10 +1,12 @@
-// Crossover sections: designs, frequency responses, crossover sums and the kernels' precision and compensation.
+// Crossover sections: designs, frequency responses, crossover sums and the kernels' precision and
+// compensation.
+#include "dsp/xover_stage.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <thread>
 
-#include "dsp/xover_stage.h"
 #include "tests/dsp/dsp_test_support.h"
 
 namespace {
@@ -29,7 +31,8 @@ struct side_t {
   }
 };
 
-std::vector<frame80_t> impulse_response(uint32_t type, bool high_pass, double f, double q, bool is_80, bool comp) {
+std::vector<frame80_t> impulse_response(uint32_t type, bool high_pass, double f, double q, bool is_80,
+                                        bool comp) {
   side_t side(type, high_pass, f, q, is_80);
   return side.run(type, comp, impulse(response_frames));
 }
@@ -123,8 +126,10 @@ TEST(xover_stage, measured_responses_match_the_analytic_ones_at_many_frequencies
       {g_t::xover_biquad_q_sqrt1_2, true, 1000, 1 / std::sqrt(2.0), hp2},
       {g_t::xover_lr2, false, 2000, 0, [](cplx s, double) { return lp1(s) * lp1(s); }},
       {g_t::xover_lr2, true, 2000, 0, [](cplx s, double) { return hp1(s) * hp1(s); }},
-      {g_t::xover_lr4, false, 800, 0, [](cplx s, double) { return lp2(s, 1 / std::sqrt(2.0)) * lp2(s, 1 / std::sqrt(2.0)); }},
-      {g_t::xover_lr4, true, 800, 0, [](cplx s, double) { return hp2(s, 1 / std::sqrt(2.0)) * hp2(s, 1 / std::sqrt(2.0)); }},
+      {g_t::xover_lr4, false, 800, 0,
+       [](cplx s, double) { return lp2(s, 1 / std::sqrt(2.0)) * lp2(s, 1 / std::sqrt(2.0)); }},
+      {g_t::xover_lr4, true, 800, 0,
+       [](cplx s, double) { return hp2(s, 1 / std::sqrt(2.0)) * hp2(s, 1 / std::sqrt(2.0)); }},
   };
   for (const auto& c : cases) {
     for (bool is_80 : {false, true}) {

@@ -29,8 +29,8 @@ struct band_t {
 };
 // A spread of every band type, as a room correction might use them.
 const band_t band_plan[bands] = {
-    {g_t::eq_low_shelf, 80, 0.7, 3},  {g_t::eq_peaking, 250, 1.0, -4},  {g_t::eq_peaking, 1200, 0.5, 2},
-    {g_t::eq_notch, 3150, 0.2, 0},    {g_t::eq_high_shelf, 8000, 0.7, -2}, {g_t::eq_band_pass, 500, 6, 0},
+    {g_t::eq_low_shelf, 80, 0.7, 3},   {g_t::eq_peaking, 250, 1.0, -4},     {g_t::eq_peaking, 1200, 0.5, 2},
+    {g_t::eq_notch, 3150, 0.2, 0},     {g_t::eq_high_shelf, 8000, 0.7, -2}, {g_t::eq_band_pass, 500, 6, 0},
     {g_t::eq_low_pass, 20000, 0.7, 0}, {g_t::eq_high_pass, 20, 0.7, 0},
 };
 
@@ -58,13 +58,16 @@ struct chain_t {
       x.has_hp = w > 0;
       x.has_lp = w < ways - 1;
       if (x.has_hp)
-        g_t::design_xover_section(g_t::xover_lr4, true, float80_t(crossover_hz[w - 1]), float80_t(), fs, x.hp1, x.hp2);
+        g_t::design_xover_section(g_t::xover_lr4, true, float80_t(crossover_hz[w - 1]), float80_t(), fs,
+                                  x.hp1, x.hp2);
       if (x.has_lp)
-        g_t::design_xover_section(g_t::xover_lr4, false, float80_t(crossover_hz[w]), float80_t(), fs, x.lp1, x.lp2);
+        g_t::design_xover_section(g_t::xover_lr4, false, float80_t(crossover_hz[w]), float80_t(), fs, x.lp1,
+                                  x.lp2);
       for (auto* s : {&x.hp1, &x.hp2, &x.lp1, &x.lp2}) s->set_precision(is_80);
       for (int k = 0; k < bands; ++k) {
         const band_t& b = band_plan[k];
-        g_t::design_eq_band(out[w].stage[k], b.type, fs, float80_t(b.f0), float80_t(b.p), float80_t(b.gain_db));
+        g_t::design_eq_band(out[w].stage[k], b.type, fs, float80_t(b.f0), float80_t(b.p),
+                            float80_t(b.gain_db));
         out[w].stage[k].set_precision(is_80);
       }
     }
@@ -118,8 +121,10 @@ double now_seconds() {
 int wmain() {
   const std::vector<frame80_t> input = make_input();
   const int32_t total = seconds * static_cast<int32_t>(fs);
-  std::printf("4-way Linkwitz-Riley 4th order + %d correction bands per output pair, %d s of 48 kHz stereo, "
-              "blocks of %d frames, one thread\n", bands, seconds, block);
+  std::printf(
+      "4-way Linkwitz-Riley 4th order + %d correction bands per output pair, %d s of 48 kHz stereo, "
+      "blocks of %d frames, one thread\n",
+      bands, seconds, block);
   for (bool is_80 : {false, true}) {
     for (bool comp : {false, true}) {
       chain_t chain(is_80, comp);
