@@ -66,8 +66,7 @@ inline __m128d select_pd(__m128d mask, __m128d when, __m128d otherwise) {
   return _mm_or_pd(_mm_and_pd(mask, when), _mm_andnot_pd(mask, otherwise));
 }
 
-// `when` if c, else `otherwise`, by a conditional move: which term is big depends on the data, so a branch
-// would be mispredicted about half the time.
+// `when` if c, else `otherwise`, by a conditional move, so that a kernel's time does not depend on its data.
 inline float80_t select80(bool c, float80_t when, float80_t otherwise) {
   long double r;
   asm("testb %3, %3\n\tfcmovne %2, %0" : "=t"(r) : "0"(otherwise.v), "u"(when.v), "q"(c) : "cc");
