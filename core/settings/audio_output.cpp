@@ -30,7 +30,6 @@ bool player_audio_output_t::deserialize(const void* bytes, size_t length) {
   } else if (r.kind != plain_kind) {
     return false;
   }
-  r.selected = selected;
   *this = std::move(r);
   return true;
 }
