@@ -55,6 +55,16 @@ TEST(ch_div_params, copies_take_every_field_and_self_assignment_changes_nothing)
 
 using change_t = std::function<void(ch_div_params_t&)>;
 
+// Applies each change to a default profile and compares the result with a default profile.
+template <size_t N>
+void expect_each_compares(const change_t (&changes)[N], bool equal) {
+  for (size_t i = 0; i < N; ++i) {
+    ch_div_params_t p;
+    changes[i](p);
+    EXPECT_EQ(p == ch_div_params_t(), equal) << "change " << i;
+  }
+}
+
 TEST(ch_div_params, any_current_field_makes_profiles_differ) {
   const change_t changes[] = {
       [](auto& p) { p.name = L"Room"; },
@@ -103,13 +113,7 @@ TEST(ch_div_params, any_current_field_makes_profiles_differ) {
       [](auto& p) { p.matrix[7][0] = 1; },
       [](auto& p) { p.output = L"Wasapi: x"; },
   };
-  int i = 0;
-  for (auto& change : changes) {
-    ch_div_params_t p;
-    change(p);
-    EXPECT_NE(p, ch_div_params_t()) << "change " << i;
-    ++i;
-  }
+  expect_each_compares(changes, false);
 }
 
 TEST(ch_div_params, older_forms_and_state_words_take_no_part_in_equality) {
@@ -123,13 +127,7 @@ TEST(ch_div_params, older_forms_and_state_words_take_no_part_in_equality) {
       [](auto& p) { p.master_vol_i64 = 1; },       [](auto& p) { p.master_vol_f64 = 1; },
       [](auto& p) { p.flag_a = 1; },               [](auto& p) { p.flag_b = 1; },
   };
-  int i = 0;
-  for (auto& change : changes) {
-    ch_div_params_t p;
-    change(p);
-    EXPECT_EQ(p, ch_div_params_t()) << "change " << i;
-    ++i;
-  }
+  expect_each_compares(changes, true);
 }
 
 TEST(ch_div_params, names_differing_only_in_letter_case_are_different_profiles) {
