@@ -55,7 +55,7 @@ void to_fixed(const double (&from)[4], fixed4_t& to, double multiplier, uint32_t
 }
 
 void convert_section_types(ch_div_params_t& p, uint32_t v, const got_t& got) {
-  bool from_file = got.section_types;
+  bool lp_from_file = got.lp_filter_types, hp_from_file = got.hp_filter_types;
   if (v < 51 && got.filter_type) {
     // Before 18 the two FIR kinds did not exist yet, so the stored kind counts from the IIR ones.
     if (v < 18) p.filter_type = p.filter_type > UINT32_MAX - 2 ? UINT32_MAX : p.filter_type + 2;
@@ -63,14 +63,13 @@ void convert_section_types(ch_div_params_t& p, uint32_t v, const got_t& got) {
     if (p.filter_type >= 2) {
       for (int w = 0; w < 4; ++w) p.lp_filter_types[w] = p.hp_filter_types[w] = p.filter_type - 2;
       p.filter_type = 2;
-      from_file = true;
+      lp_from_file = hp_from_file = true;
     }
   }
-  if (!from_file) return;
   auto insert_type_at = [&](uint32_t at) {
     for (int w = 0; w < 4; ++w) {
-      if (p.lp_filter_types[w] >= at) ++p.lp_filter_types[w];
-      if (p.hp_filter_types[w] >= at) ++p.hp_filter_types[w];
+      if (lp_from_file && p.lp_filter_types[w] >= at) ++p.lp_filter_types[w];
+      if (hp_from_file && p.hp_filter_types[w] >= at) ++p.hp_filter_types[w];
     }
   };
   if (v < 53) insert_type_at(2);

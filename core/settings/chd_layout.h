@@ -12,7 +12,7 @@ constexpr uint32_t current_version = 58;
 // Which blocks an old file supplied, so that its conversions touch only values that came from it.
 struct got_t {
   bool filter_type = false;
-  bool section_types = false;
+  bool lp_filter_types = false, hp_filter_types = false;
   bool lp_xover_i64 = false, hp_xover_i64 = false, lp_xover_f64 = false, hp_xover_f64 = false;
   bool eq_hi_l_i64 = false, eq_hi_l2_i64 = false, eq_hi_l_f64 = false, eq_hi_l2_f64 = false;
   bool lp_param2 = false;
@@ -29,7 +29,8 @@ constexpr uint32_t band_i64_from[6] = {5, 36, 38, 39, 40, 42};
 // Walks the blocks after the version word. `io` provides
 //   block(p, size, present)                       a block of `size` bytes at p
 //   i64s(p, count, present, narrow, narrow_scale) int64 values, or i32 values × narrow_scale when narrow
-//   pair(a, a_size, b, b_size, present)           one block whose two parts land in two places
+//   pair(a, a_size, b, b_size, present, b_wanted) one block whose two parts land in two places; the
+//                                                 reader drops the second part unless b_wanted
 //   skip(size, present)                           bytes the reader steps over
 //   text(s)                                       the trailing counted text
 // each returning whether the block was transferred. `P` is const for writing.
@@ -43,8 +44,8 @@ void walk(io_t& io, P& p, uint32_t v, got_t& got) {
   io.block(p.hp_option, 16, v >= 51);
   io.block(p.mask, 32, v >= 6);
   got.filter_type = io.block(&p.filter_type, 4, v >= 3);
-  got.section_types = io.block(p.lp_filter_types, 16, v >= 51);
-  got.section_types = io.block(p.hp_filter_types, 16, v >= 51) && got.section_types;
+  got.lp_filter_types = io.block(p.lp_filter_types, 16, v >= 51);
+  got.hp_filter_types = io.block(p.hp_filter_types, 16, v >= 51);
   io.block(p.lp_enable, 16, true);
   io.block(p.hp_enable, 16, true);
   io.block(p.lp_param, 16, true);
@@ -99,10 +100,12 @@ void walk(io_t& io, P& p, uint32_t v, got_t& got) {
   for (int b = 0; b < 8; ++b) io.block(p.eq_ls[b].type, 16, v >= band_from(b, 52));
   for (int b = 0; b < 8; ++b) io.block(p.eq_ls_bw[b].value, 32, v >= band_from(b, 52));
   // Each bandwidth-digit block is 32 bytes: the band's four digit counts, then the first two values
-  // of the unit that follows it (the next band's bandwidth, after band 8 the way volumes).
+  // of the unit that follows it (the next band's bandwidth, after band 8 the way volumes). In a file
+  // without that next band those bytes are not its values, so the reader leaves the band alone.
   for (int b = 0; b < 8; ++b) {
     auto& next = b < 7 ? p.eq_ls_bw[b + 1].value : p.volume.value;
-    io.pair(p.eq_ls_bw[b].digits, 16, next, 16, v >= band_from(b, 52));
+    bool next_in_file = b < 7 ? v >= band_from(b + 1, 52) : v >= 49;
+    io.pair(p.eq_ls_bw[b].digits, 16, next, 16, v >= band_from(b, 52), next_in_file);
   }
   io.block(p.link, 12, true);
   got.delay = io.block(p.delay, 32, true);

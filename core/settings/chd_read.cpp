@@ -22,11 +22,11 @@ struct reader_t {
     return true;
   }
 
-  bool pair(void* a, size_t a_size, void* b, size_t b_size, bool present) {
+  bool pair(void* a, size_t a_size, void* b, size_t b_size, bool present, bool b_wanted) {
     uint8_t both[64];
     if (!present || a_size + b_size > sizeof both || !in.read(both, a_size + b_size)) return false;
     std::copy(both, both + a_size, static_cast<uint8_t*>(a));
-    std::copy(both + a_size, both + a_size + b_size, static_cast<uint8_t*>(b));
+    if (b_wanted) std::copy(both + a_size, both + a_size + b_size, static_cast<uint8_t*>(b));
     return true;
   }
 

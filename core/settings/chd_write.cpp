@@ -11,7 +11,7 @@ struct writer_t {
     return true;
   }
   bool i64s(const int64_t* p, size_t count, bool, bool, int64_t) { return block(p, count * 8, true); }
-  bool pair(const void* a, size_t a_size, const void* b, size_t b_size, bool) {
+  bool pair(const void* a, size_t a_size, const void* b, size_t b_size, bool, bool) {
     block(a, a_size, true);
     return block(b, b_size, true);
   }

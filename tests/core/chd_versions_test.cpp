@@ -313,6 +313,20 @@ TEST(chd_versions, version_56_steps_over_its_extra_bytes_and_keeps_the_balance) 
   EXPECT_EQ(r.balance, (g_t::fixed2_t{{3, 4}, {5, 6}}));
 }
 
+TEST(chd_versions, files_before_bands_7_and_8_leave_their_bandwidth_alone) {
+  for (uint32_t v : {52u, 57u}) {
+    ch_div_params_t s;
+    s.eq_ls_bw[5].value[0] = 3;
+    s.eq_ls_bw[6].value[0] = 4;  // written into band 6's digit block, as an older writer had other bytes there
+    s.eq_ls_bw[6].value[1] = 5;
+    bytes_t file = old_chd_image(serialized(s), v);
+    ch_div_params_t r;
+    ASSERT_TRUE(r.deserialize(file.data(), file.size()));
+    EXPECT_EQ(r.eq_ls_bw[5].value[0], 3) << v;
+    EXPECT_EQ(r.eq_ls_bw[6], ch_div_params_t().eq_ls_bw[6]) << v;
+  }
+}
+
 // A cut old file: every field is either read (the same whatever the record held) or keeps the
 // record's own value untouched, conversions included.
 TEST(chd_versions, a_cut_old_file_leaves_unread_fields_exactly_as_they_were) {
