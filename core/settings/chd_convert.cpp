@@ -66,10 +66,12 @@ void convert_section_types(ch_div_params_t& p, uint32_t v, const got_t& got) {
       lp_from_file = hp_from_file = true;
     }
   }
+  // A section type was inserted at `at`: later types moved up by one.
   auto insert_type_at = [&](uint32_t at) {
+    auto shift = [at](uint32_t& t) { t += t >= at && t != UINT32_MAX; };
     for (int w = 0; w < 4; ++w) {
-      if (lp_from_file && p.lp_filter_types[w] >= at) ++p.lp_filter_types[w];
-      if (hp_from_file && p.hp_filter_types[w] >= at) ++p.hp_filter_types[w];
+      if (lp_from_file) shift(p.lp_filter_types[w]);
+      if (hp_from_file) shift(p.hp_filter_types[w]);
     }
   };
   if (v < 53) insert_type_at(2);
