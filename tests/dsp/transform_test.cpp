@@ -21,17 +21,6 @@ struct com_scope_t {
   ~com_scope_t() { ::CoUninitialize(); }
 };
 
-WAVEFORMATEX mono16(uint32_t rate) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 1;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = 2;
-  f.nAvgBytesPerSec = 2 * rate;
-  return f;
-}
-
 // Two seconds of a 1 kHz sine at half of full scale.
 std::vector<int16_t> sine44k() {
   std::vector<int16_t> v(88200);
@@ -50,7 +39,7 @@ TEST(dsp_resampler, mono_16_bit_at_44100_becomes_stereo_at_48000_through_the_dsp
   g_t::ch_div_inner_t dsp;  // the system resampler
   dsp.set_params(flat_profile(1, 1));
   dsp.update_formats();
-  const WAVEFORMATEX in = mono16(44100);
+  const WAVEFORMATEX in = g_t::make_pcm_format(1, 44100, 16);
   const auto pcm = sine44k();
   std::vector<uint8_t> all;
   for (size_t i = 0; i < pcm.size(); i += 441) {  // 10 ms blocks
@@ -74,13 +63,7 @@ TEST(dsp_resampler, mono_16_bit_at_44100_becomes_stereo_at_48000_through_the_dsp
 TEST(dsp_resampler, an_empty_block_gives_nothing_and_24_bit_input_is_widened) {
   com_scope_t com;
   g_t::transform_t t;
-  WAVEFORMATEX in{};
-  in.wFormatTag = WAVE_FORMAT_PCM;
-  in.nChannels = 2;
-  in.nSamplesPerSec = 48000;
-  in.wBitsPerSample = 24;
-  in.nBlockAlign = 6;
-  in.nAvgBytesPerSec = 6 * 48000;
+  const WAVEFORMATEX in = g_t::make_pcm_format(2, 48000, 24);
   const auto out_format = g_t::make_internal_format(48000);
   ASSERT_TRUE(t.set_types(&in, g_t::as_format(out_format)));
   std::vector<uint8_t> out;
