@@ -36,6 +36,7 @@ saver_t::saver_t(options_t options)
   TRACE_ENTER();
   TRACE(wake.valid());
   ::InitializeCriticalSection(&lock);
+  if (!options_.start_thread) return;
   thread.reset(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, thread_proc, this, 0, &thread_id)));
   TRACE(thread.valid());
 }
@@ -44,7 +45,7 @@ saver_t::~saver_t() {
   TRACE_ENTER();
   running = false;
   ::SetEvent(wake.get());
-  ::WaitForSingleObject(thread.get(), INFINITE);  // ends after its current exchange; every wait in it is bounded
+  if (thread) ::WaitForSingleObject(thread.get(), INFINITE);  // ends after its current exchange; its waits are bounded
   {
     lock_t l(&lock);
     pipe.close();

@@ -22,6 +22,7 @@ class saver_t {
     DWORD connect_timeout_ms = 10000;
     DWORD io_timeout_ms = 30000;
     DWORD period_ms = 5000;
+    bool start_thread = true;  // off: the owner calls reset() and save() itself (tests)
   };
   // The names derived from this program's application name and folder.
   static options_t default_options();
@@ -29,7 +30,7 @@ class saver_t {
   // The process-wide link, built with the default options on first use; starts the save thread.
   static saver_t& inst();
 
-  // A link of its own (tests give it their own names); starts the save thread.
+  // A link of its own (tests give it their own names); starts the save thread unless told not to.
   explicit saver_t(options_t options);
   ~saver_t();  // stops the save thread and closes the pipe; the saver then writes and exits
   saver_t(const saver_t&) = delete;

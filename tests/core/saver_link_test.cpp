@@ -48,10 +48,20 @@ struct link_run_t {
     for (int k = 0; k < 5; ++k)
       link.set_source(static_cast<g_t::saver_kind_t>(k), sources[k], g_t::cs_t::inst());
   }
+  // Without the save thread the test decides when the link sends.
+  saver_t::options_t driven() const {
+    saver_t::options_t o = options;
+    o.start_thread = false;
+    return o;
+  }
   static DWORD wait_for_saver(saver_t& link) {
     DWORD pid = 0;
     wait_until(20000, [&] { return (pid = link.saver_process_id()) != 0; });
     return pid;
+  }
+  static DWORD start_saver(saver_t& link) {
+    EXPECT_TRUE(link.reset());
+    return link.saver_process_id();
   }
   std::string file(int kind) const { return read_file_bytes(box.user_dir() + state_files[kind]); }
   // What the file of a kind holds after its source's text was sent.
@@ -119,13 +129,27 @@ TEST(saver_link, every_dirty_kind_reaches_its_file_at_the_final_send) {
   EXPECT_TRUE(tmp_files(run.box).empty());
 }
 
+TEST(saver_link, the_save_thread_sends_a_marked_kind_within_its_period) {
+  link_run_t run("sl_thread");
+  g_t::handle_t saver;
+  {
+    saver_t link(run.options);
+    link_run_t::register_sources(link);
+    saver = open_process(link_run_t::wait_for_saver(link));
+    link.set_dirty(g_t::saver_viewer_cm);
+    EXPECT_TRUE(wait_until(run.options.period_ms + 3000, [&] { return !link.is_dirty(g_t::saver_viewer_cm); }));
+  }  // no final send: the saver writes what the thread sent once its pipe ends
+  EXPECT_TRUE(wait_exit(saver, 20000));
+  EXPECT_EQ(run.file(3), link_run_t::expected(3));
+}
+
 TEST(saver_link, a_killed_saver_is_restarted_and_nothing_it_held_or_the_link_holds_dirty_is_lost) {
   link_run_t run("sl_kill");
   g_t::handle_t second;
   {
-    saver_t link(run.options);
+    saver_t link(run.driven());
     link_run_t::register_sources(link);
-    DWORD first_pid = link_run_t::wait_for_saver(link);
+    DWORD first_pid = link_run_t::start_saver(link);
     link.set_dirty(g_t::saver_pin);
     link.save();  // acknowledged, but only held by the saver that is about to die
     g_t::handle_t first = open_process(first_pid);
@@ -150,10 +174,10 @@ TEST(saver_link, a_mark_made_while_its_blob_is_being_sent_is_kept_and_sent_again
   link_run_t run("sl_mark");
   g_t::handle_t saver;
   {
-    saver_t link(run.options);
+    saver_t link(run.driven());
     g_link = &link;
     link_run_t::register_sources(link);
-    saver = open_process(link_run_t::wait_for_saver(link));
+    saver = open_process(link_run_t::start_saver(link));
     g_source_text[1] = "older pins";
     g_mark_pin_while_building = true;
     link.set_dirty(g_t::saver_pin);
@@ -208,7 +232,7 @@ TEST(saver_link, a_saver_that_never_connects_holds_up_neither_the_link_nor_the_p
                                                    PIPE_TYPE_BYTE, 1, 4096, 4096, 1000, nullptr));
   ASSERT_TRUE(other_pipe.valid());
   run.options.saver_path = other.install(L"velkin_player_saver.exe");
-  run.options.connect_timeout_ms = 1500;
+  run.options.connect_timeout_ms = 3000;
   saver_t link(run.options);
   link_run_t::register_sources(link);
   std::atomic<bool> saved{false};
@@ -217,11 +241,19 @@ TEST(saver_link, a_saver_that_never_connects_holds_up_neither_the_link_nor_the_p
     link.save();
     saved = true;
   });
-  // Meanwhile another thread takes the program-wide lock freely.
+  // While the link waits for the stray program (which has reached the other pipe by then), another
+  // thread takes the program-wide lock freely.
+  DWORD avail = 0;
+  EXPECT_TRUE(wait_until(10000, [&] {
+    return ::PeekNamedPipe(other_pipe.get(), nullptr, 0, nullptr, &avail, nullptr) != 0;
+  }));
+  EXPECT_FALSE(saved) << "the wait was over before the lock was tried";
   std::atomic<bool> locked{false};
   std::thread([&] {
-    g_t::lock_t l(g_t::cs_t::inst());
-    locked = true;
+    if (::TryEnterCriticalSection(g_t::cs_t::inst())) {
+      locked = true;
+      ::LeaveCriticalSection(g_t::cs_t::inst());
+    }
   }).join();
   EXPECT_TRUE(locked);
   EXPECT_TRUE(wait_until(30000, [&] { return saved.load(); }));
