@@ -98,35 +98,31 @@ TEST(saver_link, blobs_take_the_forms_their_readers_expect) {
   EXPECT_EQ(bytes_of(entry), u32(0) + utf16("") + u32(0) + utf16("") + u32(0) + utf16("") + u32(0));
 }
 
-TEST(saver_link, sends_nothing_when_nothing_is_dirty) {
-  link_run_t run("sl_clean");
-  g_t::handle_t saver;
-  {
-    saver_t link(run.options);
-    link_run_t::register_sources(link);
-    saver = open_process(link_run_t::wait_for_saver(link));
-    link.terminate();
+TEST(saver_link, the_final_send_writes_exactly_the_dirty_kinds) {
+  const unsigned marked_sets[] = {0u, 0x1Fu, 0x0Au};  // bit k: kind k marked
+  for (unsigned marked : marked_sets) {
+    link_run_t run("sl_final");
+    g_t::handle_t saver;
+    {
+      saver_t link(run.options);
+      link_run_t::register_sources(link);
+      saver = open_process(link_run_t::wait_for_saver(link));
+      for (int k = 0; k < 5; ++k)
+        if (marked & (1u << k)) link.set_dirty(static_cast<g_t::saver_kind_t>(k));
+      link.terminate();
+      for (int k = 0; k < 5; ++k) EXPECT_FALSE(link.is_dirty(static_cast<g_t::saver_kind_t>(k))) << k;
+    }
+    DWORD code = 99;
+    EXPECT_TRUE(wait_exit(saver, 20000, &code));
+    EXPECT_EQ(code, 0u);
+    for (int k = 0; k < 5; ++k) {
+      if (marked & (1u << k))
+        EXPECT_EQ(run.file(k), link_run_t::expected(k)) << "marked " << marked << ", kind " << k;
+      else
+        EXPECT_FALSE(file_exists(run.box.user_dir() + state_files[k])) << "marked " << marked << ", kind " << k;
+    }
+    EXPECT_TRUE(tmp_files(run.box).empty());
   }
-  EXPECT_TRUE(wait_exit(saver, 20000));
-  for (const wchar_t* name : state_files) EXPECT_FALSE(file_exists(run.box.user_dir() + name));
-}
-
-TEST(saver_link, every_dirty_kind_reaches_its_file_at_the_final_send) {
-  link_run_t run("sl_all");
-  g_t::handle_t saver;
-  {
-    saver_t link(run.options);
-    link_run_t::register_sources(link);
-    saver = open_process(link_run_t::wait_for_saver(link));
-    for (int k = 0; k < 5; ++k) link.set_dirty(static_cast<g_t::saver_kind_t>(k));
-    link.terminate();
-    for (int k = 0; k < 5; ++k) EXPECT_FALSE(link.is_dirty(static_cast<g_t::saver_kind_t>(k))) << k;
-  }
-  DWORD code = 99;
-  EXPECT_TRUE(wait_exit(saver, 20000, &code));
-  EXPECT_EQ(code, 0u);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(run.file(k), link_run_t::expected(k)) << k;
-  EXPECT_TRUE(tmp_files(run.box).empty());
 }
 
 TEST(saver_link, the_save_thread_sends_a_marked_kind_within_its_period) {
