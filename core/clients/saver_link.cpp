@@ -19,7 +19,7 @@ constexpr int max_rounds = 3;
 
 saver_t::options_t saver_t::default_options() {
   options_t o;
-  o.pipe_name = make_app_derived_name(saver_pipe_prefix, saver_pipe_suffix);
+  o.pipe_name = make_pipe_name(saver_pipe_suffix);
   o.saver_path = get_module_dir() + saver_exe_name;
   return o;
 }

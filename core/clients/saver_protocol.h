@@ -15,7 +15,6 @@ enum saver_kind_t : uint32_t {
 constexpr uint32_t saver_kind_count = 5;
 constexpr uint32_t saver_reply = 1;
 
-constexpr const wchar_t* saver_pipe_prefix = L"\\\\.\\pipe\\";
 constexpr const wchar_t* saver_pipe_suffix = L"_saver";
 constexpr const wchar_t* saver_exe_name = L"velkin_player_saver.exe";
 

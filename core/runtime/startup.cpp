@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/clients/saver_link.h"
 #include "core/runtime/app_name.h"
 #include "core/runtime/app_window.h"
 #include "core/runtime/crash_filter.h"
@@ -51,6 +52,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
+  g_t::saver_t::inst();
+  g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
 
   WPARAM code = 0;
   try {

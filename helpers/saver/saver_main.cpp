@@ -92,7 +92,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   TRACE_ENTER();
   using namespace g_t;
   // A missing pipe is not checked here: the first read fails and the saver ends with nothing to write.
-  file_handle_t pipe = saver::open_pipe(make_app_derived_name(saver_pipe_prefix, saver_pipe_suffix));
+  file_handle_t pipe = saver::open_pipe(make_pipe_name(saver_pipe_suffix));
   ::CoInitialize(nullptr);
   ::OleInitialize(nullptr);
   saver::init_store(get_user_dir());
