@@ -23,17 +23,17 @@ std::vector<font_impl_t*>& font_list() {
 
 font_t::~font_t() { drop(); }
 
-std::wstring font_t::default_face() {
+std::wstring font_t::default_face(const language_t* table) {
   std::wstring face = g_setting_font();
   if (face != L"default font") return face;
-  const wchar_t* text = language_t::inst()->get_text(L"default font");
+  const wchar_t* text = table->get_text(L"default font");
   if (wcscmp(text, L"default font") != 0 && *text) return text;
   return L"メイリオ";
 }
 
 void font_t::set(int height, int weight, const wchar_t* name) {
   TRACE_ENTER();
-  std::wstring face = name ? std::wstring(name) : default_face();
+  std::wstring face = name ? std::wstring(name) : default_face(language_t::inst());
   drop();
   for (font_impl_t* f : font_list()) {
     if (f->height == height && f->name == face && f->weight == weight) {

@@ -6,6 +6,8 @@
 
 namespace g_t {
 
+class language_t;
+
 struct font_impl_t {
   HFONT font = nullptr;
   int ref_count = 1;
@@ -27,8 +29,9 @@ class font_t {
   // The font, or the stock GUI font while none is set.
   HFONT get() const;
 
-  // The face `set` uses when none is named.
-  static std::wstring default_face();
+  // The face `set` uses when none is named: the setting `font`, unless it is "default font"; then the
+  // text of `table` for "default font" when it names a face; else Meiryo.
+  static std::wstring default_face(const language_t* table);
   // Number of distinct fonts alive in the process.
   static size_t live_fonts();
 

@@ -63,7 +63,8 @@ bool language_t::set_path(const wchar_t* path) {
   DWORD got = 0;
   if (!::ReadFile(file.get(), buffer.data(), bytes, &got, nullptr) || got < bytes) return false;
   buffer[bytes / 2] = L'\0';
-  read(buffer.c_str() + 1);
+  // Skip the byte-order mark; a file saved without one keeps its first character.
+  read(buffer.c_str() + (buffer[0] == 0xFEFF ? 1 : 0));
   return true;
 }
 

@@ -20,7 +20,7 @@ class language_t {
   // The text for `key`, or `key` itself (the same pointer) when there is none.
   const wchar_t* get_text(const wchar_t* key) const;
 
-  // Loads the table from a UTF-16 file (its first code unit is skipped as the byte-order mark). A missing,
+  // Loads the table from a UTF-16 little-endian file (a leading byte-order mark is skipped). A missing,
   // unreadable or short file leaves the table empty. True when a table was read.
   bool set_path(const wchar_t* path);
   // Replaces the entries by those of `text`: blanks, key, "=", blanks, text, ";" per entry; a backslash
