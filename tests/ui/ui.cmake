@@ -6,3 +6,7 @@ add_library(velkin_ui_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/ui_test_supp
 target_link_libraries(velkin_ui_test_support PUBLIC velkin_base velkin_test_support ole32)
 velkin_test(ui_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_test.cpp
             LIBS velkin_ui_widgets velkin_ui_test_support velkin_resources)
+velkin_test(ui_device_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dpi_font_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp
+            LIBS velkin_ui_device velkin_ui_test_support velkin_resources windowscodecs)
