@@ -10,3 +10,6 @@ velkin_test(ui_device_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_test.cpp ${CMAKE_CURRENT_LIST_DIR}/dpi_font_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/icon_test.cpp
             LIBS velkin_ui_device velkin_ui_test_support velkin_resources windowscodecs)
+velkin_test(ui_text_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_test.cpp ${CMAKE_CURRENT_LIST_DIR}/key_test.cpp
+            LIBS velkin_ui_device)
