@@ -13,3 +13,6 @@ velkin_test(ui_device_test
 velkin_test(ui_text_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/language_test.cpp ${CMAKE_CURRENT_LIST_DIR}/key_test.cpp
             LIBS velkin_ui_device)
+velkin_test(ui_window_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
+            LIBS velkin_ui_widgets velkin_ui_test_support velkin_resources)

@@ -119,6 +119,14 @@ void toolkit_window_t::paint_direct(const draw_fn& draw) {
 LRESULT CALLBACK toolkit_window_t::subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
                                                  UINT_PTR id, DWORD_PTR data) {
   auto* self = reinterpret_cast<toolkit_window_t*>(data);
+  if (message == WM_NCDESTROY) {
+    // Destroyed from outside (with its parent): the handle must not be destroyed again later.
+    LRESULT result = self->on_message(message, wparam, lparam);
+    ::RemoveWindowSubclass(window, subclass_proc, id);
+    self->subclassed_ = false;
+    self->handle.release();
+    return result;
+  }
   if (self->wid >= MAX_WINDOW) return self->on_message(message, wparam, lparam);
   struct wid_restore_t {
     int saved = g_wid;
