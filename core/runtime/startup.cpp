@@ -20,6 +20,8 @@
 #include "core/runtime/shutdown.h"
 #include "core/runtime/text_utils.h"
 #include "core/runtime/trace.h"
+#include "core/settings/config_params.h"
+#include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
@@ -51,6 +53,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  // The settings are read on their first use; the toolkit asks them for its language and font, and a
+  // WM_QUIT writes them back.
+  g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
+  g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
 
   WPARAM code = 0;
   try {
