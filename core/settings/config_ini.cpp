@@ -56,7 +56,7 @@ struct ini_writer_t {
   void value(const wchar_t* s, const wchar_t* k, const int& v) { f.update_int(s, k, v); }
   void value(const wchar_t* s, const wchar_t* k, const std::wstring& v) { f.update_text(s, k, v); }
   void value(const wchar_t* s, const wchar_t* k, const wchar_t (&v)[config_text_capacity]) {
-    f.update_text(s, k, std::wstring(v, std::wcslen(v)));
+    f.update_text(s, k, std::wstring(v, wcsnlen(v, config_text_capacity)));
   }
   void device_list(const wchar_t* s, const wchar_t* name, const device_values_t& list) {
     f.update_int(s, list_key(name, L"_size").c_str(), int(list.size()));

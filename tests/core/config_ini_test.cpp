@@ -173,7 +173,6 @@ TEST_F(config_ini, a_written_file_starts_with_the_byte_order_mark_and_rewriting_
   EXPECT_EQ(first.substr(0, 2), "\xFF\xFE");
   EXPECT_EQ(parse_ini(config).at(L"application", L"lang"), L"日本語.lang");
   // A key the program does not know survives, and a number written another way is the same number.
-  auto file = parse_ini(config);
   ::WritePrivateProfileStringW(L"application", L"user_note", L"kept", config.c_str());
   ::WritePrivateProfileStringW(L"mw", L"mw_width", L"0800", config.c_str());
   ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, config.c_str());
