@@ -16,5 +16,6 @@ target_link_libraries(velkin_core PUBLIC velkin_base velkin_ui_hooks velkin_file
   comctl32 shell32 shlwapi ole32 oleaut32 uuid winmm)
 
 velkin_program(velkin_player_x86 GUI runtime/startup.cpp)
-target_link_libraries(velkin_player_x86 PRIVATE velkin_core)
+target_link_libraries(velkin_player_x86 PRIVATE velkin_core velkin_saver_link)
+add_dependencies(velkin_player_x86 velkin_player_saver)
 set_source_files_properties(runtime/message_loop.cpp PROPERTIES COMPILE_OPTIONS -Wno-array-bounds)

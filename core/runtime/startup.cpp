@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/clients/saver_link.h"
 #include "core/runtime/app_name.h"
 #include "core/runtime/app_window.h"
 #include "core/runtime/crash_filter.h"
@@ -54,8 +55,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
-  // The settings are read on their first use; the toolkit asks them for its language and font, and a
-  // WM_QUIT writes them back.
+  // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
+  g_t::saver_t::inst();
+  g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
+  // The settings are read on their first use; the toolkit asks them for its language and font.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
   g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
   g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });

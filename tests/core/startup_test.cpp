@@ -16,6 +16,12 @@ using g_t::test::sandbox_t;
 
 const wchar_t* main_exe = L"velkin_player_x86.exe";
 
+// The main program with the helper programs it starts.
+std::wstring install_main(const sandbox_t& box) {
+  box.install(L"velkin_player_saver.exe");
+  return box.install(main_exe);
+}
+
 std::wstring cut(std::wstring s, size_t capacity) {
   if (s.size() >= capacity) s.resize(capacity - 1);
   return s;
@@ -47,7 +53,7 @@ TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits
   sandbox_t box("first");
   instance_names_t names(box.app_name());
   process_t first;
-  ASSERT_TRUE(first.start(box.install(main_exe)));
+  ASSERT_TRUE(first.start(install_main(box)));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
   ASSERT_NE(app, nullptr);
   EXPECT_TRUE(mutex_exists(names.mutex));
@@ -132,7 +138,7 @@ TEST(main_program, a_second_start_forwards_its_whole_command_line) {
     instance_names_t names(box.app_name());
     stand_in_first_instance_t::received_count = 0;
     stand_in_first_instance_t first(names, !window_appears_late);
-    std::wstring exe = box.install(main_exe);
+    std::wstring exe = install_main(box);
     std::wstring cmd = L"\"" + exe + L"\" /V \"C:\\pics\\a b.jpg\" c.jpg";
     process_t second;
     ASSERT_TRUE(second.start(exe, cmd));
@@ -155,7 +161,7 @@ TEST(main_program, a_second_start_without_a_running_window_exits_without_forward
   instance_names_t names(box.app_name());
   HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
   process_t second;
-  ASSERT_TRUE(second.start(box.install(main_exe)));
+  ASSERT_TRUE(second.start(install_main(box)));
   DWORD code = 0xFFFF;
   EXPECT_TRUE(second.wait(20000, &code));
   EXPECT_EQ(code, 0u);
@@ -180,7 +186,7 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
     instance_names_t names(c.expected);
     process_t p;
-    ASSERT_TRUE(p.start(box.install(main_exe))) << c.label;
+    ASSERT_TRUE(p.start(install_main(box))) << c.label;
     HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
     ASSERT_NE(app, nullptr) << c.label;
     EXPECT_TRUE(mutex_exists(names.mutex)) << c.label;

@@ -129,8 +129,7 @@ TEST_F(hooks_test, a_nested_walk_keeps_the_outer_walk_in_place) {
 }
 
 TEST_F(hooks_test, made_up_mouse_moves_reach_every_hook_in_client_coordinates) {
-  HWND w = ::CreateWindowExW(WS_EX_TOPMOST, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 200, 100, 100, nullptr,
-                             nullptr, nullptr, nullptr);
+  HWND w = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 900, 700, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(w);
   named_hook_t a('a', [](MSG*) { message_hook_mgr_t::inst()->handled = true; }), b('b');
   attach(&a);

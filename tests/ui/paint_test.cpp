@@ -137,9 +137,9 @@ TEST_F(paint_test, helpers_draw_the_expected_pixels_on_screen) {
   sample_window_t sample(frame.get());
   ::UpdateWindow(sample.hwnd());
   t::pump_messages(300);
-  RECT rc = {0, 0, client_w, client_h};
-  ::MapWindowPoints(sample.hwnd(), nullptr, reinterpret_cast<POINT*>(&rc), 2);
-  t::capture_t shot = t::capture_screen(rc);
+  // Read back what the window shows (other tests' windows may cover parts of the screen meanwhile).
+  t::capture_t shot = t::capture_window(sample.hwnd());
+  ASSERT_EQ(shot.width, client_w);
   shot.save_bmp(g_t::get_module_dir() + L"ui_paint_test.bmp");
 
   struct probe_t {

@@ -41,18 +41,19 @@ capture_t capture_dc(HDC dc, int width, int height) {
   return c;
 }
 
-capture_t capture_screen(const RECT& rc) {
-  int w = rc.right - rc.left, h = rc.bottom - rc.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+capture_t capture_window(HWND window) {
+  RECT rc;
+  ::GetClientRect(window, &rc);
+  HDC src = ::GetDC(window);
+  HDC mem = ::CreateCompatibleDC(src);
+  HBITMAP bmp = ::CreateCompatibleBitmap(src, rc.right, rc.bottom);
   HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
-  capture_t c = capture_dc(mem, w, h);
+  ::BitBlt(mem, 0, 0, rc.right, rc.bottom, src, 0, 0, SRCCOPY);
+  capture_t c = capture_dc(mem, rc.right, rc.bottom);
   ::SelectObject(mem, old);
   ::DeleteObject(bmp);
   ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
+  ::ReleaseDC(window, src);
   return c;
 }
 

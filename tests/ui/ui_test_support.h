@@ -23,8 +23,8 @@ struct capture_t {
   bool save_bmp(const std::wstring& path) const;
 };
 
-// The screen contents under `rc` (screen coordinates), as the display shows them.
-capture_t capture_screen(const RECT& rc);
+// What the window shows in its client area, also where other windows cover it.
+capture_t capture_window(HWND window);
 // The contents of a memory DC's bitmap.
 capture_t capture_dc(HDC dc, int width, int height);
 
