@@ -21,6 +21,8 @@
 #include "core/runtime/shutdown.h"
 #include "core/runtime/text_utils.h"
 #include "core/runtime/trace.h"
+#include "core/settings/config_params.h"
+#include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
@@ -56,6 +58,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
   g_t::saver_t::inst();
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
+  // The settings are read on their first use; the toolkit asks them for its language and font.
+  g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
+  g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
 
   WPARAM code = 0;
   try {

@@ -132,6 +132,28 @@ class stand_in_first_instance_t {
   HWND window_ = nullptr;
 };
 
+TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) {
+  sandbox_t box("settings");
+  box.make_user_dir();
+  // config.ini as UTF-16 with its byte-order mark, version 2, one changed value.
+  std::string ini = "\xFF\xFE";
+  for (char c : std::string("[application]\r\nver=2\r\ndpi=120\r\n")) ini += std::string{c, '\0'};
+  g_t::test::write_file_bytes(box.user_dir() + L"config.ini", ini);
+  instance_names_t names(box.app_name());
+  process_t p;
+  ASSERT_TRUE(p.start(install_main(box)));
+  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(quit_main_program(p, app, 0), 0u);
+  std::wstring config = box.user_dir() + L"config.ini";
+  wchar_t dpi[16] = {};
+  ::GetPrivateProfileStringW(L"application", L"dpi", L"", dpi, 16, config.c_str());
+  EXPECT_STREQ(dpi, L"120");
+  EXPECT_EQ(::GetPrivateProfileIntW(L"mw", L"mw_width", 0, config.c_str()), 800u);
+  for (auto* name : {L"keys.ini", L"ds_filters.ini"})
+    EXPECT_EQ(g_t::test::read_file_bytes(box.user_dir() + name).substr(0, 2), "\xFF\xFE");
+}
+
 TEST(main_program, a_second_start_forwards_its_whole_command_line) {
   for (bool window_appears_late : {false, true}) {
     sandbox_t box("fwd");
