@@ -8,6 +8,8 @@ add_library(velkin_core STATIC
   runtime/fiber.cpp
   runtime/message_loop.cpp
   runtime/ol_windows.cpp
+  runtime/progress.cpp
+  runtime/progress_draw.cpp
   runtime/second_instance.cpp
   runtime/set_focus.cpp
   runtime/shutdown.cpp
@@ -15,7 +17,7 @@ add_library(velkin_core STATIC
   runtime/text_utils.cpp
 )
 target_link_libraries(velkin_core PUBLIC velkin_base velkin_ui_hooks velkin_filesys_paths
-  comctl32 shell32 shlwapi ole32 oleaut32 uuid winmm)
+  comctl32 shell32 shlwapi ole32 oleaut32 uuid winmm gdi32)
 
 velkin_program(velkin_player_x86 GUI runtime/startup.cpp)
 target_link_libraries(velkin_player_x86 PRIVATE velkin_core)
