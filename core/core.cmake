@@ -5,6 +5,7 @@ add_library(velkin_core STATIC
   runtime/app_window.cpp
   runtime/cmd_line.cpp
   runtime/crash_filter.cpp
+  runtime/explorer_window.cpp
   runtime/fiber.cpp
   runtime/message_loop.cpp
   runtime/ol_windows.cpp
