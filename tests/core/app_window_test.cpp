@@ -111,6 +111,46 @@ TEST_F(app_window_test, a_resumption_message_for_a_fiber_that_did_not_ask_is_ign
   EXPECT_EQ(events.size(), 1u);
 }
 
+TEST(overlay_watchdog_helpers, the_overlay_window_is_looked_for_again_for_about_100_ms) {
+  EXPECT_FALSE(app_window_t::find_overlay_window());
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"velkin_player_moving_hatch_t";
+  ::RegisterClassW(&wc);
+  HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  // The stand-in appears a little late, on a thread of its own as in another process.
+  HANDLE thread = ::CreateThread(nullptr, 0, [](void* event) -> DWORD {
+    ::Sleep(40);
+    HWND h = ::CreateWindowW(L"velkin_player_moving_hatch_t", L"velkin_player_moving_hatch", WS_POPUP, 0, 0, 1, 1,
+                             nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::WaitForSingleObject(event, 5000);
+    ::DestroyWindow(h);
+    return 0;
+  }, made, 0, nullptr);
+  EXPECT_TRUE(app_window_t::find_overlay_window());
+  ::SetEvent(made);
+  ::WaitForSingleObject(thread, 5000);
+  ::CloseHandle(thread);
+  ::CloseHandle(made);
+}
+
+TEST(overlay_watchdog_helpers, a_dropped_window_goes_back_to_its_place_and_size_on_top) {
+  HWND w = ::CreateWindowW(L"STATIC", L"", WS_POPUP | WS_VISIBLE, 300, 200, 120, 90, nullptr, nullptr, nullptr,
+                           nullptr);
+  ::SetWindowPos(w, nullptr, 600, 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  RECT saved = {40, 50, 999, 999};  // only the position is taken
+  app_window_t::restore_window(w, saved, true);
+  RECT r;
+  ::GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 40);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right - r.left, 120);
+  EXPECT_EQ(r.bottom - r.top, 90);
+  EXPECT_TRUE(::GetWindowLongPtrW(w, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  ::DestroyWindow(w);
+}
+
 struct fake_window_t : g_t::request_window_t {
   std::vector<std::string>* log;
   int window_id() const override { return 7; }

@@ -351,6 +351,64 @@ TEST_F(async_test, blocking_calls_attach_to_their_windows_progress_and_ends_and_
                     }));
 }
 
+TEST_F(async_test, an_operation_that_resets_its_barrier_no_longer_holds_up_the_chain) {
+  gate_t gate;
+  a_sync(1, false) << [&] {
+    a_sync(1, false) << [&] {
+      g_t::reset_barrier();
+      a_wait(gate.wait());
+      log("inner resumed");
+    };
+    barrier();
+    log("outer passed its barrier");
+  };
+  gate.open();
+  ASSERT_TRUE(run_until([&] { return logged("inner resumed"); }));
+  EXPECT_EQ(events, (std::vector<std::string>{"outer passed its barrier", "inner resumed"}));
+}
+
+TEST_F(async_test, a_blocking_call_can_give_up_once_its_operation_is_cancelled) {
+  {
+    wid_scope_t w(0);
+    a_sync(1, false) << [&] {
+      EXPECT_EQ(g_t::fibers_running_count(), 1);
+      a_wait([] {
+        DWORD start = ::GetTickCount();
+        while (!g_t::is_cancel_a_wait() && ::GetTickCount() - start < 20000) ::Sleep(5);
+      });
+      log("first resumed");
+    };
+    EXPECT_EQ(g_t::fibers_running_count(), 0);
+    a_sync(1, false) << [&] {
+      a_wait([] {});
+      log("second resumed");
+    };
+  }
+  ASSERT_TRUE(run_until([] { return !any_in_use(); }));
+  EXPECT_FALSE(logged("first resumed"));
+  EXPECT_TRUE(logged("notice 前の操作をキャンセルしました w0"));
+  EXPECT_TRUE(logged("second resumed"));
+}
+
+TEST_F(async_test, a_blocking_call_refused_by_a_higher_priority_operation_ends_its_own_operation) {
+  g_t::set_progress_link([this](int wid, g_t::fiber_t*, bool attach) {
+    log((attach ? "attach " : "detach ") + std::to_string(wid));
+  });
+  gate_t gate;
+  wid_scope_t w(1);
+  a_sync urgent(1, false);
+  urgent.priority = 1;
+  urgent << [&] { a_wait(gate.wait()); };
+  a_sync(1, false) << [&] {
+    a_wait([] {});
+    log("not reached");
+  };
+  gate.open();
+  ASSERT_TRUE(run_until([] { return !any_in_use(); }));
+  EXPECT_EQ(events, (std::vector<std::string>{"attach 1", "attach 1", "detach 1",
+                                              "notice 前の操作をキャンセルしました w1", "detach 1", "detach 1"}));
+}
+
 // Each fiber keeps its own exception-handling state: operations that suspend inside catch blocks
 // and resume in crossed order still rethrow their own exceptions.
 TEST_F(async_test, operations_suspended_in_catch_blocks_keep_their_own_exceptions) {
