@@ -111,28 +111,20 @@ TEST_F(app_window_test, a_resumption_message_for_a_fiber_that_did_not_ask_is_ign
   EXPECT_EQ(events.size(), 1u);
 }
 
-TEST(overlay_watchdog_helpers, the_overlay_window_is_looked_for_again_for_about_100_ms) {
+TEST(overlay_watchdog_helpers, a_missing_overlay_window_is_looked_for_again_and_a_present_one_found) {
+  DWORD start = ::GetTickCount();
   EXPECT_FALSE(app_window_t::find_overlay_window());
+  EXPECT_GE(::GetTickCount() - start, 90u);  // ten more looks, 10 ms apart
   WNDCLASSW wc = {};
   wc.lpfnWndProc = ::DefWindowProcW;
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.lpszClassName = L"velkin_player_moving_hatch_t";
   ::RegisterClassW(&wc);
-  HANDLE made = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  // The stand-in appears a little late, on a thread of its own as in another process.
-  HANDLE thread = ::CreateThread(nullptr, 0, [](void* event) -> DWORD {
-    ::Sleep(40);
-    HWND h = ::CreateWindowW(L"velkin_player_moving_hatch_t", L"velkin_player_moving_hatch", WS_POPUP, 0, 0, 1, 1,
-                             nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    ::WaitForSingleObject(event, 5000);
-    ::DestroyWindow(h);
-    return 0;
-  }, made, 0, nullptr);
+  HWND stand_in = ::CreateWindowW(L"velkin_player_moving_hatch_t", L"velkin_player_moving_hatch", WS_POPUP, 0, 0, 1,
+                                  1, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ASSERT_NE(stand_in, nullptr);
   EXPECT_TRUE(app_window_t::find_overlay_window());
-  ::SetEvent(made);
-  ::WaitForSingleObject(thread, 5000);
-  ::CloseHandle(thread);
-  ::CloseHandle(made);
+  ::DestroyWindow(stand_in);
 }
 
 TEST(overlay_watchdog_helpers, a_dropped_window_goes_back_to_its_place_and_size_on_top) {

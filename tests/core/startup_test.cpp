@@ -203,7 +203,8 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   EXPECT_EQ(rc.right, 640);
   EXPECT_EQ(rc.bottom, 480);
   EXPECT_EQ(::GetWindowLongW(window, GWL_STYLE) & WS_SYSMENU, 0);
-  HWND button = ::GetDlgItem(window, 1);
+  HWND button = nullptr;  // the window is found while its controls are still being made
+  g_t::test::wait_until(10000, [&] { return (button = ::GetDlgItem(window, 1)) != nullptr; });
   ASSERT_NE(button, nullptr);
   wchar_t caption[16];
   ::GetWindowTextW(button, caption, 16);
