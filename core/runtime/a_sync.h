@@ -55,7 +55,8 @@ void on_resume_fiber_message(LPARAM lp);
 bool on_resume_chains_message();
 
 // Progress windows of the main windows: attach (true) or detach (false) an operation to the
-// progress window of window `wid` (0..15). The main windows supply this; nothing happens until then.
+// progress window of window `wid` (0..15); the link ignores windows that do not exist or are still
+// being built. The main windows supply it; nothing happens until then.
 void set_progress_link(std::function<void(int wid, fiber_t* f, bool attach)> link);
 void link_progress(int wid, fiber_t* f, bool attach);
 
