@@ -14,6 +14,7 @@
 #include "tests/core/async_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
+#include "ui/widgets/message_hook.h"
 
 namespace {
 
@@ -65,30 +66,38 @@ LRESULT CALLBACK count_focus(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, D
   return ::DefSubclassProc(h, msg, wp, lp);
 }
 
+// The deferred focus changes the loop hands on, whatever the window manager then makes of them
+// (other tests' windows may hold the activation meanwhile).
+struct focus_requests_t : g_t::message_hook_t {
+  void message_hook(MSG* msg) override {
+    if (msg->message == g_t::set_focus_t::focus_message) targets.push_back(reinterpret_cast<HWND>(msg->wParam));
+  }
+  std::vector<HWND> targets;
+};
+
 TEST_F(app_window_test, two_focus_requests_within_100_ms_focus_only_the_second_window) {
   HWND parent = ::CreateWindowW(L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
                                 nullptr, nullptr);
   HWND first = ::CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, parent, nullptr, nullptr, nullptr);
   HWND second = ::CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 30, 80, 20, parent, nullptr, nullptr, nullptr);
-  int focus_first = 0, focus_second = 0;
+  int focus_first = 0;
   ::SetWindowSubclass(first, count_focus, 1, reinterpret_cast<DWORD_PTR>(&focus_first));
-  ::SetWindowSubclass(second, count_focus, 1, reinterpret_cast<DWORD_PTR>(&focus_second));
-  ::SetForegroundWindow(parent);
-  ::SetFocus(parent);
+  focus_requests_t requests;
+  g_t::message_hook_mgr_t::inst()->attach(&requests);
 
   app_window_t::inst()->set_focus(first);
   app_window_t::inst()->set_focus(second);
-  EXPECT_EQ(::GetFocus(), parent);  // nothing happens at once
+  g_t::message_loop_peek();
+  EXPECT_TRUE(requests.targets.empty());  // nothing happens at once
   DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < 400) {
     g_t::message_loop_peek();
     ::Sleep(5);
   }
-  EXPECT_EQ(::GetFocus(), second);
+  EXPECT_EQ(requests.targets, std::vector<HWND>{second});
   EXPECT_EQ(focus_first, 0);
-  EXPECT_EQ(focus_second, 1);
+  g_t::message_hook_mgr_t::inst()->detach(&requests);
   ::RemoveWindowSubclass(first, count_focus, 1);
-  ::RemoveWindowSubclass(second, count_focus, 1);
   ::DestroyWindow(parent);
 }
 
