@@ -26,7 +26,7 @@ TEST(async_misuse, each_misuse_ends_the_process_with_its_condition_in_the_error_
     std::wstring exe = box.install(L"async_misuse_probe.exe");
     process_t probe;
     ASSERT_TRUE(probe.start(exe, L"\"" + exe + L"\" " + std::to_wstring(c.id)));
-    HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000);
+    HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000, probe.id());
     ASSERT_NE(window, nullptr) << c.id;
     std::string log = g_t::test::read_file_bytes(box.user_dir() + L"error.log");
     size_t first = log.find("\r\n");

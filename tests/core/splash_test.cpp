@@ -98,7 +98,8 @@ TEST(splash, shows_the_steps_on_an_idle_thread_and_a_step_that_throws_stays_runn
   {
     auto* splash = new progress_t(rect);
     EXPECT_EQ(g_t::g_progress, splash);
-    HWND window = g_t::test::wait_for_window(L"progress_t", L"velkin player now loading...", 10000);
+    HWND window =
+        g_t::test::wait_for_window(L"progress_t", L"velkin player now loading...", 10000, ::GetCurrentProcessId());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(g_t::test::wait_until(10000, [&] { return ::IsWindowVisible(window) != FALSE; }));
     EXPECT_EQ(::GetThreadPriority(splash->thread()), THREAD_PRIORITY_IDLE);

@@ -194,7 +194,7 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   box.make_user_dir();
   process_t probe;
   ASSERT_TRUE(probe.start(box.install(L"trace_probe.exe")));
-  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000);
+  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000, probe.id());
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(probe.wait(0));  // the failing thread waits for the window
 
