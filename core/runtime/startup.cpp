@@ -13,6 +13,7 @@
 #include "core/clients/saver_link.h"
 #include "core/runtime/app_name.h"
 #include "core/runtime/app_window.h"
+#include "core/runtime/cmd_line.h"
 #include "core/runtime/crash_filter.h"
 #include "core/runtime/message_loop.h"
 #include "core/runtime/prog.h"
@@ -62,6 +63,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
   g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
   g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
+  g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  // Opening paths belongs to the main windows; a plain start asks the application window.
+  g_t::set_open_request_handler([](g_t::open_request_t&& request) {
+    if (request.default_open) g_t::app_window_t::default_open();
+  });
 
   WPARAM code = 0;
   try {

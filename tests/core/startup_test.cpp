@@ -16,12 +16,6 @@ using g_t::test::sandbox_t;
 
 const wchar_t* main_exe = L"velkin_player_x86.exe";
 
-// The main program with the helper programs it starts.
-std::wstring install_main(const sandbox_t& box) {
-  box.install(L"velkin_player_saver.exe");
-  return box.install(main_exe);
-}
-
 std::wstring cut(std::wstring s, size_t capacity) {
   if (s.size() >= capacity) s.resize(capacity - 1);
   return s;
@@ -53,7 +47,7 @@ TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits
   sandbox_t box("first");
   instance_names_t names(box.app_name());
   process_t first;
-  ASSERT_TRUE(first.start(install_main(box)));
+  ASSERT_TRUE(first.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
   ASSERT_NE(app, nullptr);
   EXPECT_TRUE(mutex_exists(names.mutex));
@@ -141,7 +135,7 @@ TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) 
   g_t::test::write_file_bytes(box.user_dir() + L"config.ini", ini);
   instance_names_t names(box.app_name());
   process_t p;
-  ASSERT_TRUE(p.start(install_main(box)));
+  ASSERT_TRUE(p.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
   ASSERT_NE(app, nullptr);
   EXPECT_EQ(quit_main_program(p, app, 0), 0u);
@@ -160,7 +154,7 @@ TEST(main_program, a_second_start_forwards_its_whole_command_line) {
     instance_names_t names(box.app_name());
     stand_in_first_instance_t::received_count = 0;
     stand_in_first_instance_t first(names, !window_appears_late);
-    std::wstring exe = install_main(box);
+    std::wstring exe = box.install_main_program();
     std::wstring cmd = L"\"" + exe + L"\" /V \"C:\\pics\\a b.jpg\" c.jpg";
     process_t second;
     ASSERT_TRUE(second.start(exe, cmd));
@@ -183,7 +177,7 @@ TEST(main_program, a_second_start_without_a_running_window_exits_without_forward
   instance_names_t names(box.app_name());
   HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
   process_t second;
-  ASSERT_TRUE(second.start(install_main(box)));
+  ASSERT_TRUE(second.start(box.install_main_program()));
   DWORD code = 0xFFFF;
   EXPECT_TRUE(second.wait(20000, &code));
   EXPECT_EQ(code, 0u);
@@ -208,7 +202,7 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
     instance_names_t names(c.expected);
     process_t p;
-    ASSERT_TRUE(p.start(install_main(box))) << c.label;
+    ASSERT_TRUE(p.start(box.install_main_program())) << c.label;
     HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
     ASSERT_NE(app, nullptr) << c.label;
     EXPECT_TRUE(mutex_exists(names.mutex)) << c.label;
@@ -222,7 +216,7 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   box.make_user_dir();
   process_t probe;
   ASSERT_TRUE(probe.start(box.install(L"trace_probe.exe")));
-  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000);
+  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000, probe.id());
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(probe.wait(0));  // the failing thread waits for the window
 

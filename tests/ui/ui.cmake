@@ -16,6 +16,4 @@ velkin_test(ui_text_test
 velkin_test(ui_window_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/hooks_test.cpp ${CMAKE_CURRENT_LIST_DIR}/window_test.cpp
             LIBS velkin_ui_widgets velkin_ui_test_support velkin_resources)
-velkin_program(ui_probe GUI ${CMAKE_CURRENT_LIST_DIR}/ui_probe.cpp)
-target_link_libraries(ui_probe PRIVATE velkin_ui_widgets velkin_resources)
 velkin_test(ui_process_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_test.cpp LIBS velkin_base DEPENDS ui_probe)
