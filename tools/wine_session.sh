@@ -55,7 +55,4 @@ wine_session_stop() {
   for pid in "${wine_session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${wine_session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   wine_session_pids=()
-# The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
 }
