@@ -1,6 +1,6 @@
 // Benchmark of the whole DSP object: 60 s of 48 kHz stereo through a 4-way Linkwitz-Riley 4th-order
-// crossover with 8 correction bands per output pair and 24-bit output, in 10 ms blocks, with the worker
-// threads confined to 1, 2 and all processors; prints the real-time factor. Run from dsp_bench.
+// crossover with 8 correction bands per output pair and 24-bit output, in blocks of 10 ms and of 100 ms, with
+// the worker threads confined to 1, 2 and all processors; prints the real-time factor. Run from dsp_bench.
 #include <windows.h>
 #include <objbase.h>
 
@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint32_t rate = 48000;
 constexpr int seconds = 60;
-constexpr int block = 480;
 constexpr int64_t e14 = 100'000'000'000'000, e16 = 10'000'000'000'000'000, e18 = 1'000'000'000'000'000'000;
 
 // Band types, frequencies, Q or bandwidth and gains per band, the same for every output pair.
@@ -73,7 +72,7 @@ std::vector<int32_t> noise32() {
 }
 
 // Seconds of processing for `seconds` of audio; the converter input is 32-bit (identity) or 16-bit.
-double run(bool resampler, int threads, double& checksum) {
+double run(bool resampler, int threads, int block, double& checksum) {
   g_t::ch_div_inner_t dsp(resampler ? g_t::converter_factory_t(g_t::make_transform)
                                     : g_t::converter_factory_t(g_t::make_identity_converter),
                           threads);
@@ -108,20 +107,22 @@ void run_pipeline_bench() {
   for (DWORD_PTR m = system_mask; m; m &= m - 1) ++all;
   std::printf(
       "\nWhole pipeline: 4-way Linkwitz-Riley 4th order (80bit), 8 correction bands per output pair, 8 outputs, "
-      "24-bit, %d s of 48 kHz stereo in blocks of %d frames\n",
-      seconds, block);
-  for (bool resampler : {false, true}) {
-    for (int threads : {1, 2, all}) {
-      // Every thread of the process, the workers included, runs on the first `threads` processors.
-      DWORD_PTR mask = 0;
-      for (int i = 0, n = 0; n < threads && i < 64; ++i)
-        if (system_mask & (DWORD_PTR(1) << i)) mask |= DWORD_PTR(1) << i, ++n;
-      ::SetProcessAffinityMask(::GetCurrentProcess(), mask);
-      double checksum = 0;
-      const double elapsed = run(resampler, threads, checksum);
-      std::printf("%-17s %2d worker processor%s  %7.3f s  real-time factor %7.1f  (checksum %.0f)\n",
-                  resampler ? "system resampler" : "identity input", threads, threads == 1 ? " " : "s", elapsed,
-                  seconds / elapsed, checksum);
+      "24-bit, %d s of 48 kHz stereo\n",
+      seconds);
+  for (int block : {480, 4800}) {
+    for (bool resampler : {false, true}) {
+      for (int threads : {1, 2, all}) {
+        // Every thread of the process, the workers included, runs on the first `threads` processors.
+        DWORD_PTR mask = 0;
+        for (int i = 0, n = 0; n < threads && i < 64; ++i)
+          if (system_mask & (DWORD_PTR(1) << i)) mask |= DWORD_PTR(1) << i, ++n;
+        ::SetProcessAffinityMask(::GetCurrentProcess(), mask);
+        double checksum = 0;
+        const double elapsed = run(resampler, threads, block, checksum);
+        std::printf("blocks of %4d  %-17s %2d worker processor%s  %7.3f s  real-time factor %7.1f  (checksum %.0f)\n",
+                    block, resampler ? "system resampler" : "identity input", threads, threads == 1 ? " " : "s",
+                    elapsed, seconds / elapsed, checksum);
+      }
     }
   }
   ::SetProcessAffinityMask(::GetCurrentProcess(), system_mask);
