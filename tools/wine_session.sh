@@ -33,8 +33,12 @@ wine_session_start() {
 
   # Wine's background processes must not inherit any caller's output pipe (ctest would never end).
   mkdir -p "$WINEPREFIX"
-  "$WINESERVER" -p </dev/null >/dev/null 2>&1
-  "$WINE" wineboot </dev/null >/dev/null 2>&1
+  # A server already running for this prefix (left by an interrupted run) is used as it is.
+  "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
+  if ! "$WINE" wineboot </dev/null >/dev/null 2>&1; then
+    echo "wine_session: booting the prefix $WINEPREFIX failed" >&2
+    return 1
+  fi
   wine_session_cjk_font
 }
 
