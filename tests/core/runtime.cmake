@@ -9,3 +9,4 @@ if(VELKIN_X86_BIN_DIR)
   add_test(NAME deliverable_is_a_32_bit_gui_program
     COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_x86.exe -P ${CMAKE_CURRENT_LIST_DIR}/scripts/pe_header_check.cmake)
 endif()
+velkin_test(window_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_list_test.cpp LIBS velkin_core)
