@@ -1,0 +1,48 @@
+// The correction bands and the overshoot step of each output pair, run by one worker thread per pair; the
+// fork and join come from the thread that drives the DSP object.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "dsp/eq_stage.h"
+#include "dsp/float80.h"
+#include "dsp/job_threads.h"
+#include "dsp/lanes.h"
+
+struct ch_div_params_t;
+
+namespace g_t {
+
+class band_workers_t {
+ public:
+  static constexpr int32_t pairs = 4;
+  static constexpr int32_t bands = 8;
+
+  band_workers_t(const ch_div_params_t* params, const bool* used_pairs);
+  ~band_workers_t() = default;
+  band_workers_t(const band_workers_t&) = delete;
+  band_workers_t& operator=(const band_workers_t&) = delete;
+
+  // Runs the bands and the overshoot step of pairs 0..pair_count-1 over `n` frames of each pair's ring from
+  // `start` (ring size `size`), in place, and returns when all have finished.
+  void run(frame80_t* const* rings, int32_t start, int32_t size, int32_t n, int32_t pair_count);
+
+  // One pair's job: bands 0..7 in order, then the overshoot interpolation of both sides.
+  void run_pair(int32_t q);
+
+  float80_t divisor[pairs];       // overshoot divisor D per pair (1 leaves the signal alone)
+  pair80_t prev[pairs];           // last unmodified input of each side
+  eq_stage_t stages[bands][pairs];
+  job_threads_t& threads() { return *threads_; }
+
+ private:
+  static void job(void* self, int32_t q);
+
+  const ch_div_params_t* params_;
+  const bool* used_pairs_;
+  frame80_t* ring_[pairs] = {};
+  int32_t start_ = 0, size_ = 0, frames_ = 0;
+  std::unique_ptr<job_threads_t> threads_;
+};
+
+}  // namespace g_t

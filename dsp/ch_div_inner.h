@@ -1,0 +1,131 @@
+// The whole crossover as one object: converts each block to the internal format, splits it into ways,
+// mixes the ways through the matrix into up to four output pairs with delays, correction bands and the
+// overshoot step, and quantises. Driven by one caller thread; set_params and get_info may come from
+// another. Worker threads run only between the fork and join of a process call.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/settings/ch_div_params.h"
+#include "dsp/band_workers.h"
+#include "dsp/core_pool.h"
+#include "dsp/delay_rings.h"
+#include "dsp/float80.h"
+#include "dsp/job_threads.h"
+#include "dsp/lanes.h"
+#include "dsp/transform.h"
+#include "dsp/wave_format.h"
+#include "dsp/xover_stage.h"
+
+namespace g_t {
+
+// The FIR crossover's own state (ways, history, convolution buffers); see ch_div_fir.cpp.
+struct fir_state_t;
+struct fir_state_deleter_t {
+  void operator()(fir_state_t* f) const;
+};
+
+class alignas(16) ch_div_inner_t {
+ public:
+  // `converter` makes the converter from the declared input format to the internal format (the system
+  // resampler by default); `pool_workers` > 0 replaces the core pool's one worker per logical processor.
+  explicit ch_div_inner_t(converter_factory_t converter = make_transform, int32_t pool_workers = 0);
+  virtual ~ch_div_inner_t();
+  ch_div_inner_t(const ch_div_inner_t&) = delete;
+  ch_div_inner_t& operator=(const ch_div_inner_t&) = delete;
+
+  // Offers a profile, its values brought into range first. False when it needs another output format:
+  // the caller then builds a new object (the first call copies the profile whatever it returns).
+  bool set_params(const ch_div_params_t& profile);
+  // Derives out_format, out_channels and internal_format from the profile.
+  void update_formats();
+  // One block: `format` describes `data` (null keeps the last one). Integer PCM in out_format, or with
+  // `direct` 12-byte extended samples, out_channels per frame; as many frames as the converter produced.
+  std::vector<uint8_t> process(const WAVEFORMATEX* format, const void* data, uint32_t bytes, bool direct);
+  // The same into `result`, whose capacity is reused from block to block.
+  void process(const WAVEFORMATEX* format, const void* data, uint32_t bytes, bool direct,
+               std::vector<uint8_t>& result);
+  // Status text for the profile editor and the player; resets dropped_frames.
+  std::wstring get_info();
+
+  // Read by the caller after update_formats.
+  wave_format_t out_format;
+  wave_format_t internal_format;
+  int32_t out_channels = 2;
+  // Written by the caller: blocks it discarded since the last get_info.
+  volatile int32_t dropped_frames = 0;
+  // Peak of each output channel since the last reset; the caller copies them, then sets levels_reset.
+  volatile double levels[8] = {};
+  volatile bool levels_reset = false;
+
+  // The profile as taken (after range checks); read by tests and the worker jobs.
+  const ch_div_params_t& current_params() const { return params; }
+  const int32_t* current_delays() const { return delays; }
+  core_pool_t& pool() { return core_pool; }
+  job_threads_t& crossover_threads() { return xover_workers.threads(); }
+  band_workers_t& bands() { return band_workers; }
+  double current_clip_gain() const { return clip_gain; }
+
+ private:
+  // The four crossover threads, one per way.
+  class xover_workers_t {
+   public:
+    explicit xover_workers_t(ch_div_inner_t* owner);
+    void run(int32_t ways, int32_t n);
+    job_threads_t& threads() { return *threads_; }
+    int32_t frames = 0;
+
+   private:
+    static void job(void* self, int32_t way);
+    ch_div_inner_t* owner_;
+    std::unique_ptr<job_threads_t> threads_;
+  };
+
+  void design();
+  void design_crossover();
+  void apply_crossover(int32_t way);
+  void mix_iir(int32_t n);
+  void write_output(int32_t n, bool direct, std::vector<uint8_t>& result);
+  void meter(int32_t old_pos, int32_t n);
+
+  // FIR crossover seam (ch_div_fir.cpp): built with the object, designed by design_crossover, run by
+  // process in place of the IIR ways; it mixes its way outputs with mix_fir.
+  void construct_fir();
+  void design_fir_crossover();
+  void run_fir_crossover(const int32_t* frames, int32_t n);
+  // Mix of way outputs held as stereo doubles (way w's frame k at ways[w][2k], [2k + 1]).
+  void mix_fir(const double* const* ways, int32_t n);
+
+  xover_stage_t xover_stages[4][4];  // per way: high-pass 1, low-pass 1, high-pass 2, low-pass 2
+  std::vector<frame80_t> way_buffers[4];
+  xover_workers_t xover_workers;
+  wave_format_t in_format;
+  std::unique_ptr<pcm_converter_t> resampler;
+  bool converter_ok = false;
+  converter_factory_t make_converter;
+  core_pool_t core_pool;
+  std::unique_ptr<fir_state_t, fir_state_deleter_t> fir;
+  double clip_gain = 1.0;
+  bool params_taken = false;
+  delay_rings_t delay_lines;
+  double way_gain_check[4] = {1.0, 1.0, 1.0, 1.0};
+  float80_t way_gain[4];
+  float80_t master_gain = float80_t(1);
+  float80_t mix_matrix[8][8];
+  float80_t balance[2] = {float80_t(1), float80_t(1)};
+  ch_div_params_t params;
+  bool xover_ready = false;
+  bool design_ready = false;
+  int32_t delays[4] = {};
+  bool used_pairs[4] = {};
+  band_workers_t band_workers;
+  double quant_error[8] = {};
+  std::vector<uint8_t> converted;  // the converter's output of the current block
+  CRITICAL_SECTION lock;
+};
+
+}  // namespace g_t

@@ -1,0 +1,49 @@
+// A fixed set of worker threads, one per job index, forked and joined once per block by the thread that
+// drives the DSP object; the jobs themselves run on the workers.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "core/runtime/handles.h"
+
+namespace g_t {
+
+class job_threads_t {
+ public:
+  using job_t = void (*)(void* owner, int32_t index);
+
+  // Starts `count` threads (at most 32) at time-critical priority, idle until the first `run`.
+  job_threads_t(int32_t count, job_t job, void* owner);
+  // Stops every thread and waits for each to end.
+  ~job_threads_t();
+  job_threads_t(const job_threads_t&) = delete;
+  job_threads_t& operator=(const job_threads_t&) = delete;
+
+  // Runs jobs 0..jobs-1, one per thread, and returns when all have finished. Everything written before the
+  // call is visible to the jobs, everything they wrote is visible after it. A job whose thread has ended
+  // runs on the calling thread instead, now and in every later call.
+  void run(int32_t jobs);
+
+  int32_t size() const { return count_; }
+  HANDLE thread(int32_t i) const { return slots_[i].thread.get(); }
+
+ private:
+  struct slot_t {
+    job_threads_t* set = nullptr;
+    int32_t index = 0;
+    handle_t start, done, thread;
+    bool dead = false;
+  };
+  static unsigned __stdcall thread_main(void* arg);
+
+  int32_t count_;
+  job_t job_;
+  void* owner_;
+  std::atomic<bool> running_{true};
+  std::unique_ptr<slot_t[]> slots_;
+};
+
+}  // namespace g_t
