@@ -193,13 +193,15 @@ int wmain(int argc, wchar_t** argv) {
         return 1;
       }
     }
-    std::printf("fir_bench: %.1f s of audio in %.3f s, real-time factor %.1f\n", length, seconds, length / seconds);
+    std::printf("fir_bench: %.1f s of audio in %.3f s, real-time factor %.1f\n", length, seconds,
+                length / seconds);
     return 0;
   }
   const int32_t seconds = 60;
   const std::vector<int32_t> input = noise(seconds * static_cast<int32_t>(fs));
   std::printf(
-      "4-way linked FIR sinc crossover (100 Hz, 800 Hz, 5 kHz), %d s of 48 kHz stereo, 24-bit bands, core pool\n",
+      "4-way linked FIR sinc crossover (100 Hz, 800 Hz, 5 kHz), %d s of 48 kHz stereo, 24-bit bands, core "
+      "pool\n",
       seconds);
   for (int32_t block : {480, 4096}) {
     for (int32_t workers : {1, 0}) {
