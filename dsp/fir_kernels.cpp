@@ -44,41 +44,28 @@ int32_t fir_way_count(const ch_div_params_t& params) {
   return static_cast<int32_t>(std::min<uint32_t>(params.ways, 4));
 }
 
-std::vector<fir_complex_t> fir_way_t::low_pass_spectrum(int32_t v, int32_t m) const {
+// Way v's kernel on one side, centred at its half length: the low-pass, or for `high` its complement
+// (the centred unit impulse minus the low-pass).
+std::vector<fir_complex_t> fir_way_t::side_spectrum(int32_t v, int32_t m, bool high) const {
   std::vector<fir_complex_t> h(m);
-  const double f = params->lp_xover_f64[v];
-  if (!params->lp_enable[v]) {
+  const bool enabled = high ? params->hp_enable[v] : params->lp_enable[v];
+  const double f = high ? params->hp_xover_f64[v] : params->lp_xover_f64[v];
+  if (!enabled) {
     h[0] = 1.0;
   } else if (f >= half_rate(fs)) {
-    // Passes, but still delayed by the half length its kernel counts in the way's length, so that the
-    // way stays aligned with the others.
-    h[fir_period(f, fs)] = 1.0;
+    // A high-pass leaves nothing: silence. A low-pass passes, but still delayed by the half length its
+    // kernel counts in the way's length, so that the way stays aligned with the others.
+    if (!high) h[fir_period(f, fs)] = 1.0;
   } else {
     const int64_t k = fir_period(f, fs);
     const double c = (fs / k) / (fs * 0.5);
+    const double sign = high ? -1.0 : 1.0;
     if (params->filter_type == 1)
-      place_symmetric(h, k, k, c, [&](int64_t i) { return c * fir_spline(2.0 * i / k); });
+      place_symmetric(h, k, k, high ? 1 - c : c,
+                      [&](int64_t i) { return sign * c * fir_spline(2.0 * i / k); });
     else
-      place_symmetric(h, k, k - 1, c, [&](int64_t i) { return std::sin(2 * pi * i / k) / (pi * i); });
-  }
-  fft(h.data(), m);
-  return h;
-}
-
-std::vector<fir_complex_t> fir_way_t::high_pass_spectrum(int32_t v, int32_t m) const {
-  std::vector<fir_complex_t> h(m);
-  const double f = params->hp_xover_f64[v];
-  if (!params->hp_enable[v]) {
-    h[0] = 1.0;
-  } else if (f >= half_rate(fs)) {
-    // Nothing of the way lies above its lower edge: silence.
-  } else {
-    const int64_t k = fir_period(f, fs);
-    const double c = (fs / k) / (fs * 0.5);
-    if (params->filter_type == 1)
-      place_symmetric(h, k, k, 1 - c, [&](int64_t i) { return -c * fir_spline(2.0 * i / k); });
-    else
-      place_symmetric(h, k, k - 1, 1 - c, [&](int64_t i) { return -std::sin(2 * pi * i / k) / (pi * i); });
+      place_symmetric(h, k, k - 1, high ? 1 - c : c,
+                      [&](int64_t i) { return sign * std::sin(2 * pi * i / k) / (pi * i); });
   }
   fft(h.data(), m);
   return h;

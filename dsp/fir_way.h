@@ -59,8 +59,13 @@ struct fir_way_t {
   // The way's kernel spectrum for FFT size m (also clears the buffers).
   std::vector<fir_complex_t> make_spectrum(int32_t m);
   // Spectra of way v's low-pass and high-pass kernels, centred at their half length.
-  std::vector<fir_complex_t> low_pass_spectrum(int32_t v, int32_t m) const;
-  std::vector<fir_complex_t> high_pass_spectrum(int32_t v, int32_t m) const;
+  std::vector<fir_complex_t> low_pass_spectrum(int32_t v, int32_t m) const {
+    return side_spectrum(v, m, false);
+  }
+  std::vector<fir_complex_t> high_pass_spectrum(int32_t v, int32_t m) const {
+    return side_spectrum(v, m, true);
+  }
+  std::vector<fir_complex_t> side_spectrum(int32_t v, int32_t m, bool high) const;
   // The last way whose low-pass this way's kernel carries through links (the way itself when none).
   int32_t chain_end() const;
   // Two-channel transforms of `work` over `fft_size` frames; the inverse is scaled by 1 / fft_size.
