@@ -50,6 +50,7 @@ void fir_way_t::prepare(double rate) {
   twiddles.resize(fft_size);
   for (int32_t k = 0; k < fft_size; ++k) twiddles[k] = std::sin(k * two_pi / fft_size);
   spectrum = make_spectrum(fft_size);
+  order_for_blocks(spectrum);
   produced = 0;
   in_pos = (kernel_length - 1) / 2;
 }

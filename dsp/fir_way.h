@@ -45,6 +45,10 @@ int32_t fir_way_count(const ch_div_params_t& params);
 // power of two.
 void fft(fir_complex_t* data, int32_t n);
 
+// Puts a kernel spectrum into the form the block transforms use: scaled by 1 / its length (exact, a power
+// of two) and in bit-reversed order.
+void order_for_blocks(std::vector<fir_complex_t>& spectrum);
+
 struct fir_way_t {
   fir_way_t(int32_t way_index, const ch_div_params_t* profile, const aligned_buffer_t<fir_frame_t>* input);
   fir_way_t(const fir_way_t&) = delete;
@@ -68,7 +72,9 @@ struct fir_way_t {
   std::vector<fir_complex_t> side_spectrum(int32_t v, int32_t m, bool high) const;
   // The last way whose low-pass this way's kernel carries through links (the way itself when none).
   int32_t chain_end() const;
-  // Two-channel transforms of `work` over `fft_size` frames; the inverse is scaled by 1 / fft_size.
+  // Two-channel transforms of `work` over `fft_size` frames: the forward one leaves the bins in
+  // bit-reversed order, the inverse takes them so and returns natural order (unscaled: `spectrum` holds
+  // the 1 / fft_size).
   void fft_forward2();
   void fft_inverse2();
 
@@ -84,8 +90,8 @@ struct fir_way_t {
   int32_t fft_size = 1;
   aligned_buffer_t<fir_work_frame_t> work;
   aligned_buffer_t<fir_frame_t> output;
-  std::vector<fir_complex_t> spectrum;
-  std::vector<double> twiddles;  // sin(2 pi k / fft_size)
+  std::vector<fir_complex_t> spectrum;  // the kernel's FFT / fft_size, bins in bit-reversed order
+  std::vector<double> twiddles;         // sin(2 pi k / fft_size)
 };
 
 }  // namespace g_t
