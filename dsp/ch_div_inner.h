@@ -88,6 +88,10 @@ class alignas(16) ch_div_inner_t {
   void design();
   void design_crossover();
   void apply_crossover(int32_t way);
+  // Calls add(ring, start, ring size, way, source side, output side, way gain, matrix entry) for every
+  // route of a way below the number of ways into an output pair that the matrix and the way gain leave open.
+  template <class add_t>
+  void for_each_route(add_t add);
   void mix_iir(int32_t n);
   void write_output(int32_t n, bool direct, std::vector<uint8_t>& result);
   void meter(int32_t old_pos, int32_t n);

@@ -102,7 +102,8 @@ void ch_div_inner_t::process(const WAVEFORMATEX* format, const void* data, uint3
   meter(old_pos, n);
 }
 
-void ch_div_inner_t::mix_iir(int32_t n) {
+template <class add_t>
+void ch_div_inner_t::for_each_route(add_t add) {
   const int32_t m = delay_lines.size();
   const int32_t ways = static_cast<int32_t>(params.ways);
   for (int32_t q = 0; q < 4; ++q) {
@@ -114,40 +115,35 @@ void ch_div_inner_t::mix_iir(int32_t n) {
           const int32_t r = 2 * w + s, c = 2 * q + j;
           if (mix_matrix[r][c] == float80_t(0) || way_gain_check[w] == 0.0) continue;
           const float80_t g = params.invs[w] ? -way_gain[w] : way_gain[w];
-          const float80_t coefficient = ((g * master_gain) * mix_matrix[r][c]) * balance[j];
-          const frame80_t* x = way_buffers[w].data();
-          int32_t t = start;
-          for (int32_t k = 0; k < n; ++k) {
-            float80_t& target = j ? ring[t].r : ring[t].l;
-            target = target + coefficient * (s ? x[k].r : x[k].l);
-            if (++t == m) t = 0;
-          }
+          add(ring, start, m, w, s, j, g, mix_matrix[r][c]);
         }
   }
 }
 
+void ch_div_inner_t::mix_iir(int32_t n) {
+  for_each_route([&](frame80_t* ring, int32_t t, int32_t m, int32_t w, int32_t s, int32_t j, float80_t g,
+                     float80_t entry) {
+    const float80_t coefficient = ((g * master_gain) * entry) * balance[j];
+    const frame80_t* x = way_buffers[w].data();
+    for (int32_t k = 0; k < n; ++k) {
+      float80_t& target = j ? ring[t].r : ring[t].l;
+      target = target + coefficient * (s ? x[k].r : x[k].l);
+      if (++t == m) t = 0;
+    }
+  });
+}
+
 void ch_div_inner_t::mix_fir(const double* const* way_out, int32_t n) {
-  const int32_t m = delay_lines.size();
-  const int32_t ways = static_cast<int32_t>(params.ways);
-  for (int32_t q = 0; q < 4; ++q) {
-    frame80_t* ring = delay_lines.ring[q].data();
-    const int32_t start = (delay_lines.pos + delays[q]) % m;
-    for (int32_t j = 0; j < 2; ++j)
-      for (int32_t w = 0; w < ways; ++w)
-        for (int32_t s = 0; s < 2; ++s) {
-          const int32_t r = 2 * w + s, c = 2 * q + j;
-          if (mix_matrix[r][c] == float80_t(0) || way_gain_check[w] == 0.0) continue;
-          const float80_t g = params.invs[w] ? -way_gain[w] : way_gain[w];
-          const double* x = way_out[w];
-          int32_t t = start;
-          for (int32_t k = 0; k < n; ++k) {
-            float80_t& target = j ? ring[t].r : ring[t].l;
-            // Multiplied in this order for every frame, as the FIR way's double output comes.
-            target = target + ((((float80_t(x[2 * k + s]) * g) * master_gain) * mix_matrix[r][c]) * balance[j]);
-            if (++t == m) t = 0;
-          }
-        }
-  }
+  for_each_route([&](frame80_t* ring, int32_t t, int32_t m, int32_t w, int32_t s, int32_t j, float80_t g,
+                     float80_t entry) {
+    const double* x = way_out[w];
+    for (int32_t k = 0; k < n; ++k) {
+      float80_t& target = j ? ring[t].r : ring[t].l;
+      // Multiplied in this order for every frame, as the FIR way's double output comes.
+      target = target + ((((float80_t(x[2 * k + s]) * g) * master_gain) * entry) * balance[j]);
+      if (++t == m) t = 0;
+    }
+  });
 }
 
 void ch_div_inner_t::write_output(int32_t n, bool direct, std::vector<uint8_t>& result) {

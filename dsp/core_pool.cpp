@@ -49,7 +49,7 @@ void core_pool_t::add_group(int32_t workers) {
   auto group = std::make_unique<core_group_t>();
   group->pool = this;
   ++group_count_;
-  for (int32_t i = 0; i < workers && all_workers_.size() < MAXIMUM_WAIT_OBJECTS - 8; ++i) {
+  for (int32_t i = 0; i < workers; ++i) {
     auto w = std::make_unique<core_worker_t>();
     w->group = group.get();
     w->index = static_cast<int32_t>(all_workers_.size());
@@ -74,6 +74,7 @@ int32_t core_pool_t::worker_count() const { return static_cast<int32_t>(all_work
 HANDLE core_pool_t::worker_thread(int32_t i) const { return all_workers_[i]->thread.get(); }
 
 void core_pool_t::add_task(std::function<void()> work) {
+  TRACE(task_count() < 32);
   auto t = std::make_unique<pool_task_t>();
   t->work = std::move(work);
   t->done = make_auto_event();
@@ -136,38 +137,33 @@ void core_pool_t::run() {
     if (!w->dead) ::SetEvent(w->wake.get()), ++live;
   if (live == 0) scan_and_run(-2);
 
+  // Tasks are at most 32 (one per way in practice).
   uint32_t pending = (n >= 32 ? ~0u : (1u << n) - 1u);
-  HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+  HANDLE handles[32] = {};
+  int32_t task_of[32] = {};
   while (pending) {
     int32_t h = 0;
-    for (int32_t i = 0; i < n; ++i)
-      if (pending & (1u << i)) handles[h++] = tasks_[i]->done.get();
-    const int32_t events = h;
-    for (core_worker_t* w : all_workers_)
-      if (!w->dead && h < MAXIMUM_WAIT_OBJECTS) handles[h++] = w->thread.get();
-    const DWORD r = ::WaitForMultipleObjects(h, handles, FALSE, INFINITE);
-    TRACE(r < WAIT_OBJECT_0 + static_cast<DWORD>(h));
-    const int32_t k = static_cast<int32_t>(r - WAIT_OBJECT_0);
-    if (k < events) {
-      int32_t seen = 0;
-      for (int32_t i = 0; i < n; ++i)
-        if ((pending & (1u << i)) && seen++ == k) pending &= ~(1u << i);
-      continue;
+    for (int32_t i = 0; i < n && i < 32; ++i)
+      if (pending & (1u << i)) handles[h] = tasks_[i]->done.get(), task_of[h++] = i;
+    // One wait while every worker is well; the time-out only lets a dead one be noticed.
+    const DWORD r = ::WaitForMultipleObjects(h, handles, TRUE, join_check_ms);
+    if (r < WAIT_OBJECT_0 + static_cast<DWORD>(h)) break;
+    TRACE(r == WAIT_TIMEOUT);
+    for (int32_t k = 0; k < h; ++k)
+      if (::WaitForSingleObject(handles[k], 0) == WAIT_OBJECT_0) pending &= ~(1u << task_of[k]);
+    // A worker that has ended: its unfinished task, and any task no one is left to take, run here.
+    bool any_gone = false;
+    for (core_worker_t* w : all_workers_) {
+      if (w->dead || !thread_ended(w->thread.get())) continue;
+      w->dead = any_gone = true;
+      for (auto& t : tasks_)
+        if (t->owner.load() == w->index && !t->finished.load()) {
+          t->work();
+          t->finished.store(true);
+          ::SetEvent(t->done.get());
+        }
     }
-    // A worker has ended. Its unfinished task, and any task no one is left to take, run here.
-    core_worker_t* gone = nullptr;
-    for (core_worker_t* w : all_workers_)
-      if (!w->dead && w->thread.get() == handles[k]) gone = w;
-    gone->dead = true;
-    for (int32_t i = 0; i < n; ++i) {
-      pool_task_t& t = *tasks_[i];
-      if (t.owner.load() == gone->index && !t.finished.load()) {
-        t.work();
-        t.finished.store(true);
-        ::SetEvent(t.done.get());
-      }
-    }
-    scan_and_run(-2);
+    if (any_gone) scan_and_run(-2);
   }
 }
 

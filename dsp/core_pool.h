@@ -47,7 +47,7 @@ class core_pool_t {
   core_pool_t(const core_pool_t&) = delete;
   core_pool_t& operator=(const core_pool_t&) = delete;
 
-  // Registers a task; done once, before the first `run`.
+  // Registers a task (at most 32); done once, before the first `run`.
   void add_task(std::function<void()> work);
   // Drops the tasks from `count` on; the list only shrinks.
   void keep_tasks(int32_t count);

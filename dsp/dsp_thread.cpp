@@ -27,25 +27,26 @@ bool thread_ended(HANDLE thread) { return thread && ::WaitForSingleObject(thread
 uint32_t wait_jobs(const HANDLE* done, const HANDLE* threads, int count) {
   uint32_t pending = count >= 32 ? ~0u : (1u << count) - 1u;
   uint32_t dead = 0;
-  HANDLE handles[MAXIMUM_WAIT_OBJECTS] = {};
-  int job_of[MAXIMUM_WAIT_OBJECTS] = {};
+  HANDLE handles[32] = {};
+  int job_of[32] = {};
   while (pending) {
-    // Done events first: a job that signalled and then ended counts as done.
-    int h = 0;
+    int n = 0;
     for (int i = 0; i < count; ++i)
-      if (pending & (1u << i)) handles[h] = done[i], job_of[h++] = i;
-    const int events = h;
-    for (int i = 0; i < count && h < MAXIMUM_WAIT_OBJECTS; ++i)
-      if ((pending & (1u << i)) && threads[i]) handles[h] = threads[i], job_of[h++] = i;
-    const DWORD r = ::WaitForMultipleObjects(h, handles, FALSE, INFINITE);
-    TRACE(r < WAIT_OBJECT_0 + static_cast<DWORD>(h));
-    const int k = static_cast<int>(r - WAIT_OBJECT_0);
-    const int job = job_of[k];
-    if (k >= events) {
-      // The thread is gone; its done event may still have been set just before it ended.
-      if (::WaitForSingleObject(done[job], 0) != WAIT_OBJECT_0) dead |= 1u << job;
+      if (pending & (1u << i)) handles[n] = done[i], job_of[n++] = i;
+    // One wait for the whole join while every worker is well; the time-out only lets a dead one be noticed.
+    const DWORD r = ::WaitForMultipleObjects(n, handles, TRUE, join_check_ms);
+    if (r < WAIT_OBJECT_0 + static_cast<DWORD>(n)) break;
+    TRACE(r == WAIT_TIMEOUT);
+    for (int k = 0; k < n; ++k) {
+      const int i = job_of[k];
+      if (::WaitForSingleObject(done[i], 0) == WAIT_OBJECT_0) {
+        pending &= ~(1u << i);
+      } else if (thread_ended(threads[i])) {
+        // Its done event may still have been set just before it ended.
+        if (::WaitForSingleObject(done[i], 0) != WAIT_OBJECT_0) dead |= 1u << i;
+        pending &= ~(1u << i);
+      }
     }
-    pending &= ~(1u << job);
   }
   return dead;
 }

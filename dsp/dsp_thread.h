@@ -15,7 +15,10 @@ handle_t start_dsp_thread(unsigned(__stdcall* body)(void*), void* arg);
 // An auto-reset event, initially not signalled.
 handle_t make_auto_event();
 
-// Waits until each of `count` jobs has signalled its done event or its thread has ended, whichever comes
+// How often a join that is still waiting looks for workers that have ended.
+constexpr DWORD join_check_ms = 50;
+
+// Waits until each of `count` jobs (at most 32) has signalled its done event or its thread has ended, whichever comes
 // first. A thread that has ended can never signal, so waiting on its event alone would block the caller for
 // good. Returns a bit set of the jobs whose thread ended without signalling. `threads[i]` may be null for a
 // job that has no thread to watch.

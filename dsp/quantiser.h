@@ -1,6 +1,8 @@
 // Output quantisation of the DSP object: clip gain and error feedback per output channel; on the thread
 // that drives the object.
 #pragma once
+#include <emmintrin.h>
+
 #include <cmath>
 #include <cstdint>
 
@@ -26,9 +28,10 @@ inline int32_t quantise_sample(double x, int32_t scale, double& clip_gain, doubl
   bool clamped = false;
   if (w > s) w = s, clamped = true;
   if (w < -s) w = -s, clamped = true;
-  const double i = std::nearbyint(w);  // ties to even in the default rounding mode
-  error = clamped ? 0.0 : w - i;
-  return static_cast<int32_t>(i);
+  // cvtsd2si rounds by the SSE rounding mode, to nearest with ties to even unless someone changed it.
+  const int32_t i = _mm_cvtsd_si32(_mm_set_sd(w));
+  error = clamped ? 0.0 : w - static_cast<double>(i);
+  return i;
 }
 
 }  // namespace g_t

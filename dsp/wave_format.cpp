@@ -51,6 +51,12 @@ int32_t out_channel_count(const uint32_t (&mask)[8]) {
   return 0;
 }
 
+WAVEFORMATEX make_pcm_format(uint32_t channels, uint32_t rate, uint32_t bits) {
+  WAVEFORMATEX f;
+  std::memcpy(&f, make_pcm(channels, rate, bits, false, 0).data(), sizeof f);
+  return f;
+}
+
 wave_format_t make_internal_format(uint32_t rate) { return make_pcm(2, rate, 32, true, 3); }
 
 wave_format_t make_out_format(const uint32_t (&mask)[8], uint32_t rate, uint32_t bits) {

@@ -24,6 +24,9 @@ bool same_format(const wave_format_t& held, const WAVEFORMATEX* f);
 // 1 + the highest enabled output channel (0 when none is enabled).
 int32_t out_channel_count(const uint32_t (&mask)[8]);
 
+// A plain integer PCM format (WAVEFORMATEX, tag 1, cbSize 0).
+WAVEFORMATEX make_pcm_format(uint32_t channels, uint32_t rate, uint32_t bits);
+
 // Stereo signed 32-bit PCM at `rate`: WAVEFORMATEXTENSIBLE, channel mask 3.
 wave_format_t make_internal_format(uint32_t rate);
 

@@ -1,5 +1,7 @@
-# Benchmark of the IIR crossover and correction bands (run on demand, not by ctest).
+# Benchmark of the IIR crossover and correction bands and of the whole DSP object (run on demand, not by
+# ctest).
 if(VELKIN_TESTS)
-  velkin_program(dsp_bench CONSOLE ${CMAKE_CURRENT_LIST_DIR}/bench/dsp_bench.cpp)
+  velkin_program(dsp_bench CONSOLE ${CMAKE_CURRENT_LIST_DIR}/bench/dsp_bench.cpp
+                 ${CMAKE_CURRENT_LIST_DIR}/bench/dsp_bench_pipeline.cpp)
   target_link_libraries(dsp_bench PRIVATE velkin_dsp)
 endif()

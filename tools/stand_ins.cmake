@@ -2,3 +2,7 @@
 # of its own.
 velkin_program(trace_probe GUI stand_ins/trace_probe.cpp)
 target_link_libraries(trace_probe PRIVATE velkin_base)
+velkin_program(async_misuse_probe GUI stand_ins/async_misuse_probe.cpp)
+target_link_libraries(async_misuse_probe PRIVATE velkin_core)
+velkin_program(ui_probe GUI stand_ins/ui_probe.cpp)
+target_link_libraries(ui_probe PRIVATE velkin_ui_widgets velkin_resources)

@@ -35,6 +35,18 @@ wine_session_start() {
   mkdir -p "$WINEPREFIX"
   "$WINESERVER" -p </dev/null >/dev/null 2>&1
   "$WINE" wineboot </dev/null >/dev/null 2>&1
+  wine_session_cjk_font
+}
+
+# The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
+# installed Noto Sans CJK JP, so that screenshots show readable Japanese.
+wine_session_cjk_font() {
+  local reg="$WINEPREFIX/cjk_font.reg"
+  [ -e "$reg" ] && return 0
+  { printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    printf '"メイリオ"="Noto Sans CJK JP"\r\n"Meiryo"="Noto Sans CJK JP"\r\n'
+  } | iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
+  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
 }
 
 wine_session_stop() {
@@ -43,7 +55,4 @@ wine_session_stop() {
   for pid in "${wine_session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${wine_session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   wine_session_pids=()
-# The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
 }

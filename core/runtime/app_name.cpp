@@ -61,6 +61,10 @@ std::wstring make_app_derived_name(const wchar_t* prefix, const wchar_t* suffix,
   return name;
 }
 
+std::wstring make_pipe_name(const wchar_t* suffix) {
+  return make_app_derived_name(L"\\\\.\\pipe\\", suffix, pipe_name_capacity);
+}
+
 std::wstring get_user_dir() {
   wchar_t appdata[512];
   DWORD n = ::ExpandEnvironmentStringsW(L"%APPDATA%", appdata, 512);

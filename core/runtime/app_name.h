@@ -16,8 +16,13 @@ const wchar_t* get_app_name();
 std::wstring make_app_derived_name(const wchar_t* prefix, const wchar_t* suffix,
                                    size_t capacity = app_name_capacity);
 
-// Window class and title names are limited by the system to 256 characters (NUL included).
+// Window class names and pipe names are limited by the system to 256 characters (NUL included).
 constexpr size_t class_name_capacity = 256;
+constexpr size_t pipe_name_capacity = 256;
+
+// "\\.\pipe\" + application name + suffix, cut to the system's limit for pipe names; both ends of
+// a pipe derive it the same way.
+std::wstring make_pipe_name(const wchar_t* suffix);
 
 // The program folder with a trailing backslash, with the "\\?\" prefix unless it is a UNC path.
 std::wstring get_module_dir();

@@ -77,6 +77,8 @@ void park_exception(std::exception_ptr e) {
 
 void set_loop_failure_notice(std::function<void(const wchar_t*)> notice) { failure_notice() = std::move(notice); }
 
+void show_notice(const wchar_t* key) { failure_notice()(key); }
+
 spare_build_t::spare_build_t() { fiber = ::CreateFiber(0, build_fiber_proc, this); }
 
 spare_build_t::~spare_build_t() {

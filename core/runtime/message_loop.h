@@ -39,9 +39,12 @@ extern spare_build_t* g_spare_build;
 // Runs the build until its next step ends (or it finishes).
 void run_build_step(spare_build_t* build);
 
-// Shown when a handler lets an exception other than cancel_t escape; the argument is the text key
-// "失敗しました". The main window's information pop-up takes this over.
+// The information pop-up in main window g_wid, given a text key: shown when a handler lets an
+// exception other than cancel_t escape ("失敗しました") and when an async operation ends by an
+// exception ("前の操作をキャンセルしました", "失敗しました"). The main window's information pop-up
+// takes this over.
 void set_loop_failure_notice(std::function<void(const wchar_t* key)> notice);
+void show_notice(const wchar_t* key);
 
 // Window procedures whose exceptions must reach the loop call their handler through this: an
 // exception is parked and rethrown by the loop once DispatchMessage has returned, so it never has to

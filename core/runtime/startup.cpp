@@ -10,8 +10,10 @@
 #include <ctime>
 #include <exception>
 
+#include "core/clients/saver_link.h"
 #include "core/runtime/app_name.h"
 #include "core/runtime/app_window.h"
+#include "core/runtime/cmd_line.h"
 #include "core/runtime/crash_filter.h"
 #include "core/runtime/message_loop.h"
 #include "core/runtime/prog.h"
@@ -20,6 +22,8 @@
 #include "core/runtime/shutdown.h"
 #include "core/runtime/text_utils.h"
 #include "core/runtime/trace.h"
+#include "core/settings/config_params.h"
+#include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
@@ -51,6 +55,19 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
+  g_t::saver_t::inst();
+  g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
+  // The settings are read on their first use; the toolkit asks them for its language and font.
+  g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
+  g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
+  g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  // Opening paths belongs to the main windows; a plain start asks the application window.
+  g_t::set_open_request_handler([](g_t::open_request_t&& request) {
+    if (request.default_open) g_t::app_window_t::default_open();
+  });
 
   WPARAM code = 0;
   try {

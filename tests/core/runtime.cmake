@@ -3,7 +3,7 @@ velkin_test(runtime_utils_test
   LIBS velkin_core)
 velkin_test(message_loop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_loop_test.cpp LIBS velkin_core)
 velkin_test(startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp LIBS velkin_core
-  DEPENDS velkin_player_x86 trace_probe TIMEOUT 240)
+  DEPENDS velkin_player_x86 velkin_player_saver trace_probe TIMEOUT 240)
 # The deliverable itself is the 32-bit build: check its image header on the host.
 if(VELKIN_X86_BIN_DIR)
   add_test(NAME deliverable_is_a_32_bit_gui_program

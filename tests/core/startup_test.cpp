@@ -47,7 +47,7 @@ TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits
   sandbox_t box("first");
   instance_names_t names(box.app_name());
   process_t first;
-  ASSERT_TRUE(first.start(box.install(main_exe)));
+  ASSERT_TRUE(first.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
   ASSERT_NE(app, nullptr);
   EXPECT_TRUE(mutex_exists(names.mutex));
@@ -126,13 +126,35 @@ class stand_in_first_instance_t {
   HWND window_ = nullptr;
 };
 
+TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) {
+  sandbox_t box("settings");
+  box.make_user_dir();
+  // config.ini as UTF-16 with its byte-order mark, version 2, one changed value.
+  std::string ini = "\xFF\xFE";
+  for (char c : std::string("[application]\r\nver=2\r\ndpi=120\r\n")) ini += std::string{c, '\0'};
+  g_t::test::write_file_bytes(box.user_dir() + L"config.ini", ini);
+  instance_names_t names(box.app_name());
+  process_t p;
+  ASSERT_TRUE(p.start(box.install_main_program()));
+  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
+  ASSERT_NE(app, nullptr);
+  EXPECT_EQ(quit_main_program(p, app, 0), 0u);
+  std::wstring config = box.user_dir() + L"config.ini";
+  wchar_t dpi[16] = {};
+  ::GetPrivateProfileStringW(L"application", L"dpi", L"", dpi, 16, config.c_str());
+  EXPECT_STREQ(dpi, L"120");
+  EXPECT_EQ(::GetPrivateProfileIntW(L"mw", L"mw_width", 0, config.c_str()), 800u);
+  for (auto* name : {L"keys.ini", L"ds_filters.ini"})
+    EXPECT_EQ(g_t::test::read_file_bytes(box.user_dir() + name).substr(0, 2), "\xFF\xFE");
+}
+
 TEST(main_program, a_second_start_forwards_its_whole_command_line) {
   for (bool window_appears_late : {false, true}) {
     sandbox_t box("fwd");
     instance_names_t names(box.app_name());
     stand_in_first_instance_t::received_count = 0;
     stand_in_first_instance_t first(names, !window_appears_late);
-    std::wstring exe = box.install(main_exe);
+    std::wstring exe = box.install_main_program();
     std::wstring cmd = L"\"" + exe + L"\" /V \"C:\\pics\\a b.jpg\" c.jpg";
     process_t second;
     ASSERT_TRUE(second.start(exe, cmd));
@@ -155,7 +177,7 @@ TEST(main_program, a_second_start_without_a_running_window_exits_without_forward
   instance_names_t names(box.app_name());
   HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
   process_t second;
-  ASSERT_TRUE(second.start(box.install(main_exe)));
+  ASSERT_TRUE(second.start(box.install_main_program()));
   DWORD code = 0xFFFF;
   EXPECT_TRUE(second.wait(20000, &code));
   EXPECT_EQ(code, 0u);
@@ -180,7 +202,7 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
     instance_names_t names(c.expected);
     process_t p;
-    ASSERT_TRUE(p.start(box.install(main_exe))) << c.label;
+    ASSERT_TRUE(p.start(box.install_main_program())) << c.label;
     HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
     ASSERT_NE(app, nullptr) << c.label;
     EXPECT_TRUE(mutex_exists(names.mutex)) << c.label;
@@ -194,7 +216,7 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   box.make_user_dir();
   process_t probe;
   ASSERT_TRUE(probe.start(box.install(L"trace_probe.exe")));
-  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000);
+  HWND window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 20000, probe.id());
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(probe.wait(0));  // the failing thread waits for the window
 

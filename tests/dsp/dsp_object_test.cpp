@@ -127,6 +127,39 @@ TEST(dsp_object, an_overshoot_changed_between_blocks_takes_effect_with_the_next_
   }
 }
 
+// Counts the converters it makes; each passes its input through as it is.
+struct counting_converter_t final : g_t::pcm_converter_t {
+  static inline int made = 0;
+  counting_converter_t() { ++made; }
+  bool set_types(const WAVEFORMATEX*, const WAVEFORMATEX*) override { return true; }
+  void process(const void* data, uint32_t bytes, std::vector<uint8_t>& out) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    out.assign(p, p + bytes / 8 * 8);
+  }
+};
+
+TEST(dsp_object, a_new_input_rate_rebuilds_the_converter_and_both_designs_before_its_block) {
+  counting_converter_t::made = 0;
+  g_t::ch_div_inner_t dsp([] { return std::unique_ptr<g_t::pcm_converter_t>(new counting_converter_t); });
+  ch_div_params_t p = flat_profile(1, 1);
+  p.delay[0][0] = 708334;  // 100 frames at the profile's 48 kHz
+  dsp.set_params(p);
+  dsp.update_formats();
+  const pcm_t in = stereo_noise(200);
+  g_t::wave_format_t f = stereo32(48000);
+  dsp.process(g_t::as_format(f), in.data(), 1600, false);
+  dsp.process(nullptr, in.data(), 1600, false);
+  EXPECT_EQ(counting_converter_t::made, 1);
+  EXPECT_EQ(dsp.current_delays()[0], 100);
+  reinterpret_cast<WAVEFORMATEX*>(f.data())->nSamplesPerSec = 44100;
+  dsp.process(g_t::as_format(f), in.data(), 1600, false);
+  EXPECT_EQ(counting_converter_t::made, 2);
+  // A new internal rate rebuilds it as well.
+  p.out_samp = 96000;
+  EXPECT_FALSE(dsp.set_params(p));
+  EXPECT_EQ(dsp.current_params().out_samp, 48000u);
+}
+
 TEST(dsp_object, get_info_shows_the_input_rate_and_the_dropped_blocks_once) {
   auto dsp = prepared(base_profile(2));
   EXPECT_EQ(dsp->get_info(), L"");

@@ -10,26 +10,13 @@
 
 #include "core/settings/ch_div_params.h"
 #include "dsp/ch_div_inner.h"
+#include "dsp/identity_converter.h"
 #include "dsp/wave_format.h"
 
 namespace dsp_test {
 
-// Passes stereo 32-bit PCM through unchanged, so that checks see the pipeline's own numerics.
-class identity_converter_t final : public g_t::pcm_converter_t {
- public:
-  bool set_types(const WAVEFORMATEX* in, const WAVEFORMATEX* out) override {
-    return in->nChannels == 2 && in->wBitsPerSample == 32 && out->nChannels == 2 &&
-           in->nSamplesPerSec == out->nSamplesPerSec;
-  }
-  void process(const void* data, uint32_t bytes, std::vector<uint8_t>& out) override {
-    const auto* p = static_cast<const uint8_t*>(data);
-    out.assign(p, p + bytes / 8 * 8);
-  }
-};
-
 inline std::unique_ptr<g_t::ch_div_inner_t> make_dsp(int32_t pool_workers = 0) {
-  return std::make_unique<g_t::ch_div_inner_t>(
-      [] { return std::unique_ptr<g_t::pcm_converter_t>(new identity_converter_t); }, pool_workers);
+  return std::make_unique<g_t::ch_div_inner_t>(g_t::make_identity_converter, pool_workers);
 }
 
 // Stereo 32-bit PCM at the rate, the input format of the identity converter.

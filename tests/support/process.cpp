@@ -39,4 +39,17 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms) {
   return found;
 }
 
+HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD process_id) {
+  HWND found = nullptr;
+  wait_until(ms, [&] {
+    for (HWND h = nullptr; (h = ::FindWindowExW(nullptr, h, cls, title)) != nullptr;) {
+      DWORD owner = 0;
+      ::GetWindowThreadProcessId(h, &owner);
+      if (owner == process_id) return (found = h) != nullptr;
+    }
+    return false;
+  });
+  return found;
+}
+
 }  // namespace g_t::test

@@ -30,6 +30,8 @@ class process_t {
 
 // Waits up to `ms` for a top-level window with that class and title (either may be null).
 HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms);
+// The same, among the windows of one process only (names such as "trace_abort" are not unique).
+HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD process_id);
 
 // Waits up to `ms` for `pred` to hold, checking every 10 ms.
 template <class Pred>

@@ -78,6 +78,11 @@ std::wstring sandbox_t::install(const std::wstring& exe_name) const {
   return to;
 }
 
+std::wstring sandbox_t::install_main_program() const {
+  install(L"velkin_player_saver.exe");
+  return install(L"velkin_player_x86.exe");
+}
+
 void sandbox_t::write_app_name_ini(const std::string& bytes) const { write_file_bytes(dir_ + L"app_name.ini", bytes); }
 
 }  // namespace g_t::test

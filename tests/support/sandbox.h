@@ -24,6 +24,9 @@ class sandbox_t {
   // and returns its full path there.
   std::wstring install(const std::wstring& exe_name) const;
 
+  // Installs the main program with the helper programs it starts; returns the main program's path.
+  std::wstring install_main_program() const;
+
   // Writes "app_name.ini" with raw file bytes; by default the sandbox's own name.
   void write_app_name_ini(const std::string& bytes) const;
 

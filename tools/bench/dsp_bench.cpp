@@ -1,5 +1,6 @@
 // Benchmark: a 4-way Linkwitz-Riley 4th-order crossover with 8 correction bands per output pair over 60 s of
-// 48 kHz stereo, in each precision, plain and compensated; prints the real-time factor. One thread.
+// 48 kHz stereo, in each precision, plain and compensated; prints the real-time factor. One thread. Then the
+// whole DSP object on the same load (dsp_bench_pipeline.cpp).
 #include <windows.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "dsp/eq_stage.h"
 #include "dsp/xover_stage.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -109,14 +111,9 @@ std::vector<frame80_t> make_input() {
   return v;
 }
 
-double now_seconds() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
-}
-
 }  // namespace
+
+void run_pipeline_bench();
 
 int wmain() {
   const std::vector<frame80_t> input = make_input();
@@ -141,5 +138,6 @@ int wmain() {
                   comp ? "compensated" : "plain", elapsed, seconds / elapsed, chain.checksum());
     }
   }
+  run_pipeline_bench();
   return 0;
 }

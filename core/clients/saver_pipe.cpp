@@ -1,0 +1,137 @@
+// The saver pipe's server end and the saver process; runs on whichever thread holds the link's lock.
+#include "core/clients/saver_pipe.h"
+
+#include "core/runtime/trace.h"
+
+namespace g_t {
+
+namespace {
+constexpr DWORD pipe_buffer_size = 4 * 1024 * 1024;
+constexpr DWORD pipe_default_timeout_ms = 1000;
+}  // namespace
+
+saver_pipe_t::saver_pipe_t(std::wstring pipe_name, std::wstring saver_path, DWORD connect_timeout_ms,
+                           DWORD io_timeout_ms)
+    : pipe_name_(std::move(pipe_name)),
+      saver_path_(std::move(saver_path)),
+      connect_timeout_ms_(connect_timeout_ms),
+      io_timeout_ms_(io_timeout_ms),
+      io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  TRACE(io_event_.valid());
+}
+
+saver_pipe_t::~saver_pipe_t() { close(); }
+
+void saver_pipe_t::close() {
+  connected_ = false;
+  pipe_.reset();
+  process_.reset();
+  process_id_ = 0;
+}
+
+void saver_pipe_t::end_saver() {
+  TRACE_ENTER();
+  if (process_) {
+    ::DisconnectNamedPipe(pipe_.get());
+    pipe_.reset();
+    ::TerminateProcess(process_.get(), 0);
+    process_.reset();
+  }
+  close();
+}
+
+bool saver_pipe_t::reset() {
+  TRACE_ENTER();
+  end_saver();
+  // Overlapped, so that every wait on the saver is bounded; remote clients are never let in.
+  TRACE(pipe_.reset(::CreateNamedPipeW(pipe_name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                       PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
+                                       pipe_buffer_size, pipe_buffer_size, pipe_default_timeout_ms, nullptr)));
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  TRACE(::CreateProcessW(saver_path_.c_str(), nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+  ::CloseHandle(pi.hThread);
+  process_.reset(pi.hProcess);
+  process_id_ = pi.dwProcessId;
+  started_ = true;
+  if (!wait_for_client()) {
+    end_saver();
+    return false;
+  }
+  ::SetPriorityClass(process_.get(), IDLE_PRIORITY_CLASS);
+  connected_ = true;
+  return true;
+}
+
+bool saver_pipe_t::wait_for_client() {
+  TRACE_ENTER();
+  DWORD start = ::GetTickCount();
+  for (;;) {
+    DWORD elapsed = ::GetTickCount() - start;
+    if (elapsed >= connect_timeout_ms_) return false;
+    OVERLAPPED ov = {};
+    ov.hEvent = io_event_.get();
+    ::ResetEvent(ov.hEvent);
+    BOOL ok = ::ConnectNamedPipe(pipe_.get(), &ov);
+    DWORD err = ok ? ERROR_SUCCESS : ::GetLastError();
+    if (err == ERROR_IO_PENDING) {
+      HANDLE waits[2] = {ov.hEvent, process_.get()};
+      DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, connect_timeout_ms_ - elapsed);
+      DWORD n = 0;
+      if (r != WAIT_OBJECT_0) {  // the saver ended or never came
+        ::CancelIoEx(pipe_.get(), &ov);
+        ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
+        return false;
+      }
+      err = ::GetOverlappedResult(pipe_.get(), &ov, &n, FALSE) ? ERROR_SUCCESS : ::GetLastError();
+    }
+    if (err != ERROR_SUCCESS && err != ERROR_PIPE_CONNECTED) {
+      if (err != ERROR_NO_DATA) return false;  // ERROR_NO_DATA: a client came and left already
+      ::DisconnectNamedPipe(pipe_.get());
+      continue;
+    }
+    ULONG client = 0;
+    if (::GetNamedPipeClientProcessId(pipe_.get(), &client) && client == process_id_) return true;
+    ::DisconnectNamedPipe(pipe_.get());  // not the saver we started: turn it away and wait on
+  }
+}
+
+bool saver_pipe_t::transfer(bool write, void* data, size_t size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    DWORD part = size < 0x40000000 ? static_cast<DWORD>(size) : 0x40000000;
+    OVERLAPPED ov = {};
+    ov.hEvent = io_event_.get();
+    BOOL ok = write ? ::WriteFile(pipe_.get(), p, part, nullptr, &ov) : ::ReadFile(pipe_.get(), p, part, nullptr, &ov);
+    DWORD n = 0;
+    if (!ok) {
+      if (::GetLastError() != ERROR_IO_PENDING) return false;
+      if (::WaitForSingleObject(ov.hEvent, io_timeout_ms_) != WAIT_OBJECT_0) {
+        ::CancelIoEx(pipe_.get(), &ov);
+        ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
+        return false;
+      }
+    }
+    if (!::GetOverlappedResult(pipe_.get(), &ov, &n, FALSE) || n == 0) return false;
+    p += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool saver_pipe_t::write_bytes(const void* data, size_t size) {
+  return connected_ && transfer(true, const_cast<void*>(data), size);
+}
+
+bool saver_pipe_t::read_bytes(void* data, size_t size) { return connected_ && transfer(false, data, size); }
+
+bool saver_pipe_t::exchange(uint32_t kind, const uint8_t* blob, uint32_t size) {
+  TRACE_ENTER();
+  uint32_t head[2] = {kind, size};
+  uint32_t reply = 0;
+  if (write_bytes(head, sizeof head) && write_bytes(blob, size) && read_bytes(&reply, sizeof reply)) return true;
+  connected_ = false;  // a short read or write: the saver counts as gone
+  return false;
+}
+
+}  // namespace g_t

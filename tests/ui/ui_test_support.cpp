@@ -1,0 +1,80 @@
+// Helpers of the toolkit tests. Test thread.
+#include "tests/ui/ui_test_support.h"
+
+#include <objbase.h>
+
+#include "core/runtime/handles.h"
+
+namespace g_t::test {
+
+void init_com() {
+  static bool done = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  (void)done;
+}
+
+void pump_messages(DWORD ms) {
+  DWORD start = ::GetTickCount();
+  do {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(5);
+  } while (::GetTickCount() - start < ms);
+}
+
+capture_t capture_dc(HDC dc, int width, int height) {
+  capture_t c;
+  c.width = width;
+  c.height = height;
+  c.pixels.resize(static_cast<size_t>(width) * height);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  HBITMAP bmp = static_cast<HBITMAP>(::GetCurrentObject(dc, OBJ_BITMAP));
+  ::GetDIBits(dc, bmp, 0, height, c.pixels.data(), &bi, DIB_RGB_COLORS);
+  return c;
+}
+
+capture_t capture_window(HWND window) {
+  RECT rc;
+  ::GetClientRect(window, &rc);
+  HDC src = ::GetDC(window);
+  HDC mem = ::CreateCompatibleDC(src);
+  HBITMAP bmp = ::CreateCompatibleBitmap(src, rc.right, rc.bottom);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, rc.right, rc.bottom, src, 0, 0, SRCCOPY);
+  capture_t c = capture_dc(mem, rc.right, rc.bottom);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(window, src);
+  return c;
+}
+
+bool capture_t::save_bmp(const std::wstring& path) const {
+  BITMAPFILEHEADER fh = {};
+  BITMAPINFOHEADER ih = {};
+  ih.biSize = sizeof(ih);
+  ih.biWidth = width;
+  ih.biHeight = -height;
+  ih.biPlanes = 1;
+  ih.biBitCount = 32;
+  ih.biCompression = BI_RGB;
+  DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof(fh) + sizeof(ih);
+  fh.bfSize = fh.bfOffBits + bytes;
+  file_handle_t f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  if (!f) return false;
+  DWORD n;
+  return ::WriteFile(f.get(), &fh, sizeof(fh), &n, nullptr) && ::WriteFile(f.get(), &ih, sizeof(ih), &n, nullptr) &&
+         ::WriteFile(f.get(), pixels.data(), bytes, &n, nullptr);
+}
+
+}  // namespace g_t::test

@@ -1,0 +1,35 @@
+// Helpers of the toolkit tests: COM on the test thread, message pumping, screen capture.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace g_t::test {
+
+// Initialises COM (apartment threaded) on the calling thread once.
+void init_com();
+
+// Handles every queued message of the calling thread, for about `ms` milliseconds.
+void pump_messages(DWORD ms);
+
+// A picture in 32-bit BGRA rows, top row first.
+struct capture_t {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0x00RRGGBB
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
+  // Writes a 32-bit BMP file.
+  bool save_bmp(const std::wstring& path) const;
+};
+
+// What the window shows in its client area, also where other windows cover it.
+capture_t capture_window(HWND window);
+// The contents of a memory DC's bitmap.
+capture_t capture_dc(HDC dc, int width, int height);
+
+inline int red(uint32_t c) { return (c >> 16) & 0xFF; }
+inline int green(uint32_t c) { return (c >> 8) & 0xFF; }
+inline int blue(uint32_t c) { return c & 0xFF; }
+
+}  // namespace g_t::test

@@ -1,0 +1,15 @@
+# The graphics device and drawing helpers, DPI, shared fonts, off-screen buffers, the language table,
+# key names and icon textures.
+add_library(velkin_ui_device STATIC
+  device/back_dc.cpp
+  device/bitmap.cpp
+  device/dpi.cpp
+  device/draw.cpp
+  device/dx11.cpp
+  device/font.cpp
+  device/icon.cpp
+  device/key.cpp
+  device/language.cpp
+  device/ui_settings.cpp
+)
+target_link_libraries(velkin_ui_device PUBLIC velkin_base d3d11 dxgi d2d1 dwrite windowscodecs ole32 uuid)

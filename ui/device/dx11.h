@@ -1,0 +1,52 @@
+// The one graphics device of a process: Direct3D 11, DXGI, Direct2D 1.1, DirectWrite, theme brushes and
+// the toolkit's bitmaps. Built on first use; UI thread only after that.
+#pragma once
+#include <windows.h>
+#include <d2d1_1.h>
+#include <d3d11.h>
+#include <dwrite.h>
+#include <dxgi1_2.h>
+
+#include "core/runtime/com_ptr.h"
+
+namespace g_t {
+
+// Theme colours; each has a pressed variant whose gradient runs the other way.
+enum class color_t : int { face = 0, hover = 1, back = 2, black = 3, special = 4, white = 5 };
+
+class dx11_t {
+ public:
+  static dx11_t* inst();
+  ~dx11_t();
+  dx11_t(const dx11_t&) = delete;
+  dx11_t& operator=(const dx11_t&) = delete;
+
+  // Releases everything held, bitmaps first and the device last; every field ends up null.
+  void release();
+
+  com_ptr_t<ID3D11Device> dev;
+  com_ptr_t<ID3D11DeviceContext> dc;
+  com_ptr_t<IDXGIDevice1> gi;
+  com_ptr_t<IDXGIAdapter> adapter;
+  com_ptr_t<IDXGIFactory2> factory;  // the views make their swap chains with it
+  com_ptr_t<ID2D1Device> d2d_dev;
+  com_ptr_t<ID2D1DeviceContext> d2d_dc;
+  com_ptr_t<ID2D1Factory1> d2d_factory;
+  com_ptr_t<ID2D1DCRenderTarget> d2d_render_target;  // every toolkit window paints through it
+  com_ptr_t<IDWriteFactory> dw_factory;
+  D3D_FEATURE_LEVEL feature_level = D3D_FEATURE_LEVEL_9_1;
+
+  // Cached theme brushes: gradients from (0, 0) to (0, 1), stretched per use by their transform.
+  com_ptr_t<ID2D1LinearGradientBrush> d2d_black_brush, d2d_white_brush, d2d_back_brush, d2d_back_d_brush,
+      d2d_hover_brush, d2d_hover_d_brush, d2d_face_brush, d2d_face_d_brush, d2d_special_brush,
+      d2d_special_d_brush;
+  com_ptr_t<ID2D1LinearGradientBrush> d2d_disable_brush;  // translucent white veil over disabled parts
+
+  com_ptr_t<ID2D1Bitmap> d2d_img16_bmp, d2d_img16_g_bmp;  // toolbar and menu strip, and its grey copy
+  com_ptr_t<ID2D1Bitmap> d2d_di_back_bmp, d2d_di_back_hover_bmp, d2d_di_numbers_bmp;  // number fields
+
+ private:
+  dx11_t();
+};
+
+}  // namespace g_t
