@@ -18,6 +18,7 @@
 #include "core/settings/ch_div_params.h"
 #include "dsp/core_pool.h"
 #include "dsp/fir_crossover.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ ch_div_params_t crossover_profile() {
   }
   for (uint32_t& l : p.link) l = 1;
   return p;
-}
-
-double now_seconds() {
-  LARGE_INTEGER c, f;
-  QueryPerformanceCounter(&c);
-  QueryPerformanceFrequency(&f);
-  return static_cast<double>(c.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
 // Way outputs clamped to full scale and rounded to 24-bit little-endian stereo frames.
