@@ -9,6 +9,7 @@ packages=(
   libgl1-mesa-dri libglx-mesa0 libgl1
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio libpulse0 fonts-noto-cjk
+  brutefir sox python3-numpy  # native peers of the FIR benchmark
 )
 
 missing=()
