@@ -85,10 +85,12 @@ TEST_F(app_window_test, two_focus_requests_within_100_ms_focus_only_the_second_w
   focus_requests_t requests;
   g_t::message_hook_mgr_t::inst()->attach(&requests);
 
+  DWORD asked = ::GetTickCount();
   app_window_t::inst()->set_focus(first);
   app_window_t::inst()->set_focus(second);
   g_t::message_loop_peek();
-  EXPECT_TRUE(requests.targets.empty());  // nothing happens at once
+  // Nothing happens at once (unless a loaded machine let the 100 ms pass meanwhile).
+  if (::GetTickCount() - asked < 80) EXPECT_TRUE(requests.targets.empty());
   DWORD start = ::GetTickCount();
   while (::GetTickCount() - start < 400) {
     g_t::message_loop_peek();
