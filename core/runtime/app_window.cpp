@@ -11,6 +11,7 @@
 #include "core/runtime/cmd_line.h"
 #include "core/runtime/set_focus.h"
 #include "core/runtime/trace.h"
+#include "core/runtime/window_class.h"
 #include "core/runtime/wid_scope.h"
 #include "filesys/path.h"
 
@@ -49,15 +50,7 @@ app_window_t::app_window_t() {
   std::wstring title_text = make_app_derived_name(L"", L"_app_window");
   const wchar_t* win_class_name = class_text.c_str();
   const wchar_t* win_name = title_text.c_str();
-  WNDCLASSW wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-  wc.lpszClassName = win_class_name;
-  ::RegisterClassW(&wc);
+  register_plain_window_class(win_class_name);
   window_t& handle = handle_;
   TRACE(handle.reset( ::CreateWindow( win_class_name, win_name, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 16, 16, nullptr, nullptr, ::GetModuleHandle( nullptr ), nullptr ) ));
   ::SetWindowSubclass(handle_.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));

@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "core/runtime/trace.h"
+#include "core/runtime/window_class.h"
 
 namespace g_t {
 
@@ -45,15 +46,7 @@ explorer_window_t* explorer_window_t::inst() {
 
 window_t explorer_window_t::create_window() {
   TRACE_ENTER();
-  WNDCLASSW wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-  wc.lpszClassName = L"velkin_player_explorer_window_t";
-  ::RegisterClassW(&wc);
+  register_plain_window_class(L"velkin_player_explorer_window_t");
   window_t handle;
   TRACE(handle.reset( ::CreateWindowEx( WS_EX_TOOLWINDOW, L"velkin_player_explorer_window_t", L"velkin_player_explorer_window", WS_POPUP, -10000, -10000, 100, 100, nullptr, nullptr, ::GetModuleHandle( nullptr ), nullptr ) ));
   return handle;

@@ -4,6 +4,7 @@
 #include <commctrl.h>
 
 #include "core/runtime/trace.h"
+#include "core/runtime/window_class.h"
 
 namespace g_t {
 
@@ -14,15 +15,7 @@ set_focus_t* set_focus_t::inst() {
 
 set_focus_t::set_focus_t() : thread_id_(::GetCurrentThreadId()) {
   HINSTANCE module = ::GetModuleHandleW(nullptr);
-  WNDCLASSW wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = module;
-  wc.hIcon = ::LoadIconW(module, MAKEINTRESOURCEW(100));
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
-  wc.lpszClassName = L"set_focus_t";
-  ::RegisterClassW(&wc);
+  register_plain_window_class(L"set_focus_t", ::LoadIconW(module, MAKEINTRESOURCEW(100)));
   handle_ = ::CreateWindowW(L"set_focus_t", L"set_focus", WS_OVERLAPPEDWINDOW, -1000, -1000, 1, 1, nullptr,
                             nullptr, module, nullptr);
   TRACE(handle_ != nullptr);
