@@ -4,7 +4,7 @@
 
 #include <cwchar>
 
-#include "core/runtime/cs.h"
+#include "core/base/cs.h"
 #include "dsp/profile_checks.h"
 
 namespace g_t {

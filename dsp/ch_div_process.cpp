@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/runtime/cs.h"
+#include "core/base/cs.h"
 #include "dsp/ch_div_inner.h"
 #include "dsp/quantiser.h"
 

@@ -2,7 +2,7 @@
 // thread that drives the DSP object calls.
 #include "dsp/core_pool.h"
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "dsp/dsp_thread.h"
 #include "dsp/float80.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 
 namespace g_t {
 

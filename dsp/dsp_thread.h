@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -2,7 +2,7 @@
 // thread that drives the object.
 #include "dsp/job_threads.h"
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "dsp/dsp_thread.h"
 #include "dsp/float80.h"
 

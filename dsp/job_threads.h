@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 
 namespace g_t {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/runtime/com_ptr.h"
+#include "core/base/com_ptr.h"
 
 struct IMFTransform;
 struct IMFMediaBuffer;

@@ -1,7 +1,7 @@
 // Item paths from path texts through the shell's parser.
 #include "filesys/path.h"
 
-#include "core/runtime/idlist.h"
+#include "core/base/idlist.h"
 
 namespace g_t {
 

@@ -5,19 +5,17 @@
 #include <string>
 #include <vector>
 
-namespace g_t {
+#include "core/base/bytes.h"
 
-void append_u32(std::vector<uint8_t>& out, uint32_t value);
+namespace g_t {
 
 // The form of "pin.bin", "ev_items.bin" and "viewer_bm.bin": version 1, count, then per text its
 // byte count with the terminating NUL (2 x (characters + 1)) and the UTF-16 text with the NUL.
 void append_path_list_blob(std::vector<uint8_t>& out, const std::vector<std::wstring>& paths);
 
-// One text of a "viewer_cm.bin" entry: its character count without the NUL, then the UTF-16
-// characters with the NUL.
-void append_counted_text(std::vector<uint8_t>& out, const std::wstring& text);
-
-// One "viewer_cm.bin" entry: its three texts in declaration order, then its flag as 1 or 0.
+// One "viewer_cm.bin" entry: its three texts in declaration order (each in the form of
+// `append_text`: character count without the NUL, then the characters with the NUL), then its flag
+// as 1 or 0.
 // The blob itself is version 2, the entry count, then the entries.
 void append_cursor_memory_entry(std::vector<uint8_t>& out, const std::wstring& text0, const std::wstring& text1,
                                 const std::wstring& text2, bool flag);

@@ -5,9 +5,9 @@
 #include <process.h>
 
 #include "core/clients/saver_blobs.h"
-#include "core/runtime/app_name.h"
-#include "core/runtime/cs.h"
-#include "core/runtime/trace.h"
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "core/base/trace.h"
 
 namespace g_t {
 

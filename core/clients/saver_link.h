@@ -10,7 +10,7 @@
 
 #include "core/clients/saver_pipe.h"
 #include "core/clients/saver_protocol.h"
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -1,7 +1,7 @@
 // The saver pipe's server end and the saver process; runs on whichever thread holds the link's lock.
 #include "core/clients/saver_pipe.h"
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 
 namespace g_t {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "core/runtime/thread_record.h"
+#include "core/base/thread_record.h"
 
 void player_audio_output_t::serialize(g_t::byte_vector_t& out) const {
   g_t::append_text(out, name);

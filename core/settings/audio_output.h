@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings/bytes.h"
+#include "core/base/bytes.h"
 #include "core/settings/ch_div_params.h"
 
 struct player_audio_output_t {

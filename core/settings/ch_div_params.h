@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/settings/bytes.h"
+#include "core/base/bytes.h"
 
 namespace g_t {
 

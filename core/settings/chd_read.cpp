@@ -2,7 +2,7 @@
 // and pipes: every size is checked before a byte is copied.
 #include <algorithm>
 
-#include "core/runtime/thread_record.h"
+#include "core/base/thread_record.h"
 #include "core/settings/chd_layout.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cwctype>
 #include <vector>
 
-#include "core/runtime/app_name.h"
-#include "core/runtime/handles.h"
-#include "core/runtime/thread_record.h"
+#include "core/base/app_name.h"
+#include "core/base/handles.h"
+#include "core/base/thread_record.h"
 #include "core/settings/ch_div_params.h"
 #include "core/settings/chd_file.h"
 

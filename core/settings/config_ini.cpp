@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "core/runtime/thread_record.h"
+#include "core/base/thread_record.h"
 #include "core/settings/config_keys.h"
 #include "core/settings/config_params.h"
 #include "core/settings/ini_file.h"

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "core/runtime/app_name.h"
-#include "core/runtime/thread_record.h"
+#include "core/base/app_name.h"
+#include "core/base/thread_record.h"
 #include "core/settings/ini_file.h"
 
 namespace g_t {

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/cs.h"
+#include "core/base/cs.h"
 #include "core/settings/ch_div_params.h"
 #include "core/settings/ds_filter.h"
-#include "ui/device/key.h"
+#include "core/settings/key.h"
 
 namespace g_t {
 

@@ -1,7 +1,7 @@
 // "ds_filters.ini": the DirectShow filter profiles, read as a whole and written in full. UI thread.
 #include <algorithm>
 
-#include "core/runtime/thread_record.h"
+#include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
 #include "core/settings/ini_file.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/runtime/thread_record.h"
+#include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
 #include "core/settings/ini_file.h"
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "core/clients/saver_protocol.h"
-#include "core/runtime/cs.h"
-#include "core/runtime/handles.h"
-#include "core/runtime/trace.h"
+#include "core/base/cs.h"
+#include "core/base/handles.h"
+#include "core/base/trace.h"
 
 namespace g_t::saver {
 namespace {

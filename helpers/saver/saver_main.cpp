@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/clients/saver_protocol.h"
-#include "core/runtime/app_name.h"
-#include "core/runtime/handles.h"
-#include "core/runtime/trace.h"
+#include "core/base/app_name.h"
+#include "core/base/handles.h"
+#include "core/base/trace.h"
 #include "helpers/saver/blob_store.h"
 
 namespace g_t::saver {

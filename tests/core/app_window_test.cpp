@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/a_sync.h"
-#include "core/runtime/app_window.h"
-#include "core/runtime/set_focus.h"
+#include "core/async/a_sync.h"
+#include "core/app/app_window.h"
+#include "core/async/set_focus.h"
 #include "filesys/path.h"
 #include "tests/core/async_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
-#include "ui/widgets/message_hook.h"
+#include "core/async/message_hook.h"
 
 namespace {
 

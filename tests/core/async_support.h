@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/a_sync.h"
-#include "core/runtime/app_window.h"
-#include "core/runtime/message_loop.h"
+#include "core/async/a_sync.h"
+#include "core/app/app_window.h"
+#include "core/async/message_loop.h"
 
 namespace g_t::test {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/a_sync.h"
-#include "core/runtime/trace.h"
-#include "core/runtime/wid_scope.h"
+#include "core/async/a_sync.h"
+#include "core/base/trace.h"
+#include "core/async/wid_scope.h"
 #include "tests/core/async_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <thread>
 
-#include "core/runtime/app_name.h"
-#include "core/runtime/cs.h"
-#include "core/runtime/trace.h"
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "core/base/trace.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/runtime/app_name.h"
+#include "core/base/app_name.h"
 #include "core/settings/ch_div_params.h"
 #include "core/settings/chd_file.h"
 #include "tests/core/chd_test_support.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/runtime/app_name.h"
+#include "core/base/app_name.h"
 
 namespace g_t::test {
 

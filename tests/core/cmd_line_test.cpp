@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/runtime/app_window.h"
-#include "core/runtime/cmd_line.h"
+#include "core/app/app_window.h"
+#include "core/app/cmd_line.h"
 #include "tests/support/sandbox.h"
 
 namespace {

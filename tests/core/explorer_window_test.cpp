@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "core/runtime/explorer_window.h"
+#include "core/app/explorer_window.h"
 #include "tests/support/process.h"
 
 namespace {

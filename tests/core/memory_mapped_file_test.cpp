@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "core/runtime/memory_mapped_file.h"
+#include "core/threads/memory_mapped_file.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "core/runtime/async_errors.h"
-#include "core/runtime/message_loop.h"
-#include "core/runtime/prog.h"
-#include "core/runtime/set_focus.h"
-#include "ui/widgets/message_hook.h"
+#include "core/async/async_errors.h"
+#include "core/async/message_loop.h"
+#include "core/base/prog.h"
+#include "core/async/set_focus.h"
+#include "core/async/message_hook.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/runtime_error_box.h"
+#include "core/threads/runtime_error_box.h"
 
 namespace g_t::test {
 

@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "core/runtime/crash_filter.h"
-#include "core/runtime/defer_list.h"
-#include "core/runtime/idlist.h"
-#include "core/runtime/path_wstring.h"
-#include "core/runtime/temp_file.h"
-#include "core/runtime/text_utils.h"
+#include "core/base/crash_filter.h"
+#include "core/base/defer_list.h"
+#include "core/base/idlist.h"
+#include "core/base/path_wstring.h"
+#include "core/base/temp_file.h"
+#include "core/base/text_utils.h"
 #include "tests/support/sandbox.h"
 
 namespace {

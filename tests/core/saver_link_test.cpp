@@ -7,8 +7,8 @@
 
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
-#include "core/runtime/app_name.h"
-#include "core/runtime/cs.h"
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
 #include "tests/helpers/saver_support.h"
 #include "tests/support/process.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/progress.h"
+#include "core/app/progress.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/runtime/app_window.h"
+#include "core/app/app_window.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 

@@ -5,9 +5,9 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "core/runtime/handles.h"
-#include "core/runtime/para.h"
-#include "core/runtime/thread_pool.h"
+#include "core/base/handles.h"
+#include "core/threads/para.h"
+#include "core/threads/thread_pool.h"
 #include "tests/core/runtime_error_recorder.h"
 #include "tests/support/process.h"
 

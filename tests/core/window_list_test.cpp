@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/runtime/ol_windows.h"
-#include "core/runtime/text_utils.h"
+#include "core/base/ol_windows.h"
+#include "core/base/text_utils.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "core/runtime/handles.h"
-#include "core/runtime/thread_record.h"
-#include "core/runtime/work_mgr.h"
-#include "core/runtime/worker_thread.h"
+#include "core/base/handles.h"
+#include "core/base/thread_record.h"
+#include "core/threads/work_mgr.h"
+#include "core/threads/worker_thread.h"
 #include "tests/core/runtime_error_recorder.h"
 #include "tests/support/process.h"
 

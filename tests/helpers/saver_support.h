@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 #include "tests/support/sandbox.h"
 
 namespace g_t::test {

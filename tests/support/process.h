@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t::test {
 

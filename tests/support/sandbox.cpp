@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/runtime/app_name.h"
+#include "core/base/app_name.h"
 
 namespace g_t::test {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/prog.h"
+#include "core/base/prog.h"
 #include "ui/device/dx11.h"
 
 namespace {

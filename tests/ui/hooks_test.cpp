@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/widgets/message_hook.h"
+#include "core/async/message_hook.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ui/device/key.h"
+#include "core/settings/key.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "core/runtime/app_name.h"
+#include "core/base/app_name.h"
 #include "resources/resource_ids.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device/draw.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 

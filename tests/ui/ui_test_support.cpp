@@ -3,7 +3,7 @@
 
 #include <objbase.h>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t::test {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/prog.h"
+#include "core/base/prog.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/widgets/window.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/runtime/natural_compare.h"
-#include "core/runtime/para.h"
-#include "core/runtime/sort.h"
+#include "core/threads/natural_compare.h"
+#include "core/threads/para.h"
+#include "core/threads/sort.h"
 
 namespace {
 

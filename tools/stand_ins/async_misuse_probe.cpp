@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <stdexcept>
 
-#include "core/runtime/a_sync.h"
-#include "core/runtime/app_window.h"
+#include "core/async/a_sync.h"
+#include "core/app/app_window.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR args, int) {
   g_t::app_window_t::inst();

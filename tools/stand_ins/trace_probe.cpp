@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 
 namespace {
 

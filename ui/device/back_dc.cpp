@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "ui/device/step.h"
 
 namespace g_t {

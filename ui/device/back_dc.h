@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include "core/runtime/handles.h"
+#include "core/base/handles.h"
 
 namespace g_t {
 

@@ -3,8 +3,8 @@
 
 #include <wincodec.h>
 
-#include "core/runtime/com_ptr.h"
-#include "core/runtime/trace.h"
+#include "core/base/com_ptr.h"
+#include "core/base/trace.h"
 #include "resources/resource_ids.h"
 #include "ui/device/step.h"
 

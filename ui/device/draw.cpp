@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "ui/device/step.h"
 
 namespace g_t {

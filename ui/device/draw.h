@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <d2d1_1.h>
 
-#include "core/runtime/com_ptr.h"
+#include "core/base/com_ptr.h"
 #include "ui/device/dx11.h"
 
 namespace g_t {

@@ -1,7 +1,7 @@
 // Construction and release of the process's graphics device. UI thread (construction guarded).
 #include "ui/device/dx11.h"
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "resources/resource_ids.h"
 #include "ui/device/bitmap.h"
 #include "ui/device/draw.h"

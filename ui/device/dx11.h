@@ -7,7 +7,7 @@
 #include <dwrite.h>
 #include <dxgi1_2.h>
 
-#include "core/runtime/com_ptr.h"
+#include "core/base/com_ptr.h"
 
 namespace g_t {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
 #include "ui/device/ui_settings.h"

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "core/runtime/handles.h"
-#include "core/runtime/trace.h"
+#include "core/base/handles.h"
+#include "core/base/trace.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "core/runtime/com_ptr.h"
+#include "core/base/com_ptr.h"
 
 namespace g_t {
 

@@ -1,5 +1,5 @@
 // Display names of key and mouse bindings (punctuation as on the Japanese keyboard layout). Any thread.
-#include "ui/device/key.h"
+#include "core/settings/key.h"
 
 #include <windows.h>
 

@@ -3,9 +3,9 @@
 
 #include <windows.h>
 
-#include "core/runtime/app_name.h"
-#include "core/runtime/handles.h"
-#include "core/runtime/trace.h"
+#include "core/base/app_name.h"
+#include "core/base/handles.h"
+#include "core/base/trace.h"
 #include "ui/device/ui_settings.h"
 
 namespace g_t {

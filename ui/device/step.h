@@ -1,7 +1,7 @@
 // Checks and start-up steps named by a fixed text rather than by their source statement. UI thread.
 #pragma once
-#include "core/runtime/prog.h"
-#include "core/runtime/trace.h"
+#include "core/base/prog.h"
+#include "core/base/trace.h"
 
 // Fatal check whose report shows `text` (a string literal) in place of the expression.
 #define TRACE_AS(expr, text) ((expr) ? (void)0 : ::g_t::trace_fail(__PRETTY_FUNCTION__, text))

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "core/runtime/trace.h"
+#include "core/base/trace.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
 

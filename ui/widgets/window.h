@@ -6,8 +6,8 @@
 
 #include <functional>
 
-#include "core/runtime/handles.h"
-#include "core/runtime/thread_record.h"
+#include "core/base/handles.h"
+#include "core/base/thread_record.h"
 #include "ui/device/back_dc.h"
 
 namespace g_t {

@@ -1,0 +1,30 @@
+// Forwarding of a second start's command line by WM_COPYDATA.
+#include "core/app/second_instance.h"
+
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "core/base/app_name.h"
+#include "core/app/app_window.h"
+
+namespace g_t {
+
+bool forward_cmd_line(const wchar_t* cmd_line) {
+  std::wstring cls = make_app_derived_name(L"", L"_app_window_t", class_name_capacity);
+  std::wstring title = make_app_derived_name(L"", L"_app_window");
+  // The first instance creates its window right after its mutex: give it a moment to appear.
+  HWND window = nullptr;
+  for (int tries = 0; tries < 50 && !(window = ::FindWindowW(cls.c_str(), title.c_str())); ++tries) ::Sleep(100);
+  if (!window) return false;
+  COPYDATASTRUCT data = {};
+  data.dwData = forwarded_cmd_line_tag;
+  data.cbData = static_cast<DWORD>((std::wcslen(cmd_line) + 1) * sizeof(wchar_t));
+  data.lpData = const_cast<wchar_t*>(cmd_line);
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                               &result) != 0;
+}
+
+}  // namespace g_t

@@ -1,0 +1,87 @@
+// Entry of the main program: single instance, forwarding of a second start's command line, COM and
+// OLE, the application window, the main loop and the orderly shutdown. UI thread.
+#include <windows.h>
+#include <commctrl.h>
+#include <mmsystem.h>
+#include <ole2.h>
+#include <cpuid.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+
+#include "core/clients/saver_link.h"
+#include "core/base/app_name.h"
+#include "core/app/app_window.h"
+#include "core/app/cmd_line.h"
+#include "core/base/crash_filter.h"
+#include "core/async/message_loop.h"
+#include "core/base/prog.h"
+#include "core/app/second_instance.h"
+#include "core/async/set_focus.h"
+#include "core/app/shutdown.h"
+#include "core/base/text_utils.h"
+#include "core/base/trace.h"
+#include "core/settings/config_params.h"
+#include "ui/device/ui_settings.h"
+
+// The deferred-focus window exists before the entry point runs.
+static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+  TRACE_ENTER();
+  ::SetUnhandledExceptionFilter(g_t::unhandled_exception_filter);
+  ::timeBeginPeriod(1);
+
+  unsigned cpu_info[4] = {};
+  __get_cpuid(1, &cpu_info[0], &cpu_info[1], &cpu_info[2], &cpu_info[3]);
+  const unsigned SSE2_mask = 1u << 26;
+  TRACE(SSE2_mask & cpu_info[3]);
+
+  std::wstring mutex_name = g_t::make_app_derived_name(L"Global\\", L"_mutex");
+  HANDLE mutex = nullptr;
+  PROG(mutex = ::CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
+  bool second = ::GetLastError() == ERROR_ALREADY_EXISTS;
+  TRACE(mutex != nullptr);
+  if (second) {
+    ::CloseHandle(mutex);
+    g_t::forward_cmd_line(::GetCommandLineW());
+    ::timeEndPeriod(1);
+    return 0;
+  }
+
+  PROG(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE));
+  PROG(::OleInitialize(nullptr));
+  INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+
+  // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
+  g_t::saver_t::inst();
+  g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
+  // The settings are read on their first use; the toolkit asks them for its language and font.
+  g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
+  g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
+  g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  // Opening paths belongs to the main windows; a plain start asks the application window.
+  g_t::set_open_request_handler([](g_t::open_request_t&& request) {
+    if (request.default_open) g_t::app_window_t::default_open();
+  });
+
+  WPARAM code = 0;
+  try {
+    g_t::app_window_t::inst();
+    g_t::app_window_t::do_cmd_line(::GetCommandLineW());
+    code = g_t::message_loop();
+  } catch (const std::exception& e) {
+    ::MessageBoxW(nullptr, g_t::ansi_to_wide(e.what()).c_str(), L"runtime_error", MB_OK);
+    code = 0;
+  }
+
+  g_t::run_shutdown_steps();
+  ::OleFlushClipboard();
+  ::timeEndPeriod(1);
+  ::CloseHandle(mutex);
+  return static_cast<int>(code);
+}

@@ -1,0 +1,66 @@
+// The UI thread's message loops, the step-by-step spare-window build and the loop's failure notice.
+// UI thread only.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+
+#include "core/base/thread_record.h"
+
+namespace g_t {
+
+// Main loop (and modal loop of the program's dialogs): returns the wParam of the WM_QUIT that ends it.
+WPARAM message_loop();
+// Runs until `done` holds after a handled message, or until WM_QUIT (which is posted again so the
+// outer loop ends too). Only messages 0..0xBFF0 are taken; higher ones wait for an outer loop.
+void message_loop(const std::function<bool()>& done);
+// Handles at most one pending message and returns.
+void message_loop_peek();
+
+// A spare main window built on a fiber of its own, one step per turn of an idle main loop.
+// The main window derives from it: `build` constructs the window (its PROG steps yield back to the
+// loop) and `complete` tells when the window has reached the spare state.
+struct spare_build_t {
+  spare_build_t();
+  virtual ~spare_build_t();
+  virtual void build() = 0;
+  virtual bool complete() const = 0;
+
+  LPVOID fiber = nullptr;
+  LPVOID return_fiber = nullptr;
+  bool running = false;
+  bool failed = false;  // the build threw; the loop gives it up
+  fiber_context_t context;
+};
+
+extern spare_build_t* g_spare_build;
+
+// Runs the build until its next step ends (or it finishes).
+void run_build_step(spare_build_t* build);
+
+// The information pop-up in main window g_wid, given a text key: shown when a handler lets an
+// exception other than cancel_t escape ("失敗しました") and when an async operation ends by an
+// exception ("前の操作をキャンセルしました", "失敗しました"). The main window's information pop-up
+// takes this over.
+void set_loop_failure_notice(std::function<void(const wchar_t* key)> notice);
+void show_notice(const wchar_t* key);
+
+// Window procedures whose exceptions must reach the loop call their handler through this: an
+// exception is parked and rethrown by the loop once DispatchMessage has returned, so it never has to
+// unwind through the system's own frames.
+template <class F>
+LRESULT call_for_loop(F&& handler, LRESULT on_exception = 0);
+void park_exception(std::exception_ptr e);
+
+}  // namespace g_t
+
+template <class F>
+LRESULT g_t::call_for_loop(F&& handler, LRESULT on_exception) {
+  try {
+    return handler();
+  } catch (...) {
+    park_exception(std::current_exception());
+    return on_exception;
+  }
+}

@@ -1,0 +1,28 @@
+// Fatal checks: a failed TRACE(...) writes "error.log", shows the "trace_abort" window and ends the process.
+#pragma once
+#include <string>
+
+#include "core/base/thread_record.h"
+
+namespace g_t {
+
+// Exit code of a process ended by a fatal check or a crash report.
+constexpr unsigned fatal_exit_code = 3;
+
+// The calling thread's trace stack, innermost first, each entry followed by "\r\n".
+std::string trace_dump();
+
+// Appends one dated entry (message and the calling thread's trace) to the per-user "error.log".
+void write_error_log(const std::string& message);
+
+// The entry text as it is written: date line, message, "\r\n", trace, "\r\n".
+std::string format_error_entry(const SYSTEMTIME& time, const std::string& message, const std::string& trace);
+
+[[noreturn]] void trace_fail(const char* signature, const char* expression);
+
+// Ends the process at once with `code`: no process-exit destructors run.
+[[noreturn]] void quick_exit_process(unsigned code);
+
+}  // namespace g_t
+
+#define TRACE(expr) ((expr) ? (void)0 : ::g_t::trace_fail(__PRETTY_FUNCTION__, #expr))
