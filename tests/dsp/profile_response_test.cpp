@@ -196,80 +196,45 @@ void delays_and_overshoot(ch_div_params_t& p) {
   set(p.eq_hi_l.value[3], p.eq_hi_l.digits[3], 2, 18);
 }
 
+// One profile of the table: a split, then what is switched on behind it.
 struct profile_case_t {
   const char* what;
-  ch_div_params_t (*make)();
+  bool three_way;  // a three-way Linkwitz-Riley split with plain routing; else four_ways_crossed
+  bool bands, levels, delays;
+  uint32_t acc;    // 0 "64bit", 1 "80bit"
+  bool xover_comp, band_comp;
+  bool fir;        // the FIR path, every section off
+  bool way3_muted; // way 3's double volume 0
 };
 
 const profile_case_t profile_cases[] = {
-    {"levels and inversion on a three-way split, 80 bit",
-     [] {
-       ch_div_params_t p = lr4_3way(400, 4000);
-       levels(p);
-       p.delay[1][0] = 1'000'000;
-       return p;
-     }},
-    {"bands on each pair, crossed routing, 80 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       bands_on_each_pair(p);
-       levels(p);
-       delays_and_overshoot(p);
-       p.volume_f64[3] = 0;  // way 3 silent whatever its fixed volume
-       return p;
-     }},
-    {"bands on each pair, crossed routing, 64 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       bands_on_each_pair(p);
-       levels(p);
-       delays_and_overshoot(p);
-       p.acc = 0;
-       return p;
-     }},
-    {"crossover compensation on every way and side, 80 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       levels(p);
-       for (int w = 0; w < 4; ++w) p.lp_option[w] = p.hp_option[w] = 1;
-       return p;
-     }},
-    {"crossover compensation on every way and side, 64 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       for (int w = 0; w < 4; ++w) p.lp_option[w] = p.hp_option[w] = 1;
-       p.acc = 0;
-       return p;
-     }},
-    {"band compensation on every pair, 64 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       bands_on_each_pair(p);
-       for (auto& k : p.eq_ls_opt)
-         for (auto& c : k) c = 1;
-       p.acc = 0;
-       return p;
-     }},
-    {"band compensation on every pair, 80 bit",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       bands_on_each_pair(p);
-       delays_and_overshoot(p);
-       for (auto& k : p.eq_ls_opt)
-         for (auto& c : k) c = 1;
-       return p;
-     }},
-    {"levels, bands and delays behind the FIR path",
-     [] {
-       ch_div_params_t p = four_ways_crossed();
-       p.filter_type = 1;
-       for (int w = 0; w < 4; ++w) p.lp_enable[w] = p.hp_enable[w] = 0;
-       bands_on_each_pair(p);
-       levels(p);
-       delays_and_overshoot(p);
-       return p;
-     }},
+    // what                                               3-way  bands  levels delays acc x-comp b-comp fir   mute
+    {"levels and inversion on a three-way split, 80 bit", true,  false, true,  true,  1,  false, false, false, false},
+    {"bands on each pair, crossed routing, 80 bit",       false, true,  true,  true,  1,  false, false, false, true},
+    {"bands on each pair, crossed routing, 64 bit",       false, true,  true,  true,  0,  false, false, false, false},
+    {"crossover compensation, 80 bit",                    false, false, true,  false, 1,  true,  false, false, false},
+    {"crossover compensation, 64 bit",                    false, false, false, false, 0,  true,  false, false, false},
+    {"band compensation, 64 bit",                         false, true,  false, false, 0,  false, true,  false, false},
+    {"band compensation, 80 bit",                         false, true,  false, true,  1,  false, true,  false, false},
+    {"levels, bands and delays behind the FIR path",      false, true,  true,  true,  1,  false, false, true,  false},
 };
+
+ch_div_params_t profile_of(const profile_case_t& c) {
+  ch_div_params_t p = c.three_way ? lr4_3way(400, 4000) : four_ways_crossed();
+  if (c.fir) {
+    p.filter_type = 1;
+    for (int w = 0; w < 4; ++w) p.lp_enable[w] = p.hp_enable[w] = 0;
+  }
+  if (c.bands) bands_on_each_pair(p);
+  if (c.levels) levels(p);
+  if (c.delays) delays_and_overshoot(p);
+  p.acc = c.acc;
+  for (int w = 0; w < 4; ++w) p.lp_option[w] = p.hp_option[w] = c.xover_comp;
+  for (auto& k : p.eq_ls_opt)
+    for (auto& x : k) x = c.band_comp;
+  if (c.way3_muted) p.volume_f64[3] = 0;  // silent whatever its fixed volume says
+  return p;
+}
 
 // ---- Running the object ----
 
@@ -331,7 +296,7 @@ ch_div_params_t without_compensation(ch_div_params_t p, int family) {
 TEST(dsp_profile_response, every_output_channel_follows_the_profile_values_from_each_input_side) {
   for (const profile_case_t& c : profile_cases) {
     SCOPED_TRACE(c.what);
-    const ch_div_params_t p = c.make();
+    const ch_div_params_t p = profile_of(c);
     responses_t left_input;
     for (int side = 0; side < 2; ++side) {
       const responses_t h = impulse_responses(p, side);

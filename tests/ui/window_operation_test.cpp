@@ -24,16 +24,12 @@ class target_t : public g_t::toolkit_window_t {
   ~target_t() override { destroy(); }
 };
 
-class window_operation_test : public g_t::test::async_test_t {
- protected:
-  static void SetUpTestSuite() { g_t::test::init_com(); }
-  window_operation_test() {
-    parent.reset(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr));
-  }
-  g_t::window_t parent;
-};
+class window_operation_test : public g_t::test::async_test_t {};
 
 TEST_F(window_operation_test, an_operation_that_sends_to_a_window_of_another_main_window_is_cancelled_from_there) {
+  g_t::test::init_com();  // the toolkit's graphics device
+  g_t::window_t parent;
+  parent.reset(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr));
   constexpr int none = -1;
   struct case_t {
     const char* what;
