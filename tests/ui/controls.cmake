@@ -5,3 +5,8 @@ target_link_libraries(velkin_ui_widget_test_support PUBLIC velkin_ui_widgets vel
 velkin_test(ui_shadow_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/shadow_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tooltips_test.cpp
             LIBS velkin_ui_widget_test_support velkin_resources)
+velkin_test(ui_controls_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/scrollbar_test.cpp ${CMAKE_CURRENT_LIST_DIR}/trackbar_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/number_field_test.cpp
+            LIBS velkin_ui_widget_test_support velkin_resources)
+set_tests_properties(ui_controls_test PROPERTIES RESOURCE_LOCK desktop_input)
