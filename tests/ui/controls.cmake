@@ -7,6 +7,6 @@ velkin_test(ui_shadow_test
             LIBS velkin_ui_widget_test_support velkin_resources)
 velkin_test(ui_controls_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/scrollbar_test.cpp ${CMAKE_CURRENT_LIST_DIR}/trackbar_test.cpp
-                    ${CMAKE_CURRENT_LIST_DIR}/number_field_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/number_field_test.cpp ${CMAKE_CURRENT_LIST_DIR}/controls_screenshot_test.cpp
             LIBS velkin_ui_widget_test_support velkin_resources)
 set_tests_properties(ui_controls_test PROPERTIES RESOURCE_LOCK desktop_input)
