@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "core/base/prog.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/widgets/tooltips.h"
@@ -130,6 +133,30 @@ TEST_F(tooltips_test, the_frame_keeps_its_active_caption_while_the_tooltip_activ
   ::SendMessageW(tip.impl->hwnd(), WM_NCACTIVATE, TRUE, 0);
   ASSERT_EQ(mw.count(WM_NCACTIVATE), 1u);
   EXPECT_EQ(mw.received.back().wparam, static_cast<WPARAM>(TRUE));
+}
+
+struct recording_sink_t : g_t::prog_sink_t {
+  std::vector<std::string> texts;
+  void* add(const char* text) override {
+    texts.push_back(text);
+    return this;
+  }
+  void done(void*) override {}
+};
+
+TEST_F(tooltips_test, a_tooltip_is_built_in_listed_steps_and_a_glow_in_none) {
+  recording_sink_t sink;
+  g_t::g_prog_sink = &sink;
+  tooltips_t tip(&mw, mw.frame.get());
+  const size_t tooltip_steps = sink.texts.size();
+  RECT rect = {10, 10, 20, 20};
+  g_t::shadow_window_t* glow = g_t::shadow_window_t::attach(&mw, nullptr, mw.frame.get(), 96, &rect, 0);
+  g_t::g_prog_sink = nullptr;
+  glow->release();
+  EXPECT_EQ(sink.texts.size(), tooltip_steps) << "a glow is made at hover time, not at start-up";
+  EXPECT_NE(std::find(sink.texts.begin(), sink.texts.end(), "::SetLayeredWindowAttributes( handle, 0, 0xFF, LWA_ALPHA );"),
+            sink.texts.end());
+  EXPECT_NE(std::find(sink.texts.begin(), sink.texts.end(), "::RegisterClass( &winc );"), sink.texts.end());
 }
 
 }  // namespace
