@@ -9,6 +9,7 @@
 #include "core/async/wid_scope.h"
 #include "ui/widgets/dragging_input.h"
 #include "ui/widgets/number_text.h"
+#include "ui/widgets/wheel.h"
 
 namespace g_t {
 
@@ -108,13 +109,7 @@ void dragging_input_t::wheel(WPARAM wparam, LPARAM lparam) {
     if (c > decimals) --c;
   }
   if (c < 0) return;
-  const int delta = GET_WHEEL_DELTA_WPARAM(wparam);
-  const int dir = delta > 0 ? 1 : delta < 0 ? -1 : 0;
-  if (dir != wheel_dir) wheel_rest = 0;
-  wheel_dir = dir;
-  wheel_rest += delta;
-  const int notches = wheel_rest / 120;
-  wheel_rest %= 120;
+  const int notches = take_wheel_notches(GET_WHEEL_DELTA_WPARAM(wparam), wheel_rest, wheel_dir);
   if (notches == 0) return;
   const int64_t before = get_value();
   // One unit per message, however many notches: away from the user lowers the value.

@@ -8,6 +8,7 @@
 
 #include "core/base/trace.h"
 #include "ui/device/step.h"
+#include "ui/widgets/gesture.h"
 
 namespace g_t {
 
@@ -120,27 +121,21 @@ void scrollbar_t::get_rect(hit_t part, RECT* out) const {
 
 POINT scrollbar_t::on_pan_gesture(UINT, WPARAM, LPARAM gesture, POINT& start, POINT& start_pos,
                                   scrollbar_t* horizontal_bar, scrollbar_t* vertical_bar, int divisor) {
-  GESTUREINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetGestureInfo(reinterpret_cast<HGESTUREINFO>(gesture), &info)) return {0, 0};
+  GESTUREINFO info;
+  if (!read_gesture(gesture, &info)) return {0, 0};
   return pan_gesture(info, start, start_pos, horizontal_bar, vertical_bar, divisor);
 }
 
 POINT scrollbar_t::pan_gesture(const GESTUREINFO& info, POINT& start, POINT& start_pos, scrollbar_t* horizontal_bar,
                                scrollbar_t* vertical_bar, int divisor) {
   if (info.dwID != GID_PAN) return {0, 0};
-  int x = info.ptsLocation.x, y = info.ptsLocation.y;
   if (info.dwFlags & GF_BEGIN) {
-    start = {x, y};
+    start = {info.ptsLocation.x, info.ptsLocation.y};
     if (horizontal_bar) start_pos.x = horizontal_bar->pos;
     if (vertical_bar) start_pos.y = vertical_bar->pos;
   }
-  if (info.dwFlags & GF_INERTIA) {
-    const DWORD inertia = static_cast<DWORD>(info.ullArguments >> 32);
-    x += static_cast<short>(LOWORD(inertia));
-    y += static_cast<short>(HIWORD(inertia));
-  }
-  const int dx = x - start.x, dy = y - start.y;
+  const POINT now = gesture_point(info);
+  const int dx = now.x - start.x, dy = now.y - start.y;
   if (horizontal_bar && horizontal_bar->visible) horizontal_bar->set_pos(start_pos.x - dx / divisor);
   if (vertical_bar && vertical_bar->visible) vertical_bar->set_pos(start_pos.y - dy / divisor);
   return {dx, dy};

@@ -7,6 +7,7 @@
 #include "core/base/trace.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
+#include "ui/widgets/gesture.h"
 
 namespace g_t {
 
@@ -100,33 +101,26 @@ trackbar_t::hit_t trackbar_t::hit_test(int x, int y) const {
 }
 
 POINT trackbar_t::on_pan_gesture(LPARAM gesture, POINT& start, int& start_pos, trackbar_t* bar, bool invert) {
-  GESTUREINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetGestureInfo(reinterpret_cast<HGESTUREINFO>(gesture), &info)) return {0, 0};
+  GESTUREINFO info;
+  if (!read_gesture(gesture, &info)) return {0, 0};
   return pan_gesture(info, start, start_pos, bar, invert);
 }
 
 POINT trackbar_t::pan_gesture(const GESTUREINFO& info, POINT& start, int& start_pos, trackbar_t* bar, bool invert) {
   if (info.dwID != GID_PAN) return {0, 0};
-  int x = info.ptsLocation.x, y = info.ptsLocation.y;
   if (info.dwFlags & GF_BEGIN) {
-    start = {x, y};
+    start = {info.ptsLocation.x, info.ptsLocation.y};
     if (bar) start_pos = bar->pos;
   }
-  if (info.dwFlags & GF_INERTIA) {
-    const DWORD inertia = static_cast<DWORD>(info.ullArguments >> 32);
-    x += static_cast<short>(LOWORD(inertia));
-    y += static_cast<short>(HIWORD(inertia));
-  }
-  const POINT v = {x - start.x, y - start.y};
+  const POINT now = gesture_point(info);
+  const POINT v = {now.x - start.x, now.y - start.y};
   if (bar) bar->set_pos(start_pos - (invert ? -1 : 1) * v.x / 120, false, true);
   return v;
 }
 
 int trackbar_t::on_zoom_gesture(LPARAM gesture, int& start_distance, int& start_pos, trackbar_t* bar) {
-  GESTUREINFO info = {};
-  info.cbSize = sizeof(info);
-  if (!::GetGestureInfo(reinterpret_cast<HGESTUREINFO>(gesture), &info)) return 0;
+  GESTUREINFO info;
+  if (!read_gesture(gesture, &info)) return 0;
   return zoom_gesture(info, start_distance, start_pos, bar);
 }
 

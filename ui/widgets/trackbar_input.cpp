@@ -7,6 +7,7 @@
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/trackbar.h"
+#include "ui/widgets/wheel.h"
 
 namespace g_t {
 
@@ -92,13 +93,7 @@ void trackbar_t::show_tip(int position, int screen_x) {
 }
 
 void trackbar_t::wheel(WPARAM wparam, LPARAM) {
-  const int delta = GET_WHEEL_DELTA_WPARAM(wparam);
-  const int dir = delta > 0 ? 1 : delta < 0 ? -1 : 0;
-  if (dir != wheel_dir) wheel_rest = 0;
-  wheel_dir = dir;
-  wheel_rest += delta;
-  int notches = wheel_rest / 120;
-  wheel_rest %= 120;
+  int notches = take_wheel_notches(GET_WHEEL_DELTA_WPARAM(wparam), wheel_rest, wheel_dir);
   if (notches == 0) return;
   if (wheel_inverted) notches = -notches;
   const int old = pos;
