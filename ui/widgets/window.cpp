@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
@@ -79,6 +80,7 @@ LRESULT toolkit_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 LRESULT toolkit_window_t::default_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (swallows_key_menu && is_key_menu(message, wparam)) return 0;
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);
 }
 
@@ -134,11 +136,9 @@ LRESULT CALLBACK toolkit_window_t::subclass_proc(HWND window, UINT message, WPAR
     return result;
   }
   if (self->wid >= MAX_WINDOW) return self->on_message(message, wparam, lparam);
-  struct wid_restore_t {
-    int saved = g_wid;
-    ~wid_restore_t() { g_wid = saved; }
-  } restore;
-  g_wid = self->wid;
+  // Also marks the window in a running operation that sent the message, so that operations started
+  // for that main window can cancel it.
+  wid_scope_t scope(self->wid);
   return self->on_message(message, wparam, lparam);
 }
 

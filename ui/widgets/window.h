@@ -55,12 +55,15 @@ class toolkit_window_t {
 
   // Handles what the type needs; everything else goes to `default_message`.
   virtual LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // The default processing, except that SC_KEYMENU returns 0 while `swallows_key_menu` is set.
   LRESULT default_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-  // Alt or F10 over a toolkit window must not put the frame into its system-menu mode.
   static bool is_key_menu(UINT message, WPARAM wparam) {
     return message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU;
   }
+  // Alt or F10 over a toolkit window must not put the frame into its system-menu mode; the types that
+  // leave it to the default processing (tooltips, shadows, number fields) clear this.
+  bool swallows_key_menu = true;
   // Asks for WM_MOUSELEAVE.
   void track_leave();
 
