@@ -29,6 +29,7 @@ dragging_input_t::dragging_input_t(const variant_t& variant, main_window_base_t*
                                    int h)
     : mw(mw) {
   wid = window_index_of(mw);
+  swallows_key_menu = false;
   create(variant, parent, x, y, w, h);
 }
 

@@ -38,8 +38,6 @@ LRESULT scrollbar_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     case WM_PAINT: paint(); break;
-    default:
-      if (is_key_menu(message, wparam)) return 0;
   }
   return default_message(message, wparam, lparam);
 }

@@ -37,6 +37,7 @@ struct pool_t {
 
 shadow_window_t::shadow_window_t(main_window_base_t* mw, HWND parent) : parent(parent), mw(mw) {
   TRACE_ENTER();
+  swallows_key_menu = false;
   // Made at hover time (and by the sizing frame on its own thread): not a start-up step.
   window_class_t options;
   options.listed = false;

@@ -36,6 +36,7 @@ tooltips_t::~tooltips_t() {
 tooltips_impl_t::tooltips_impl_t(main_window_base_t* mw, HWND owner) : mw(mw), owner(owner) {
   TRACE_ENTER();
   wid = window_index_of(mw);
+  swallows_key_menu = false;
   window_class_t options;
   options.background = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
   register_class(L"tooltips_t", options);

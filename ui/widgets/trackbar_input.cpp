@@ -60,8 +60,6 @@ LRESULT trackbar_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       ::EndPaint(handle.get(), &ps);
       return 0;
     }
-    default:
-      if (is_key_menu(message, wparam)) return 0;
   }
   return default_message(message, wparam, lparam);
 }
