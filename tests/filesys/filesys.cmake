@@ -20,3 +20,9 @@ velkin_test(filesys_object_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/object_test.cp
 velkin_test(filesys_saver_round_trip_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/saver_round_trip_test.cpp
             LIBS velkin_filesys_test_support velkin_resources
             DEPENDS filesys_probe velkin_player_saver TIMEOUT 240)
+velkin_test(filesys_names_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/names_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_resolve_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolve_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources DEPENDS filesys_probe TIMEOUT 180)
+velkin_test(filesys_network_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/network_test.cpp
+            LIBS velkin_filesys_test_support)
