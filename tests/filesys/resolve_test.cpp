@@ -121,6 +121,7 @@ TEST_F(resolution, texts_of_every_form_make_their_items) {
     std::wstring disp_name;
     std::wstring item;       // the file-system item its list must equal; empty: no list
     pl_item_t* node;
+    uint32_t container_len = 0;
   } cases[] = {
       {L"", true, 0, L"", desktop_name, L"", nullptr},
       {L"<Everything>\\q\\<" + file + L">", true, 3, L"<Everything>\\q\\<" + file + L">", L"file.txt", file, nullptr},
@@ -129,6 +130,9 @@ TEST_F(resolution, texts_of_every_form_make_their_items) {
       {L"<Playlist>\\a\\missing", false},
       {L"\\\\server\\share\\x", false},  // no servers to walk into: fails at once
       {L"<Everything>\\q\\<" + dir + L"gone.txt>", false},
+      // A result inside an archive: its container moves with the longer text of the result.
+      {L"<Everything>\\q\\<" + dir + L"a.zip>\\x", true, 4, L"<Everything>\\q\\<" + dir + L"a.zip>\\x",
+       L"a.zip", dir + L"a.zip", nullptr, static_cast<uint32_t>((L"<Everything>\\q\\<" + dir + L"a.zip>").size() + 1)},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "text '" << std::string(c.text.begin(), c.text.end()) << "'");
@@ -144,6 +148,7 @@ TEST_F(resolution, texts_of_every_form_make_their_items) {
       EXPECT_TRUE(same_item(p, c.item));
     EXPECT_EQ(p.pl_item, c.node);
     EXPECT_EQ(p.is_pl_item, c.node != nullptr);
+    EXPECT_EQ(p.container_len, c.container_len);
   }
   EXPECT_EQ(b->ref_count.load(), 1u);  // the lookups' references are gone with their paths
 }
@@ -254,6 +259,9 @@ TEST_F(resolution, shortcuts_lead_to_their_targets_or_to_the_search_in_their_des
   path_t link_itself = make(dir + L"to_dir.lnk");
   EXPECT_TRUE(same_item(link_itself, dir + L"to_dir.lnk"));
   EXPECT_EQ(link_itself.attributes & (SFGAO_LINK | SFGAO_FOLDER), SFGAO_LINK | SFGAO_FOLDER);
+  // A link's attributes take in its target's.
+  EXPECT_EQ(fs->get_attributes_of(&to_dir) & (SFGAO_LINK | SFGAO_FOLDER), SFGAO_LINK | SFGAO_FOLDER);
+  EXPECT_EQ(to_file.get_attributes() & (SFGAO_LINK | SFGAO_FOLDER | g_t::ATTR_PARTIAL), SFGAO_LINK);
 }
 
 TEST_F(resolution, real_and_unique_paths_of_each_kind) {
