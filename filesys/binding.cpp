@@ -6,10 +6,8 @@ namespace g_t {
 
 namespace {
 
-constexpr int known_network = 3;  // FOLDERID_NetworkFolder in the known-folder table
-
 bool is_network_text(const filesys_t& fs, const wchar_t* text) {
-  const wchar_t* network = fs.known_folder_name[known_network];
+  const wchar_t* network = fs.known_folder_name[known_network_idx];
   return network[0] && _wcsicmp(text, network) == 0;
 }
 
@@ -31,6 +29,8 @@ com_ptr_t<IShellFolder> filesys_t::bind_sf_real(path_t* path) {
   com_ptr_t<IShellFolder> folder;
   const ITEMIDLIST* list = path->idl.get();
   if (!list || !list->mkid.cb) return desktop_folder();
+  // Through the desktop folder itself: Wine's SHBindToObject without a folder gives the desktop for
+  // any list.
   if (FAILED(filesys_t::tls_t::inst()->desktop->BindToObject(list, nullptr, IID_IShellFolder, folder.put_void())))
     return {};
   return folder;

@@ -27,6 +27,9 @@ class saver_t;
 struct pl_item_t;
 
 constexpr int known_size = 14;
+// Rows of the known-folder table that the resolution reads by name.
+constexpr int known_computer_idx = 1;
+constexpr int known_network_idx = 3;
 
 class filesys_t {
  public:
@@ -74,8 +77,9 @@ class filesys_t {
   // with "<2>", "<3>", ... when a sibling (as the calling window sees them) already has it.
   static void update_pl_item_unique_path_name(pl_item_t* node);
 
-  // --- Path resolution. None of these may be called while the caller holds `cs`: they wait for
-  // pool threads whose work may take it.
+  // --- Path resolution. make_path, format_path and get_idl_cache (and what resolves through them:
+  // links whose description names a search result, playlist lookups) wait for pool threads whose work
+  // may take `cs`: calling them while holding it is fatal.
   // Fills `out` from any text: "<Playlist>" texts, "<Everything>" texts, and shell items walked by
   // display names from the desktop (the empty text is the desktop). False when no item can be made;
   // `out` is then unusable.

@@ -12,8 +12,6 @@ namespace g_t {
 
 namespace {
 
-constexpr int known_computer = 1;
-constexpr int known_network = 3;
 constexpr SHCONTF drive_children =
     SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN | SHCONTF_STORAGE | SHCONTF_FASTITEMS;
 
@@ -55,7 +53,7 @@ std::wstring filesys_t::format_path_(const wchar_t* text) {
   const wchar_t* first = text;
   while (*first && is_blank_or_control(*first)) ++first;
   if (first[0] == L'\\' && first[1] == L'\\') {
-    std::wstring out = known_folder_name[known_network];
+    std::wstring out = known_folder_name[known_network_idx];
     for (const std::wstring& part : parts)
       if (!part.empty()) out += L"\\" + part;
     return out;
@@ -63,7 +61,7 @@ std::wstring filesys_t::format_path_(const wchar_t* text) {
   if (rejoined.size() < 2 || rejoined[1] != L':') return rejoined;
 
   tls_t* tls = tls_t::inst();
-  const ITEMIDLIST* computer = known_folder_idls[known_computer];
+  const ITEMIDLIST* computer = known_folder_idls[known_computer_idx];
   com_ptr_t<IEnumIDList> drives;
   if (!computer || tls->co_sf->EnumObjects(nullptr, drive_children, drives.put()) != S_OK || !drives) return {};
   for (;;) {
@@ -75,7 +73,7 @@ std::wstring filesys_t::format_path_(const wchar_t* text) {
     if (root.size() >= 4 || root.size() < 2 || _wcsnicmp(root.c_str(), rejoined.c_str(), 2) != 0) continue;
     wchar_t name[512] = {};
     get_disp_name_of(tls->co_sf.get(), child, name, 512, SFGAO_STORAGE);
-    std::wstring out = std::wstring(known_folder_name[known_computer]) + L"\\" + name;
+    std::wstring out = std::wstring(known_folder_name[known_computer_idx]) + L"\\" + name;
     std::wstring rest = joined(parts, 1);
     if (!rest.empty()) out += L"\\" + rest;
     return out;
