@@ -93,6 +93,9 @@ class ch_div_t {
   ch_div_t(HWND main_window, const ch_div_params_t& profile, const wchar_t* input_name);
   // Stops and joins both streaming threads, then releases everything; on the thread that built the engine.
   ~ch_div_t();
+  ch_div_t(const ch_div_t&) = delete;
+  ch_div_t& operator=(const ch_div_t&) = delete;
+
   // What the main window does once the engine runs: starts the input and output threads.
   void start_threads();
   static DWORD WINAPI input_thread_entry(void* engine);
@@ -101,7 +104,8 @@ class ch_div_t {
   // Bodies of the two streaming threads; each returns once `running` is false.
   void input_thread_main();
   void output_thread_main();
-  // One pass of each loop; each returns the milliseconds to sleep before the next.
+  // One pass of each loop (the bodies repeat them; tests call them one at a time with stand-in streams); each
+  // returns the milliseconds to sleep before the next.
   DWORD capture_pass(silence_gate_t& gate);
   DWORD render_wasapi_pass(render_state_t& state);
   DWORD render_dsound_pass(render_state_t& state);
@@ -113,8 +117,6 @@ class ch_div_t {
   float get_volume();
   // Sets every channel of the stream (shared mode requested) or the endpoint's master level; WASAPI only.
   void set_volume(float scalar);
-  ch_div_t(const ch_div_t&) = delete;
-  ch_div_t& operator=(const ch_div_t&) = delete;
 
   HWND main_window = nullptr;
   std::unique_ptr<ch_div_inner_t> dsp;
@@ -155,9 +157,10 @@ class ch_div_t {
   // Error feedback per output channel, of the integer gain and of the quantiser; never reset.
   double gain_error[16] = {};
   long double quantise_error[16] = {};
-  output_plan_t plan;
+  output_plan_t plan;      // set by the constructor, read by the output thread
   packet_list_t packets;  // oldest first; guarded by `lock`
-  packet_list_t spare_packets;  // destroyed packets kept for reuse, so that streaming does not allocate
+  // Destroyed packets kept for reuse, so that streaming does not allocate; guarded by `lock`.
+  packet_list_t spare_packets;
 
  private:
   // Sizes the queue and the packets for the opened devices; false for an output the error states cannot
