@@ -65,7 +65,7 @@ TEST(is_app_alive, finds_the_main_program_by_its_window_or_its_mutex) {
   }
 }
 
-TEST(is_app_alive, a_main_program_starting_while_the_probe_runs_is_never_taken_for_a_second_instance) {
+TEST(is_app_alive, a_probe_while_the_main_program_is_gone_never_brings_its_mutex_into_being) {
   std::wstring name = unique_name(L"race");
   std::wstring mutex_name = L"Global\\" + name + L"_mutex";
   std::atomic<bool> probing{true};
@@ -78,15 +78,15 @@ TEST(is_app_alive, a_main_program_starting_while_the_probe_runs_is_never_taken_f
         return 0;
       },
       new std::pair<std::wstring*, std::atomic<bool>*>(&name, &probing), 0, nullptr));
-  int starts = 0, taken_for_second = 0;
+  // A main program starting now would take an existing mutex for a running first instance.
+  int looks = 0, seen = 0;
   while (probing) {
-    g_t::handle_t m(::CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
-    ++starts;
-    if (::GetLastError() == ERROR_ALREADY_EXISTS) ++taken_for_second;
+    ++looks;
+    if (mutex_exists(mutex_name)) ++seen;
   }
   ::WaitForSingleObject(prober.get(), INFINITE);
-  EXPECT_GT(starts, 0);
-  EXPECT_EQ(taken_for_second, 0);
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(seen, 0);
 }
 
 TEST(watchdog, a_request_is_late_only_from_1_ms_past_its_deadline_across_the_wrap) {
