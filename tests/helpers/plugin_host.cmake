@@ -8,3 +8,7 @@ set(velkin_host_programs velkin_player_susie_host velkin_player_dot_net_host
 velkin_test(plugin_host_pictures_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_pictures_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
   DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_list_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_list_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_parts_test.cpp LIBS velkin_plugin_host)
