@@ -12,3 +12,6 @@ velkin_test(plugin_host_list_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_list_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
   DEPENDS ${velkin_host_programs} TIMEOUT 240)
 velkin_test(plugin_host_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_parts_test.cpp LIBS velkin_plugin_host)
+velkin_test(plugin_host_archives_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_archives_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)

@@ -1,8 +1,10 @@
 // Stands in for the outside archive helper "velkin_player_dot_net_host.exe": connects to the
 // plug-in host's pipe application name + "_dot_net_host" and serves list (1) and extract (2)
 // requests for the stored members of real ZIP files. A control file "dot_net_host_control.txt"
-// beside it makes it misbehave: "minus_one" answers every listing with -1, "cut_once" cuts its first
-// listing reply short and ends (removing the control file first), "exit" ends before connecting.
+// beside it, read at start and before each request, makes it misbehave: "minus_one" answers every
+// listing with -1, "huge_count" and "negative_count" announce member counts no archive has,
+// "cut_once" and "cut_extract_once" cut the next listing or extraction reply short and end
+// (removing the control file first), "exit" ends before connecting.
 // Each start is logged to "dot_net_host.log" with its command line.
 #include <windows.h>
 
@@ -158,13 +160,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int32_t code = 0;
     std::wstring path;
     if (!read_whole(pipe, &code, 4) || !read_path(pipe, path)) return 0;
+    control = read_file(control_path);
     std::string zip = read_file(path);
     std::vector<zip_member_t> members;
     bool listed = list_zip(zip, members);
     if (code == 1) {
-      if (control == "minus_one" || !listed) {
-        int32_t refused = -1;
-        write(pipe, &refused, 4);
+      if (control == "minus_one" || control == "huge_count" || control == "negative_count" || !listed) {
+        int32_t bad = control == "huge_count" ? 0x7FFFFFFF : control == "negative_count" ? -7 : -1;
+        write(pipe, &bad, 4);
         continue;
       }
       std::vector<member_record_t> records;
@@ -192,6 +195,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         size = static_cast<int32_t>(bytes.size());
       }
       write(pipe, &size, 4);
+      if (control == "cut_extract_once") {
+        ::DeleteFileW(control_path.c_str());
+        write(pipe, bytes.data(), bytes.size() / 2);
+        ::FlushFileBuffers(pipe);
+        return 0;
+      }
       write(pipe, bytes.data(), bytes.size());
     } else {
       return 0;
