@@ -15,3 +15,6 @@ velkin_test(plugin_host_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host
 velkin_test(plugin_host_archives_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_archives_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
   DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_ending_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_ending_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)

@@ -2,9 +2,13 @@
 // adapter and stand-in Susie picture plug-ins.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <cstring>
 
+#include <thumbcache.h>
+
+#include "core/base/com_ptr.h"
 #include "tests/helpers/plugin_host_support.h"
 
 namespace {
@@ -113,6 +117,56 @@ TEST(plugin_host_plugins, short_data_reaches_is_supported_zero_padded_to_2048_by
   EXPECT_EQ(count_of(log, "IsSupported short.tpic head_sum=" + std::to_string(sum) + " tail_nonzero=0\r\n"), 1u) << log;
   EXPECT_EQ(count_of(log, "IsSupported long.tpic head_sum="), 1u) << log;
   EXPECT_EQ(count_of(log, "tail_nonzero=1948"), 1u) << log;
+}
+
+// The absolute item identifier list of a file, as the main program sends it.
+std::string idlist_of(const std::string& path) {
+  PIDLIST_ABSOLUTE idl = nullptr;
+  if (FAILED(::SHParseDisplayName(widen(path).c_str(), nullptr, &idl, 0, nullptr)) || !idl) return {};
+  std::string bytes(reinterpret_cast<const char*>(idl), ::ILGetSize(idl));
+  ::CoTaskMemFree(idl);
+  return bytes;
+}
+
+// Whether the item's shell folder hands out the object asked for.
+template <class I>
+bool shell_gives(const std::string& idl) {
+  g_t::com_ptr_t<IShellFolder> parent;
+  PCUITEMID_CHILD child = nullptr;
+  if (FAILED(::SHBindToParent(reinterpret_cast<PCIDLIST_ABSOLUTE>(idl.data()), IID_IShellFolder, parent.put_void(), &child)))
+    return false;
+  g_t::com_ptr_t<I> object;
+  return SUCCEEDED(parent->GetUIObjectOf(nullptr, 1, &child, __uuidof(I), nullptr, object.put_void())) && object;
+}
+
+TEST(plugin_host_thumbs, without_a_shell_thumbnail_object_the_answer_is_minus_one) {
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  host_run_t run("ph_thumb");
+  std::string png = run.fixture("pixels_3x2.png");
+  ASSERT_TRUE(run.start());
+  std::string idl = idlist_of(png);
+  ASSERT_FALSE(idl.empty());
+  // Wine's file system folder offers neither object for a picture file; a shell that does would
+  // make the first case a thumbnail.
+  ASSERT_FALSE(shell_gives<IExtractImage>(idl));
+  ASSERT_FALSE(shell_gives<IThumbnailProvider>(idl));
+  struct case_t {
+    const char* what;
+    std::string bytes;
+  };
+  const case_t cases[] = {
+      {"a picture file", idl},
+      {"a list cut before its end", idl.substr(0, idl.size() - 2)},
+      {"an item that claims more bytes than sent", std::string("\xff" "\x00" "abc", 5)},
+      {"no bytes", ""},
+  };
+  for (const case_t& c : cases) {
+    ASSERT_TRUE(run.send(request_t(7).i32(0).block(c.bytes))) << c.what;
+    std::string dib;
+    int32_t n = 0;
+    ASSERT_TRUE(run.read_i32(n)) << c.what;
+    EXPECT_EQ(n, -1) << c.what;
+  }
 }
 
 }  // namespace
