@@ -17,7 +17,7 @@ void host_pipe_t::broken() {
 bool host_pipe_t::read_some(void* bytes, size_t count) {
   auto* p = static_cast<uint8_t*>(bytes);
   while (count) {
-    DWORD part = count > 0x100000 ? 0x100000 : static_cast<DWORD>(count), n = 0;
+    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
     if (!::ReadFile(pipe_, p, part, &n, nullptr) || n == 0) return false;
     p += n;
     count -= n;
@@ -97,7 +97,7 @@ void host_pipe_t::skip(size_t count) {
 void host_pipe_t::write(const void* bytes, size_t count) {
   auto* p = static_cast<const uint8_t*>(bytes);
   while (count) {
-    DWORD part = count > 0x100000 ? 0x100000 : static_cast<DWORD>(count), n = 0;
+    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
     if (!::WriteFile(pipe_, p, part, &n, nullptr) || n == 0) broken();
     p += n;
     count -= n;

@@ -98,7 +98,7 @@ bool host_run_t::transfer(bool write, void* p, size_t n) {
     OVERLAPPED ov = {};
     ov.hEvent = io_event_.get();
     ::ResetEvent(ov.hEvent);
-    DWORD part = n > (1u << 20) ? (1u << 20) : static_cast<DWORD>(n), done = 0;
+    DWORD part = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n), done = 0;
     BOOL ok = write ? ::WriteFile(pipe_.get(), b, part, nullptr, &ov) : ::ReadFile(pipe_.get(), b, part, nullptr, &ov);
     if (!ok && ::GetLastError() != ERROR_IO_PENDING) return false;
     if (::WaitForSingleObject(ov.hEvent, 60000) != WAIT_OBJECT_0) {
