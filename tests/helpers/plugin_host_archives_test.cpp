@@ -242,6 +242,21 @@ TEST(plugin_host_zip, a_helper_that_fails_is_restarted_once_per_call_and_never_f
   }
 }
 
+TEST(plugin_host_zip, a_helper_that_could_not_start_leaves_no_pipe_for_another_host_s_helper) {
+  host_run_t first("pa_two");
+  std::string zip = first.fixture("members.zip");
+  ASSERT_TRUE(first.start());
+  EXPECT_FALSE(list_archive(first, zip).ok);  // no helper program yet
+  first.install_zip_helper();
+  host_run_t second(first);
+  ASSERT_TRUE(second.start());
+  // The helper started for the second host must reach that host's pipe, not one the first left.
+  listing_t l = list_archive(second, zip);
+  EXPECT_TRUE(l.ok);
+  EXPECT_EQ(l.records.size(), 2 * 428u + 1);
+  EXPECT_TRUE(start_mutex_is_free(second));
+}
+
 TEST(plugin_host_zip, a_broken_helper_reply_never_passes_for_a_listing_or_a_member) {
   struct case_t {
     const char* what;

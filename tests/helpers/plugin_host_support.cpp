@@ -23,7 +23,11 @@ request_t& request_t::block(const std::string& d) {
   return bytes(d.data(), d.size());
 }
 
-host_run_t::host_run_t(const char* label) : box(label), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+host_run_t::host_run_t(const char* label)
+    : shared_box_(std::make_shared<sandbox_t>(label)), box(*shared_box_), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+host_run_t::host_run_t(const host_run_t& neighbour)
+    : shared_box_(neighbour.shared_box_), box(*shared_box_), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 host_run_t::~host_run_t() {
   pipe_.reset();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,15 @@ struct picture_reply_t {
 class host_run_t {
  public:
   explicit host_run_t(const char* label);
+  // A second host of the same program folder and application name, as the main program's pool has.
+  explicit host_run_t(const host_run_t& neighbour);
   ~host_run_t();
 
-  sandbox_t box;
+ private:
+  std::shared_ptr<sandbox_t> shared_box_;
+
+ public:
+  sandbox_t& box;
 
   // Copies stand-in plug-ins (such as L"tiny_picture.spi") into the sandbox's "plugins" folder.
   void install_plugins(std::initializer_list<const wchar_t*> names) const;
