@@ -13,6 +13,9 @@ wine_session_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
+  # the sound tests record.
+  export PULSE_LATENCY_MSEC=80
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
   if [ -z "${DISPLAY:-}" ] || [ "${VELKIN_OWN_DISPLAY:-0}" = 1 ]; then
@@ -26,7 +29,7 @@ wine_session_start() {
 
   if command -v pulseaudio >/dev/null; then
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --system=false \
-      --load="module-null-sink sink_name=nullsink" --load=module-native-protocol-unix \
+      --load="module-null-sink sink_name=nullsink rate=48000" --load=module-native-protocol-unix \
       --load=module-always-sink </dev/null >/dev/null 2>&1 &
     wine_session_pids+=($!)
   fi

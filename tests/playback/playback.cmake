@@ -1,0 +1,6 @@
+# The playback graph's own filters and our DirectShow base, in real Wine graphs. Tests that play into the
+# session's null sink (and those that record it) take the "null_sink_monitor" lock.
+velkin_test(playback_graph_sound_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/graph_sound_test.cpp
+  LIBS velkin_player_filters velkin_sound_check)
+set_tests_properties(playback_graph_sound_test PROPERTIES RESOURCE_LOCK null_sink_monitor)
