@@ -4,3 +4,12 @@ velkin_test(playback_graph_sound_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/graph_sound_test.cpp
   LIBS velkin_player_filters velkin_sound_check)
 set_tests_properties(playback_graph_sound_test PROPERTIES RESOURCE_LOCK null_sink_monitor)
+velkin_test(playback_check_bytes_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/check_bytes_test.cpp
+  LIBS velkin_player_filters)
+velkin_test(playback_mem_source_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/mem_source_test.cpp
+  LIBS velkin_player_filters)
+velkin_test(playback_pre_volume_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/pre_volume_test.cpp
+  LIBS velkin_player_filters)
