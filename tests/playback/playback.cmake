@@ -13,3 +13,13 @@ velkin_test(playback_mem_source_test
 velkin_test(playback_pre_volume_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/pre_volume_test.cpp
   LIBS velkin_player_filters)
+velkin_test(playback_ch_div_filter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ch_div_filter_test.cpp
+  LIBS velkin_player_filters velkin_sound_check)
+set_tests_properties(playback_ch_div_filter_test PROPERTIES RESOURCE_LOCK null_sink_monitor)
+velkin_test(playback_duration_probe_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/duration_probe_test.cpp
+  LIBS velkin_player_filters)
+velkin_test(playback_dshow_base_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/dshow_base_test.cpp
+  LIBS velkin_dshow_base)
