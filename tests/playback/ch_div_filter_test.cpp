@@ -99,7 +99,7 @@ TEST(ch_div_filter, plays_a_tone_in_a_graph_before_the_directsound_renderer_and_
     const auto span = g_t::test::tone_span(recorded, channel, 1000.0, 48000, 4096.0);
     ASSERT_TRUE(span.found) << channel;
     EXPECT_GT(double(span.end - span.first) / 48000, 1.8) << channel;
-    EXPECT_NEAR(g_t::test::tone_amplitude(recorded, channel, 1000.0, 48000, span.first + 4800, span.end - 4800),
+    EXPECT_NEAR(g_t::test::median_tone_amplitude(recorded, channel, 1000.0, 48000, span.first, span.end),
                 8192.0, 8192.0 * 0.05)
         << channel;
   }

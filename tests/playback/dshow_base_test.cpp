@@ -15,6 +15,7 @@
 #include "playback/dshow/media_type.h"
 #include "playback/dshow/output_pin.h"
 #include "playback/dshow/trans_in_place_filter.h"
+#include "playback/dshow/transform_filter.h"
 #include "tests/playback/playback_test_support.h"
 
 namespace {
@@ -144,6 +145,68 @@ class negate_t : public g_t::CTransInPlaceFilter {
     return S_OK;
   }
 };
+
+// A copying transform: halves every sample into a new output sample; refuses the drop marker.
+class halve_t : public g_t::CTransformFilter {
+ public:
+  halve_t() : g_t::CTransformFilter(GUID_NULL, L"halve") {}
+  HRESULT CheckInputType(const AM_MEDIA_TYPE* mt) override { return mt->majortype == MEDIATYPE_Audio ? S_OK : S_FALSE; }
+  HRESULT CheckTransform(const AM_MEDIA_TYPE* in, const AM_MEDIA_TYPE* out) override {
+    return g_t::same_media_type(*in, *out) ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+  }
+  HRESULT GetMediaType(int position, g_t::media_type_t* mt) override {
+    if (position != 0) return VFW_S_NO_MORE_ITEMS;
+    *mt = audio_type();
+    return S_OK;
+  }
+  HRESULT DecideBufferSize(IMemAllocator* a, ALLOCATOR_PROPERTIES*) override {
+    ALLOCATOR_PROPERTIES want = {1, 4096, 1, 0}, got = {};
+    return a->SetProperties(&want, &got);
+  }
+  HRESULT Transform(IMediaSample* in, IMediaSample* out) override {
+    BYTE *src = nullptr, *dst = nullptr;
+    in->GetPointer(&src);
+    out->GetPointer(&dst);
+    const auto* x = reinterpret_cast<const int16_t*>(src);
+    if (x[0] == drop_marker) return S_FALSE;
+    auto* y = reinterpret_cast<int16_t*>(dst);
+    for (long i = 0; i < in->GetActualDataLength() / 2; ++i) y[i] = static_cast<int16_t>(x[i] / 2);
+    out->SetActualDataLength(in->GetActualDataLength());
+    return S_OK;
+  }
+};
+
+TEST(copying_transform, delivers_new_samples_with_the_inputs_times_and_drops_what_it_refuses) {
+  com_scope_t com;
+  com_ptr_t<source_t> source;
+  source.attach(new source_t());
+  com_ptr_t<halve_t> filter;
+  filter.attach(new halve_t());
+  com_ptr_t<sink_t> sink;
+  sink.attach(new sink_t());
+  ASSERT_EQ(source->pin_.Connect(&filter->input(), nullptr), S_OK);
+  ASSERT_EQ(filter->output().Connect(&sink->pin_, nullptr), S_OK);
+  sink->Run(0);
+  filter->Run(0);
+  source->Run(0);
+  ASSERT_EQ(source->deliver(100), S_OK);
+  ASSERT_EQ(sink->received.size(), 1u);
+  EXPECT_NE(sink->received[0], source->last_sample);
+  EXPECT_EQ(source->last_buffer[0], 100);
+  ASSERT_EQ(sink->data.size(), 1024u);
+  EXPECT_EQ(sink->data[0], 50);
+  EXPECT_EQ(sink->data[1000], 550);
+  EXPECT_TRUE(sink->times_set);
+  EXPECT_EQ(sink->start, 1000);
+  EXPECT_EQ(sink->stop, 2000);
+  EXPECT_TRUE(sink->sync_point);
+  // Refused: nothing is delivered, not even the untouched output buffer.
+  EXPECT_EQ(source->deliver(drop_marker), S_OK);
+  EXPECT_EQ(sink->received.size(), 1u);
+  sink->Stop();
+  filter->Stop();
+  source->Stop();
+}
 
 struct chain_t {
   com_scope_t com;

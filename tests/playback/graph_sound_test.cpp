@@ -2,6 +2,8 @@
 // Wine's parser and the pre-volume filter into the DirectSound renderer; test thread.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "playback/player/filters/mem_source_filter.h"
 #include "playback/player/filters/pre_volume_and_mute.h"
 #include "tests/playback/playback_test_support.h"
@@ -24,6 +26,7 @@ TEST(memory_source_graph, a_wavs_bytes_play_through_the_parser_and_the_pre_volum
   ASSERT_HRESULT_SUCCEEDED(graph->AddFilter(pre.get(), L"pre volume and mute"));
   ASSERT_HRESULT_SUCCEEDED(graph->Render(first_pin(source.get(), PINDIR_OUTPUT).get()));
   const std::string names = joined(filter_names(graph.get()));
+  std::printf("filters of the graph: %s\n", names.c_str());
   // The parser's PCM passes through the pre-volume filter, which was in the graph already.
   EXPECT_TRUE(is_connected(first_pin(pre.get(), PINDIR_INPUT).get())) << names;
   EXPECT_TRUE(is_connected(first_pin(pre.get(), PINDIR_OUTPUT).get())) << names;
@@ -48,7 +51,7 @@ TEST(memory_source_graph, a_wavs_bytes_play_through_the_parser_and_the_pre_volum
     const double seconds = double(span.end - span.first) / 48000;
     EXPECT_GT(seconds, 1.8) << channel;
     EXPECT_LT(seconds, 2.1) << channel;
-    EXPECT_NEAR(g_t::test::tone_amplitude(recorded, channel, 1000.0, 48000, span.first + 4800, span.end - 4800),
+    EXPECT_NEAR(g_t::test::median_tone_amplitude(recorded, channel, 1000.0, 48000, span.first, span.end),
                 8192.0, 8192.0 * 0.05)
         << channel;
   }

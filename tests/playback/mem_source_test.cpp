@@ -182,6 +182,8 @@ TEST(mem_reader, a_flush_wakes_a_wait_without_time_out) {
   // Give the waiter time to block first (the flush wakes it either way; this makes the wake the case).
   ::Sleep(100);
   EXPECT_EQ(::WaitForSingleObject(thread, 0), WAIT_TIMEOUT);
+  // Ending a flush that never began answers at once, although the waiter holds the wait lock.
+  EXPECT_EQ(f.reader->EndFlush(), S_FALSE);
   f.reader->BeginFlush();
   const DWORD ended = ::WaitForSingleObject(thread, 5000);
   EXPECT_EQ(ended, WAIT_OBJECT_0);

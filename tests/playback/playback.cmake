@@ -23,3 +23,6 @@ velkin_test(playback_duration_probe_test
 velkin_test(playback_dshow_base_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/dshow_base_test.cpp
   LIBS velkin_dshow_base)
+velkin_test(playback_sound_check_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_check_test.cpp
+  LIBS velkin_sound_check)

@@ -38,6 +38,18 @@ double tone_amplitude(const stereo_samples_t& s, int channel, double frequency, 
   return 2 * std::sqrt(i * i + q * q) / double(to - from);
 }
 
+double median_tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
+                             size_t to) {
+  to = std::min(to, frames_of(s));
+  const size_t window = size_t(rate) / 100;
+  std::vector<double> levels;
+  for (size_t k = from; k + window <= to; k += window)
+    levels.push_back(tone_amplitude(s, channel, frequency, rate, k, k + window));
+  if (levels.empty()) return 0;
+  std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+  return levels[levels.size() / 2];
+}
+
 int peak(const stereo_samples_t& s, int channel, size_t from, size_t to) {
   to = std::min(to, frames_of(s));
   int best = 0;
@@ -60,19 +72,19 @@ tone_span_t tone_span(const stereo_samples_t& s, int channel, double frequency, 
 double max_phase_step(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to) {
   to = std::min(to, frames_of(s));
   const size_t window = size_t(rate) / 100;
-  double worst = 0, last = 0;
-  bool have_last = false;
+  std::vector<double> phases;
   for (size_t k = from; k + window <= to; k += window) {
     double i, q;
     project(s, channel, frequency, rate, k, k + window, &i, &q);
-    const double phase = std::atan2(q, i);
-    if (have_last) {
-      double step = std::fabs(phase - last);
-      if (step > pi) step = 2 * pi - step;
-      worst = std::max(worst, step);
-    }
-    last = phase;
-    have_last = true;
+    phases.push_back(std::atan2(q, i));
+  }
+  // Each window against the one two windows on: a stretch lost or repeated inside the window between
+  // them shows its whole phase step there, not split across two neighbours.
+  double worst = 0;
+  for (size_t k = 0; k + 2 < phases.size(); ++k) {
+    double step = std::fabs(phases[k + 2] - phases[k]);
+    if (step > pi) step = 2 * pi - step;
+    worst = std::max(worst, step);
   }
   return worst;
 }

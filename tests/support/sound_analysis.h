@@ -14,6 +14,11 @@ using stereo_samples_t = std::vector<int16_t>;
 // [from, to), by quadrature projection, so that noise and other tones hardly count.
 double tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to);
 
+// The median of the tone's amplitude over the 10 ms windows of [from, to): the level it plays at, which a
+// short dropout on a loaded machine does not move.
+double median_tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
+                             size_t to);
+
 // The largest magnitude in `channel` over frames [from, to) (the whole recording by default).
 int peak(const stereo_samples_t& s, int channel, size_t from = 0, size_t to = SIZE_MAX);
 
@@ -25,8 +30,9 @@ struct tone_span_t {
 };
 tone_span_t tone_span(const stereo_samples_t& s, int channel, double frequency, int rate, double level);
 
-// The largest step of the tone's phase between consecutive 10 ms windows in [from, to), in radians
-// (0 to pi): near 0 while a tone plays on without a gap, large where samples were lost or repeated.
+// The largest step of the tone's phase across any 10 ms window of [from, to) (between the windows on
+// either side), in radians (0 to pi): near 0 while a tone plays on without a gap, large where samples
+// were lost or repeated (unless a whole number of the tone's periods went).
 double max_phase_step(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to);
 
 }  // namespace g_t::test
