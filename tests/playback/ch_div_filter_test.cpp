@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dshow.h>
+#include <process.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -47,6 +48,64 @@ g_t::media_type_t pcm_type(uint32_t rate, uint16_t channels, uint16_t bits, uint
   mt->subtype = MEDIASUBTYPE_PCM;
   mt.set_format(FORMAT_WaveFormatEx, block.data(), uint32_t(block.size()));
   return mt;
+}
+
+struct changed_format_feeder_t {
+  ch_div_t* divider;
+  IMemAllocator *inputs, *outputs;
+  HRESULT result = E_PENDING;
+  long produced = 0;
+  static unsigned __stdcall run(void* self) {
+    auto* f = static_cast<changed_format_feeder_t*>(self);
+    g_t::media_type_t changed = pcm_type(44100, 2, 16);
+    for (int block = 0; block < 3; ++block) {
+      com_ptr_t<IMediaSample> in, out;
+      f->inputs->GetBuffer(in.put(), nullptr, nullptr, 0);
+      f->outputs->GetBuffer(out.put(), nullptr, nullptr, 0);
+      BYTE* p = nullptr;
+      in->GetPointer(&p);
+      const std::vector<int32_t> samples = tone(44100, 2, 0.1, 1000.0, 8000.0);
+      for (size_t i = 0; i < samples.size(); ++i) reinterpret_cast<int16_t*>(p)[i] = int16_t(samples[i]);
+      in->SetActualDataLength(long(samples.size() * 2));
+      in->SetMediaType(block == 0 ? &changed.get() : nullptr);
+      f->result = f->divider->Transform(in.get(), out.get());
+      if (f->result != S_OK) break;
+      f->produced += out->GetActualDataLength();
+    }
+    return 0;
+  }
+};
+
+// Wine's parsers stream on threads without COM; a new format there makes the DSP create its converter,
+// a COM object, on such a thread. Runs first, before any test of this program makes a multithreaded
+// apartment that such a thread would join unasked.
+TEST(ch_div_filter, a_new_format_on_a_streaming_thread_without_com_gets_its_converter) {
+  ASSERT_EQ(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED), S_OK);
+  {
+    auto divider = ch_div_t::create();
+    divider->dsp().set_params(unity_two_way(16, 1));
+    g_t::media_type_t in = pcm_type(48000, 2, 16);
+    ASSERT_EQ(divider->CheckInputType(&in.get()), S_OK);
+    g_t::media_type_t out;
+    ASSERT_EQ(divider->GetMediaType(0, &out), S_OK);
+    com_ptr_t<IMemAllocator> inputs, outputs;
+    for (IMemAllocator** a : {inputs.put(), outputs.put()}) {
+      ::CoCreateInstance(CLSID_MemoryAllocator, nullptr, CLSCTX_INPROC_SERVER, IID_IMemAllocator, (void**)a);
+      ALLOCATOR_PROPERTIES want = {1, 1 << 20, 1, 0}, got = {};
+      (*a)->SetProperties(&want, &got);
+      (*a)->Commit();
+    }
+    changed_format_feeder_t feeder{divider.get(), inputs.get(), outputs.get()};
+    HANDLE thread = reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, &changed_format_feeder_t::run, &feeder, 0, nullptr));
+    EXPECT_EQ(::WaitForSingleObject(thread, 20000), WAIT_OBJECT_0);
+    ::CloseHandle(thread);
+    EXPECT_EQ(feeder.result, S_OK);
+    // 0.3 s at 44.1 kHz comes out at 48 kHz (less what the resampler still holds).
+    EXPECT_GT(feeder.produced, 48000 * 4 / 5);
+    inputs->Decommit();
+    outputs->Decommit();
+  }
+  ::CoUninitialize();
 }
 
 TEST(ch_div_filter, plays_a_tone_in_a_graph_before_the_directsound_renderer_and_its_levels_rise) {

@@ -77,6 +77,14 @@ HRESULT ch_div_t::DecideBufferSize(IMemAllocator* allocator, ALLOCATOR_PROPERTIE
   return got.cBuffers >= 1 && got.cbBuffer >= want.cbBuffer ? S_OK : E_FAIL;
 }
 
+void ch_div_t::join_com_on_streaming_thread() {
+  // The streaming thread belongs to the upstream filter, which may not have initialised COM on it (Wine's
+  // parsers do not); a new format makes the DSP create its converter, a COM object, on this thread. The
+  // thread stays in the multithreaded apartment for its life, as nothing here owns its end.
+  static thread_local const bool joined = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+  (void)joined;
+}
+
 void ch_div_t::count_dropped() {
   ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(&dsp_->dropped_frames));
 }
@@ -110,6 +118,7 @@ HRESULT ch_div_t::Transform(IMediaSample* in, IMediaSample* out) {
       delete_media_type(changed);
       return S_FALSE;
     }
+    join_com_on_streaming_thread();
   }
   BYTE* src = nullptr;
   BYTE* dst = nullptr;

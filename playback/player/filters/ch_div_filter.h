@@ -39,6 +39,7 @@ class ch_div_t : public CTransformFilter {
  private:
   ch_div_t(converter_factory_t converter, int32_t pool_workers);
   void count_dropped();
+  void join_com_on_streaming_thread();
 
   std::unique_ptr<ch_div_inner_t> dsp_;
   media_type_t out_type_;           // built from the DSP's output format by GetMediaType
