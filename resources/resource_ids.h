@@ -1,4 +1,4 @@
-// Resource ids and the resource type of the programs' PNG images; shared by the resource script and the code.
+// Resource ids, and the resource type of the programs' PNG images; shared by the resource script and the code.
 #pragma once
 
 #define UNKNOWN_TYPE 50  // resource type of the PNG images
@@ -7,3 +7,7 @@
 #define IDR_DI_BACK 106        // 24 x 16: number field background
 #define IDR_DI_BACK_HOVER 107  // 24 x 16: number field background with the focus
 #define IDR_DI_NUMBERS 108     // 96 x 16: digits 0-9, point, minus; 8 x 16 each
+
+// Icons of our own, 256 x 256 (art/*.txt); a program that builds the file system needs both.
+#define IDI_PLAYLIST_ITEM 103    // playlist folders
+#define IDI_EVERYTHING_ITEM 104  // saved searches

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Records the test session's null sink for the sound tests, started from inside Wine.
-#   start <raw file> <pid file>: runs parec on the sink's monitor in the background (48 kHz, stereo,
-#     s16le, raw) and writes parec's process id to <pid file> once the recording has begun.
+#   start <raw file> <pid file>: runs parec on the default sink's monitor in the background and writes
+#     parec's process id to <pid file> once the recording has begun. The recording is 48 kHz stereo
+#     s16le whatever the sink's own rate (PulseAudio converts), so that tests judge one format.
 #   stop <pid file>: ends that parec by its process id, waits for it, then creates <pid file>.done.
 # The Windows side cannot wait for a Unix process, so it waits for these files (with time-outs).
 set -u
@@ -9,7 +10,7 @@ case "${1:-}" in
 start)
   raw=$2
   pidfile=$3
-  parec --device=nullsink.monitor --rate=48000 --channels=2 --format=s16le --raw --latency-msec=20 \
+  parec --device=@DEFAULT_MONITOR@ --rate=48000 --channels=2 --format=s16le --raw --latency-msec=20 \
     >"$raw" 2>/dev/null </dev/null &
   pid=$!
   # The monitor delivers silence while nothing plays, so the file grows as soon as parec records.

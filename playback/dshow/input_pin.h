@@ -14,6 +14,7 @@ namespace g_t {
 class input_pin_t : public base_pin_t, public IMemInputPin {
  public:
   input_pin_t(base_filter_t* filter, const wchar_t* name);
+  ~input_pin_t() override;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override { return base_pin_t::QueryInterface(riid, out); }
   ULONG STDMETHODCALLTYPE AddRef() override { return base_pin_t::AddRef(); }
@@ -58,9 +59,6 @@ class input_pin_t : public base_pin_t, public IMemInputPin {
   CRITICAL_SECTION allocator_lock_;
   com_ptr_t<IMemAllocator> allocator_;
   std::atomic<bool> read_only_{false};
-
- public:
-  ~input_pin_t() override;
 };
 
 }  // namespace g_t

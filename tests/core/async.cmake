@@ -1,4 +1,5 @@
-velkin_test(async_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/async_test.cpp LIBS velkin_core)
+velkin_test(async_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/async_test.cpp ${CMAKE_CURRENT_LIST_DIR}/async_pool_test.cpp
+            LIBS velkin_core)
 velkin_test(app_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_window_test.cpp LIBS velkin_core
   DEPENDS velkin_player_x86 TIMEOUT 180)
 velkin_test(splash_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/splash_test.cpp LIBS velkin_core)

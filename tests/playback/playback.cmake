@@ -1,9 +1,9 @@
 # The playback graph's own filters and our DirectShow base, in real Wine graphs. Tests that play into the
-# session's null sink (and those that record it) take the "null_sink_monitor" lock.
+# session's null sink (and those that record it) take the "null_sink" lock.
 velkin_test(playback_graph_sound_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/graph_sound_test.cpp
   LIBS velkin_player_filters velkin_sound_check)
-set_tests_properties(playback_graph_sound_test PROPERTIES RESOURCE_LOCK null_sink_monitor)
+set_tests_properties(playback_graph_sound_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(playback_check_bytes_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/check_bytes_test.cpp
   LIBS velkin_player_filters)
@@ -16,7 +16,7 @@ velkin_test(playback_pre_volume_test
 velkin_test(playback_ch_div_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ch_div_filter_test.cpp
   LIBS velkin_player_filters velkin_sound_check)
-set_tests_properties(playback_ch_div_filter_test PROPERTIES RESOURCE_LOCK null_sink_monitor)
+set_tests_properties(playback_ch_div_filter_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(playback_duration_probe_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/duration_probe_test.cpp
   LIBS velkin_player_filters)

@@ -1,7 +1,7 @@
-// Recording what the test session's null sink plays, for tests that judge real sound: parec runs on the
-// sink's monitor through tools/sound_capture.sh (48 kHz, stereo, 16-bit) and is stopped by its process
-// id. Tests that record, and tests that play into the sink, share the ctest resource lock
-// "null_sink_monitor". Test thread.
+// Recording what the test session's default null sink ("velkin_stereo") plays, for tests that judge real
+// sound: parec runs on its monitor through tools/sound_capture.sh, recording 48 kHz stereo 16-bit, and is
+// stopped by its process id. Tests that record, and tests that play into a sink, share the ctest resource
+// lock "null_sink". Test thread.
 #pragma once
 #include <windows.h>
 
