@@ -90,7 +90,7 @@ void ch_div_t::count_dropped() {
 }
 
 HRESULT ch_div_t::Transform(IMediaSample* in, IMediaSample* out) {
-  out->SetMediaType(&out_type_.get());
+  if (!out_type_.empty()) out->SetMediaType(&out_type_.get());
   out->SetSyncPoint(in->IsSyncPoint() == S_OK);
   out->SetPreroll(in->IsPreroll() == S_OK);
   out->SetDiscontinuity(in->IsDiscontinuity() == S_OK);
