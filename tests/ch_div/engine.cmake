@@ -19,8 +19,7 @@ set_tests_properties(ch_div_engine_loops_test PROPERTIES RESOURCE_LOCK null_sink
 # Tone player and recorder of the session's sinks, for sound tests and the engine benchmark.
 add_library(velkin_ch_div_sound_support STATIC ${CMAKE_CURRENT_LIST_DIR}/sound_io.cpp)
 target_link_libraries(velkin_ch_div_sound_support PUBLIC velkin_ch_div_engine ole32)
-# The engine playing a tone through a crossover from one sink to the other, recorded from its monitor. A
-# longer buffer toward PulseAudio keeps Wine's recordings free of gaps on a loaded machine.
+# The engine playing a tone through a crossover from one sink to the other, recorded from its monitor.
 velkin_test(ch_div_engine_sound_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_sound_test.cpp
   LIBS velkin_ch_div_sound_support TIMEOUT 240)
-set_tests_properties(ch_div_engine_sound_test PROPERTIES RESOURCE_LOCK null_sink ENVIRONMENT PULSE_LATENCY_MSEC=80)
+set_tests_properties(ch_div_engine_sound_test PROPERTIES RESOURCE_LOCK null_sink)
