@@ -43,8 +43,7 @@ struct text_texture_mgr_t {
   HGDIOBJ first_bitmap_ = nullptr;  // the DC's own bitmap, selected back before ours is deleted
 };
 
-// One text's texture, owned by the item or element that shows it. UI thread, except that a loader may
-// fill `region`, `truncated`, `width` and `height` (rendered with its own manager) before handing it over.
+// One text's texture, owned by the item or element that shows it. UI thread.
 struct text_texture_t {
   text_texture_t() = default;
   ~text_texture_t();  // releases the region and the view

@@ -27,7 +27,9 @@ struct ps_in {
 };
 
 // Slots a and a + 1, split at a + 0.5 (the slot arrives as a whole number in a float).
-#define PICK2(a, b) if (slot < a + 0.5) color = texture##a.Sample(sampler0, uv); else color = texture##b.Sample(sampler0, uv)
+#define PICK2(a, b)                                            \
+  if (slot < a + 0.5) color = texture##a.Sample(sampler0, uv); \
+  else color = texture##b.Sample(sampler0, uv)
 
 float4 main(ps_in input) : SV_TARGET {
   float slot = input.texcoord.z;

@@ -21,7 +21,7 @@ stop_server() {
   "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
 }
 trap stop_server EXIT
-"$wineserver" -p </dev/null >/dev/null 2>&1 9>&-
+"$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || true  # one left running for the prefix is used as it is
 if [ ! -e "$prefix/.booted" ]; then
   "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || { echo "compile_shaders: booting $prefix failed" >&2; exit 1; }
   touch "$prefix/.booted"
