@@ -13,7 +13,7 @@
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "core/async/wid_scope.h"
-#include "filesys/path.h"
+#include "filesys/filesys_t.h"
 
 namespace g_t {
 

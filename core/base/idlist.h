@@ -36,6 +36,8 @@ class idlist_buffer_t {
   idlist_buffer_t& operator=(const idlist_buffer_t& o);
   ~idlist_buffer_t();
 
+  // `size` bytes of items from `bytes`; null `bytes` empties the buffer, while 0 bytes from a
+  // non-null pointer give the desktop's list (only the terminator), which is not empty.
   void assign(const void* bytes, UINT size);
   void append(const void* bytes, UINT size);
   void clear();

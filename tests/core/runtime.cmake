@@ -2,6 +2,8 @@ velkin_test(runtime_utils_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/runtime_utils_test.cpp ${CMAKE_CURRENT_LIST_DIR}/cmd_line_test.cpp
   LIBS velkin_core)
 velkin_test(message_loop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_loop_test.cpp LIBS velkin_core)
+# It moves the keyboard focus: one test of that kind at a time.
+set_tests_properties(message_loop_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp LIBS velkin_core
   DEPENDS velkin_player_x86 velkin_player_saver trace_probe TIMEOUT 240)
 # The deliverable itself is the 32-bit build: check its image header on the host.

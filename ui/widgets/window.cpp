@@ -37,10 +37,13 @@ void toolkit_window_t::register_class(const wchar_t* name, const window_class_t&
   winc.lpfnWndProc = options.proc;
   winc.hInstance = ::GetModuleHandleW(nullptr);
   winc.hIcon = options.icon ? options.icon : ::LoadIconW(nullptr, IDI_APPLICATION);
-  winc.hCursor = options.cursor ? options.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
+  winc.hCursor = !options.class_cursor ? nullptr : options.cursor ? options.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
   winc.hbrBackground = options.background ? options.background : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
   winc.lpszClassName = name;
-  PROG_AS("::RegisterClass( &winc );", ::RegisterClassW(&winc));
+  if (options.listed)
+    PROG_AS("::RegisterClass( &winc );", ::RegisterClassW(&winc));
+  else
+    ::RegisterClassW(&winc);
 }
 
 void toolkit_window_t::create_child(const wchar_t* name, HWND parent, const window_class_t& options) {
@@ -57,9 +60,12 @@ void toolkit_window_t::create_child(const wchar_t* name, HWND parent, const wind
   subclass();
 }
 
-void toolkit_window_t::subclass() {
-  PROG_AS("::SetWindowSubclass( handle, subclass_proc, 1, (DWORD_PTR)this );",
-          ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this)));
+void toolkit_window_t::subclass(bool listed) {
+  if (listed)
+    PROG_AS("::SetWindowSubclass( handle, subclass_proc, 1, (DWORD_PTR)this );",
+            ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this)));
+  else
+    ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));
   subclassed_ = true;
 }
 

@@ -1,0 +1,52 @@
+// Helpers of the widget tests. Test thread.
+#include "tests/ui/widget_test_support.h"
+
+#include <algorithm>
+
+#include "ui/widgets/ui_clock.h"
+
+namespace g_t::test {
+
+plain_main_window_t::plain_main_window_t(int id, RECT place, bool topmost) : id(id) {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = proc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
+  wc.lpszClassName = L"plain_main_window";
+  ::RegisterClassW(&wc);
+  frame.reset(::CreateWindowExW(topmost ? WS_EX_TOPMOST : 0, L"plain_main_window", L"plain main window",
+                                WS_POPUP | WS_CLIPCHILDREN, place.left, place.top, place.right - place.left,
+                                place.bottom - place.top, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  ::SetWindowLongPtrW(frame.get(), GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  ::ShowWindow(frame.get(), SW_SHOWNOACTIVATE);
+}
+
+plain_main_window_t::~plain_main_window_t() {
+  ::SetWindowLongPtrW(frame.get(), GWLP_USERDATA, 0);
+}
+
+size_t plain_main_window_t::count(UINT message) const {
+  return std::count_if(received.begin(), received.end(), [message](const received_t& r) { return r.message == message; });
+}
+
+LRESULT CALLBACK plain_main_window_t::proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* self = reinterpret_cast<plain_main_window_t*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self && (message == WM_COMMAND || message == WM_HSCROLL || message == WM_VSCROLL || message == WM_NCACTIVATE ||
+               message >= WM_APP)) {
+    self->received.push_back({message, wparam, lparam});
+    if (message >= WM_APP && self->answer) return self->answer(message, wparam, lparam);
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+DWORD test_clock_t::now = 0;
+
+test_clock_t::test_clock_t(DWORD start) : saved_(g_ui_clock) {
+  now = start;
+  g_ui_clock = [] { return now; };
+}
+
+test_clock_t::~test_clock_t() { g_ui_clock = saved_; }
+
+}  // namespace g_t::test
