@@ -152,7 +152,7 @@ class filesys_t {
   // node assigned to a path are made as path entries. Null when the text names nothing.
   pl_item_t* get_pl_item(const wchar_t* text);
   // The shallowest node assigned to a path along a "<Playlist>" text, and in `rest` the text below it.
-  // The caller holds `cs`.
+  // Takes `cs` (a caller may hold it already).
   pl_item_t* get_assigned_root_pl_item(const wchar_t* text, std::wstring* rest);
 
   // The components of a path text; a part in angle brackets stays one component.
