@@ -206,6 +206,38 @@ TEST(sandbox_pool, stale_work_gets_no_host_and_its_worker_is_aborted_without_a_h
   EXPECT_TRUE(run.log().empty());  // no host was started
 }
 
+TEST(sandbox_pool, hosts_run_at_idle_priority_unless_they_serve_foreground_work_or_are_boosted) {
+  pool_run_t run("sp_prio", host_kind_t::hostile);
+  g_t::sandbox_t& pool = run.start();
+  process_t* host = pool.get_process(false);  // the test thread's work is not background work
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(::GetPriorityClass(host->process.get()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(g_blocked_process, host->process.get());
+  pool.release_process(host);
+  EXPECT_EQ(::GetPriorityClass(host->process.get()), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+  EXPECT_EQ(g_blocked_process, nullptr);
+
+  // A loader's background work leaves its host idle until the view boosts it.
+  one_piece_t loader(0);
+  g_t::handle_t go = make_event();
+  std::atomic<process_t*> held{nullptr};
+  loader.start([&] {
+    g_is_background = true;
+    held = pool.get_process(false);
+    ::SetEvent(loader.done.get());
+    ::WaitForSingleObject(go.get(), INFINITE);
+    pool.release_process(held);
+  });
+  ASSERT_EQ(::WaitForSingleObject(loader.done.get(), 30000), WAIT_OBJECT_0);
+  ASSERT_EQ(held.load(), host);
+  EXPECT_EQ(::GetPriorityClass(host->process.get()), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+  pool.boost_process(&loader);
+  EXPECT_EQ(::GetPriorityClass(host->process.get()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+  ::SetEvent(go.get());
+  loader.wait();
+  EXPECT_EQ(::GetPriorityClass(host->process.get()), static_cast<DWORD>(IDLE_PRIORITY_CLASS));
+}
+
 TEST(sandbox_pool, detach_window_ends_only_the_calling_windows_own_host) {
   pool_run_t run("sp_detach", host_kind_t::hostile);
   g_t::sandbox_t& pool = run.start();
