@@ -128,6 +128,8 @@ TEST_F(menubar_test, with_a_menu_open_the_mouse_slides_between_titles_and_off_th
   EXPECT_EQ(bar.open, 1);
   t::pump_through_hooks();
   EXPECT_TRUE(bar.popup_open) << "the first menu's hide notice arrives after the second opened";
+  key(VK_DOWN);
+  EXPECT_EQ(pm(1)->hover, 0) << "the open menu alone takes the keys";
   t::deliver(bar.hwnd(), WM_MOUSEMOVE, 0, t::at(390, 5));
   EXPECT_TRUE(pm(1)->active) << "off the titles";
   EXPECT_EQ(bar.hot, -1);
