@@ -7,4 +7,5 @@ velkin_test(ch_div_engine_devices_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_
 set_tests_properties(ch_div_engine_devices_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(ch_div_engine_fatal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_fatal_test.cpp
   DEPENDS ch_div_engine_probe TIMEOUT 180)
-set_tests_properties(ch_div_engine_fatal_test PROPERTIES RESOURCE_LOCK null_sink)
+# It also shows the activated fatal-error report, which would take the activation from the tests that need it.
+set_tests_properties(ch_div_engine_fatal_test PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")

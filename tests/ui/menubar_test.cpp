@@ -48,13 +48,13 @@ class menubar_test : public ::testing::Test {
   popupmenu_t* pm(int index) const { return bar.items[index].pm; }
   void key(WPARAM k) { t::deliver(bar.hwnd(), WM_KEYDOWN, k); }
 
-  t::plain_main_window_t mw{0, {100, 100, 600, 400}};
+  t::plain_main_window_t mw{0, {100, 450, 600, 750}};
   menubar_t bar{mw.frame.get(), &mw};
   g_t::window_t target;
 };
 
 TEST_F(menubar_test, alt_selects_only_while_the_main_window_or_its_fly_out_host_is_active) {
-  t::plain_main_window_t host(4, {100, 450, 300, 550}), other(5, {320, 450, 520, 550});
+  t::plain_main_window_t host(4, {100, 780, 300, 880}), other(5, {320, 780, 520, 880});
   mw.popup_host = host.frame.get();
   struct {
     const char* what;
@@ -170,7 +170,7 @@ TEST_F(menubar_test, a_chosen_row_reaches_the_main_window_as_a_posted_command) {
 }
 
 TEST_F(menubar_test, a_click_outside_the_bar_and_its_menus_ends_the_selection) {
-  t::plain_main_window_t other(5, {320, 450, 520, 550});
+  t::plain_main_window_t other(5, {320, 780, 520, 880});
   t::deliver(bar.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, title(0));
   pm(0)->show_submenu(t::sub_row);
   t::deliver(pm(0)->items[t::sub_row].sub->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, t::at(5, 5));

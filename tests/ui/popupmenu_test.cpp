@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/async/message_loop.h"
@@ -50,9 +51,9 @@ class popupmenu_test : public ::testing::Test {
     return true;
   }
 
-  t::plain_main_window_t mw{0, {100, 100, 500, 400}};
-  t::plain_main_window_t owner{1, {520, 100, 720, 300}};
-  t::plain_main_window_t elsewhere{2, {740, 100, 940, 300}};
+  t::plain_main_window_t mw{0, {100, 450, 500, 750}};
+  t::plain_main_window_t owner{1, {520, 450, 720, 650}};
+  t::plain_main_window_t elsewhere{2, {740, 450, 940, 650}};
   popupmenu_t menu{owner.frame.get(), &mw};
 };
 
@@ -60,17 +61,17 @@ TEST_F(popupmenu_test, near_the_right_or_bottom_edge_the_menu_opens_on_the_other
   MONITORINFO monitor = {sizeof(monitor)};
   ::GetMonitorInfoW(::MonitorFromWindow(mw.frame.get(), MONITOR_DEFAULTTOPRIMARY), &monitor);
   const RECT work = monitor.rcWork;
-  popupmenu_t tall(owner.frame.get(), &mw);
-  for (int i = 0; i < 60; ++i) tall.items.push_back({L"row", L"", 100 + i});  // higher than the work area
-  tall.change_dpi(96);
+  popupmenu_t wide(owner.frame.get(), &mw);
+  wide.items.push_back({std::wstring(300, L'W'), L"", 100});  // wider than the work area
+  wide.change_dpi(96);
   struct {
     const char* what;
     popupmenu_t* m;
     LONG x, y;
     bool left, above;
   } cases[] = {
-      {"room right and below", &menu, work.left + 200, work.top + 200, false, false},
-      {"at the right edge", &menu, work.right - 5, work.top + 200, true, false},
+      {"room right and below", &menu, work.left + 200, work.top + 450, false, false},
+      {"at the right edge", &menu, work.right - 5, work.top + 450, true, false},
       {"at the bottom edge", &menu, work.left + 200, work.bottom - 5, false, true},
       {"in the bottom right corner", &menu, work.right - 5, work.bottom - 5, true, true},
   };
@@ -83,12 +84,12 @@ TEST_F(popupmenu_test, near_the_right_or_bottom_edge_the_menu_opens_on_the_other
     EXPECT_EQ(rc.top, c.above ? c.y - h : c.y) << c.what;
     c.m->hide();
   }
-  // Too high to open above the point: the top keeps 10 pixels from the work area's top edge.
-  tall.popup(owner.frame.get(), work.left + 200, work.bottom - 5, nullptr);
+  // Too wide to open left of the point: the left edge keeps 10 pixels from the work area's left edge.
+  wide.popup(owner.frame.get(), work.right - 5, work.bottom - 200, nullptr);
   RECT rc;
-  ::GetWindowRect(tall.hwnd(), &rc);
-  EXPECT_EQ(rc.top, work.top + 10);
-  tall.hide();
+  ::GetWindowRect(wide.hwnd(), &rc);
+  EXPECT_EQ(rc.left, work.left + 10);
+  wide.hide();
 }
 
 TEST_F(popupmenu_test, a_flipped_menu_keeps_its_margin_from_the_work_area_even_at_negative_coordinates) {
@@ -124,12 +125,12 @@ TEST_F(popupmenu_test, a_flipped_menu_keeps_its_margin_from_the_work_area_even_a
 TEST_F(popupmenu_test, a_submenu_that_does_not_fit_at_the_right_opens_left_of_its_row) {
   MONITORINFO monitor = {sizeof(monitor)};
   ::GetMonitorInfoW(::MonitorFromWindow(mw.frame.get(), MONITOR_DEFAULTTOPRIMARY), &monitor);
-  menu.popup(owner.frame.get(), 0, 0, nullptr);
+  menu.popup(owner.frame.get(), 0, 480, nullptr);
   RECT top;
   ::GetWindowRect(menu.hwnd(), &top);
   menu.hide();
   const LONG x = monitor.rcWork.right - (top.right - top.left) - 2;  // the menu itself just fits
-  menu.popup(owner.frame.get(), x, 200, nullptr);
+  menu.popup(owner.frame.get(), x, 480, nullptr);
   ::GetWindowRect(menu.hwnd(), &top);
   ASSERT_EQ(top.left, x);
   menu.show_submenu(t::sub_row);
@@ -187,7 +188,7 @@ TEST_F(popupmenu_test, up_and_down_skip_separators_but_not_disabled_rows_and_wra
       {"down over the separator", 0, VK_DOWN, 2}, {"up over the separator", 2, VK_UP, 0},
       {"down wraps to the top", 4, VK_DOWN, 0},   {"up wraps to the bottom", 0, VK_UP, 4},
   };
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   for (auto c : cases) {
     menu.hover = c.from;
     t::deliver(mw.frame.get(), WM_KEYDOWN, c.key);
@@ -196,7 +197,7 @@ TEST_F(popupmenu_test, up_and_down_skip_separators_but_not_disabled_rows_and_wra
 }
 
 TEST_F(popupmenu_test, enter_chooses_only_an_enabled_row_pressed_anew) {
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   const LPARAM repeat = 1 << 30;
   menu.hover = t::disabled_row;
   t::deliver(mw.frame.get(), WM_KEYDOWN, VK_RETURN);
@@ -212,7 +213,7 @@ TEST_F(popupmenu_test, enter_chooses_only_an_enabled_row_pressed_anew) {
 }
 
 TEST_F(popupmenu_test, right_opens_the_submenu_and_left_closes_it_while_the_menu_stays) {
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   popupmenu_t* sub = menu.items[t::sub_row].sub;
   menu.hover = t::sub_row;
   t::deliver(mw.frame.get(), WM_KEYDOWN, VK_RIGHT);
@@ -233,7 +234,7 @@ TEST_F(popupmenu_test, right_opens_the_submenu_and_left_closes_it_while_the_menu
 TEST_F(popupmenu_test, popup_block_answers_by_its_rows_and_dismissals) {
   // No rows: nothing is shown.
   popupmenu_t empty(owner.frame.get(), &mw);
-  RECT at = below(200, 200);
+  RECT at = below(200, 480);
   EXPECT_EQ(empty.popup_block(owner.frame.get(), &at, false, nullptr), -1);
   EXPECT_EQ(empty.hwnd(), nullptr);
 
@@ -261,7 +262,7 @@ TEST_F(popupmenu_test, popup_block_answers_by_its_rows_and_dismissals) {
 }
 
 TEST_F(popupmenu_test, a_quit_the_modal_menu_did_not_post_dismisses_it_and_reaches_the_outer_loop) {
-  RECT at = below(200, 200);
+  RECT at = below(200, 480);
   ::PostQuitMessage(42);
   EXPECT_EQ(menu.popup_block(owner.frame.get(), &at, false, nullptr), -1);
   EXPECT_EQ(menu.hwnd(), nullptr);
@@ -278,21 +279,21 @@ TEST_F(popupmenu_test, an_exception_in_the_modal_loop_leaves_the_menu_closed_and
     });
   };
   ::PostMessageW(mw.frame.get(), throw_request, 0, 0);
-  RECT at = below(200, 200);
+  RECT at = below(200, 480);
   EXPECT_THROW(menu.popup_block(owner.frame.get(), &at, false, nullptr), std::runtime_error)
       << "the parked exception is not lost";
   EXPECT_EQ(menu.hwnd(), nullptr);
   for (popupmenu_t* m : {&menu, menu.items[t::sub_row].sub}) EXPECT_EQ(m->level, 0);
 
   // Later, shown non-modally, a click sends its command and posts no quit.
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   ::SendMessageW(menu.hwnd(), WM_LBUTTONUP, 0, row(menu, t::first_row));
   EXPECT_EQ(commands(t::first_id), 1u);
   EXPECT_FALSE(quit_pending());
 }
 
 TEST_F(popupmenu_test, a_non_modal_submenu_command_travels_to_the_top_menu_s_owner) {
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   menu.show_submenu(t::sub_row);
   popupmenu_t* sub = menu.items[t::sub_row].sub;
   ASSERT_TRUE(sub->active);
@@ -306,7 +307,7 @@ TEST_F(popupmenu_test, a_non_modal_submenu_command_travels_to_the_top_menu_s_own
 }
 
 TEST_F(popupmenu_test, clicks_on_separators_disabled_rows_and_submenu_rows_choose_nothing) {
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   for (int r : {t::separator_row, t::disabled_row, t::sub_row}) {
     ::SendMessageW(menu.hwnd(), WM_LBUTTONUP, 0, row(menu, r));
     EXPECT_TRUE(menu.active) << "row " << r;
@@ -329,7 +330,7 @@ TEST_F(popupmenu_test, a_click_on_the_owner_keeps_the_menu_and_a_click_elsewhere
       {"left press on the main window", mw.frame.get(), WM_LBUTTONDOWN, false},
   };
   for (auto c : cases) {
-    menu.popup(owner.frame.get(), 200, 200, nullptr);
+    menu.popup(owner.frame.get(), 200, 480, nullptr);
     menu.show_submenu(t::sub_row);
     t::deliver(c.target, c.message, 0, t::at(5, 5));
     EXPECT_EQ(menu.active, c.stays) << c.what;
@@ -337,7 +338,7 @@ TEST_F(popupmenu_test, a_click_on_the_owner_keeps_the_menu_and_a_click_elsewhere
     menu.hide();
   }
   // A click inside the submenu leaves the menu above it open.
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   menu.show_submenu(t::sub_row);
   t::deliver(menu.items[t::sub_row].sub->hwnd(), WM_LBUTTONDOWN, 0, t::at(5, 5));
   EXPECT_TRUE(menu.active);
@@ -346,10 +347,10 @@ TEST_F(popupmenu_test, a_click_on_the_owner_keeps_the_menu_and_a_click_elsewhere
 TEST_F(popupmenu_test, the_window_and_its_hook_live_only_while_the_menu_is_shown) {
   EXPECT_EQ(menu.hwnd(), nullptr) << "none before the first popup";
   {
-    t::plain_main_window_t doomed(3, {100, 500, 300, 700});
+    t::plain_main_window_t doomed(3, {100, 780, 300, 980});
     popupmenu_t owned(owner.frame.get(), &doomed);
     t::fill_test_menu(owned);
-    owned.popup(owner.frame.get(), 200, 200, nullptr);
+    owned.popup(owner.frame.get(), 200, 480, nullptr);
     HWND window = owned.hwnd();
     EXPECT_EQ(::GetWindow(window, GW_OWNER), doomed.frame.get()) << "owned by its main window";
     // The main window goes first and takes the menu's window with it.
@@ -361,7 +362,7 @@ TEST_F(popupmenu_test, the_window_and_its_hook_live_only_while_the_menu_is_shown
     EXPECT_EQ(owned.hover, -1) << "its hook went with the window";
     g_t::shadow_window_t::destroy_all(&doomed);
   }
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   menu.hide();
   t::deliver(mw.frame.get(), WM_KEYDOWN, VK_DOWN);
   EXPECT_EQ(menu.hover, -1) << "hidden: the hook is gone";
@@ -382,7 +383,7 @@ TEST_F(popupmenu_test, a_row_shows_the_name_of_its_command_s_first_key_binding_o
 TEST_F(popupmenu_test, metrics_follow_the_dpi_and_rows_are_hit_with_the_line_between_them_above) {
   EXPECT_EQ(menu.get_stride(t::separator_row), 9);
   EXPECT_EQ(menu.get_stride(t::first_row), 24);
-  menu.popup(owner.frame.get(), 200, 200, nullptr);
+  menu.popup(owner.frame.get(), 200, 480, nullptr);
   RECT rc;
   ::GetClientRect(menu.hwnd(), &rc);
   EXPECT_EQ(rc.bottom, 2 + 24 + 9 + 24 + 24 + 24 + 2);

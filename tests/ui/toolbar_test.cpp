@@ -48,7 +48,7 @@ class toolbar_test : public ::testing::Test {
     return n;
   }
 
-  t::plain_main_window_t mw{0, {100, 100, 500, 400}};
+  t::plain_main_window_t mw{0, {100, 450, 500, 750}};
   toolbar_t bar{&mw, mw.frame.get()};
 };
 

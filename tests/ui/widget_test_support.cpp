@@ -55,8 +55,10 @@ void deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void pump_through_hooks() {
+  // Bounded: windows that keep posting to each other must not hang a failing test.
   MSG msg;
-  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT) message_loop_peek();
+  for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++i)
+    message_loop_peek();
 }
 
 void activate(HWND window) {

@@ -63,7 +63,7 @@ inline LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 // Hands a message to `window` as the program's loops do: the message hooks first, then the window
 // unless a hook took it.
 void deliver(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
-// Handles every queued message of the thread through the hooks, as the main loop does.
+// Handles the queued messages of the thread (up to 1000) through the hooks, as the main loop does.
 void pump_through_hooks();
 // Makes `window` the active window and lets the display's focus events arrive, so that they cannot
 // reorder the windows later.
