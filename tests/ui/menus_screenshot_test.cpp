@@ -16,21 +16,6 @@ namespace {
 using g_t::popupmenu_t;
 namespace t = g_t::test;
 
-t::capture_t capture_screen(const RECT& area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-  t::capture_t shot = t::capture_dc(mem, w, h);
-  ::SelectObject(mem, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
-  return shot;
-}
-
 TEST(menus_screenshot_test, a_menu_with_its_submenu_open_over_a_menu_bar_and_a_toolbar) {
   t::init_com();
   g_t::dx11_t* dx = g_t::dx11_t::inst();
@@ -85,7 +70,7 @@ TEST(menus_screenshot_test, a_menu_with_its_submenu_open_over_a_menu_bar_and_a_t
   t::pump_messages(200);
 
   const RECT area = {place.left - 20, place.top - 20, place.right + 20, place.bottom};
-  t::capture_t shot = capture_screen(area);
+  t::capture_t shot = t::capture_screen(area);
   shot.save_bmp(g_t::get_module_dir() + L"ui_menus_test.bmp");
 
   // The checked row's box is darker-pressed hover colour; a normal row's box is the menu's background.
