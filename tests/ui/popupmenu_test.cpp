@@ -334,7 +334,9 @@ TEST_F(popupmenu_test, a_click_on_the_owner_keeps_the_menu_and_a_click_elsewhere
     menu.show_submenu(t::sub_row);
     t::deliver(c.target, c.message, 0, t::at(5, 5));
     EXPECT_EQ(menu.active, c.stays) << c.what;
-    if (!c.stays) EXPECT_FALSE(menu.items[t::sub_row].sub->active) << c.what;
+    if (!c.stays) {
+      EXPECT_FALSE(menu.items[t::sub_row].sub->active) << c.what;
+    }
     menu.hide();
   }
   // A click inside the submenu leaves the menu above it open.
