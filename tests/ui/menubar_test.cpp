@@ -180,7 +180,7 @@ TEST_F(menubar_test, a_click_outside_the_bar_and_its_menus_ends_the_selection) {
   EXPECT_FALSE(pm(0)->active);
 }
 
-TEST_F(menubar_test, get_pm_item_searches_every_title_s_menu_and_its_submenus) {
+TEST_F(menubar_test, get_pm_item_searches_every_title_s_menu_and_its_submenus_and_context_menus_copy_their_states) {
   struct {
     int id;
     popupmenu_t::item_t* expected;
@@ -191,6 +191,18 @@ TEST_F(menubar_test, get_pm_item_searches_every_title_s_menu_and_its_submenus) {
       {999, nullptr},
   };
   for (auto c : cases) EXPECT_EQ(bar.get_pm_item(c.id), c.expected) << c.id;
+
+  // A context menu mirrors the states of the bar's items, in its submenus too.
+  pm(0)->items[t::sub_row].sub->items[1].state = 1;
+  popupmenu_t context(mw.frame.get(), &mw);
+  auto* sub = new popupmenu_t(mw.frame.get(), &mw);
+  sub->items = {{L"inner second", L"", t::inner_second_id}};
+  context.items = {
+      {L"disabled", L"", t::disabled_id}, {L"more", L"", t::sub_id, -1, sub}, {L"own", L"", 999, -1, nullptr, 1}};
+  context.update(&bar);
+  EXPECT_EQ(context.items[0].state, -1);
+  EXPECT_EQ(sub->items[0].state, 1);
+  EXPECT_EQ(context.items[2].state, 1) << "not in the bar: unchanged";
 }
 
 TEST_F(menubar_test, titles_are_hit_left_to_right_and_the_height_follows_the_font) {

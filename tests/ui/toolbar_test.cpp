@@ -36,7 +36,9 @@ class toolbar_test : public ::testing::Test {
     g_t::shadow_window_t::destroy_all(&mw);
   }
 
-  static LPARAM on(int button) { return button == save ? t::at(10, 10) : button == toggle ? t::at(50, 10) : t::at(80, 10); }
+  static LPARAM on(int button) {
+    return button == save ? t::at(10, 10) : button == toggle ? t::at(50, 10) : t::at(80, 10);
+  }
   void click(UINT down, UINT up, LPARAM press, LPARAM release) {
     ::SendMessageW(bar.hwnd(), down, 0, press);
     ::SendMessageW(bar.hwnd(), up, 0, release);

@@ -40,7 +40,8 @@ LRESULT menubar_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case end_select_message: end_select(); break;
     case menu_hidden_message:
       // Sliding to another title hides one menu and shows the next before this notice arrives.
-      popup_open = std::any_of(items.begin(), items.end(), [](const item_t& item) { return item.pm && item.pm->active; });
+      popup_open =
+          std::any_of(items.begin(), items.end(), [](const item_t& item) { return item.pm && item.pm->active; });
       break;
     case WM_SIZE: resize_back_buffer(back_dc); break;
     case WM_PAINT: paint(); return 0;
