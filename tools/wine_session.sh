@@ -14,6 +14,9 @@ wine_session_start() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
+  # the sound tests record.
+  export PULSE_LATENCY_MSEC=80
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
   if [ -z "${DISPLAY:-}" ] || [ "${VELKIN_OWN_DISPLAY:-0}" = 1 ]; then

@@ -13,7 +13,7 @@
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "core/async/wid_scope.h"
-#include "filesys/path.h"
+#include "filesys/filesys_t.h"
 
 namespace g_t {
 
@@ -129,7 +129,7 @@ void app_window_t::default_open() {
   request_window_t* mw = window_for_request();
   if (!mw) return;
   path_t path;
-  if (filesys_t::make_path(path, L"")) {
+  if (filesys_t::inst()->make_path(path, L"")) {
     wid_scope_t scope(mw->window_id());
     // The operation may run on after this returns: it holds its own copies.
     a_sync(1, false) << [mw, path] { mw->open_path_async(path); };

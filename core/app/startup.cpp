@@ -23,6 +23,7 @@
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "core/settings/config_params.h"
+#include "filesys/filesys_t.h"
 #include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
@@ -56,8 +57,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
+  // The file system reads the playlist and the saved searches; it is built before the saver link, so
+  // that the link, which sends them, is gone before it is.
+  g_t::filesys_t::inst();
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
-  g_t::saver_t::inst();
+  g_t::filesys_t::install_saver_sources(g_t::saver_t::inst());
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
   // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };

@@ -24,11 +24,9 @@ std::string run_probe(const wchar_t* output, const wchar_t* input, DWORD& code) 
   EXPECT_TRUE(probe.start(exe, L"\"" + exe + L"\" \"" + output + L"\" \"" + input + L"\""));
   code = 0;
   for (int waited = 0; !probe.wait(0, &code); waited += 50) {
-    if (HWND box_window = ::FindWindowW(L"trace_abort", L"velkin player runtime error")) {
-      DWORD owner = 0;
-      ::GetWindowThreadProcessId(box_window, &owner);
-      if (owner == probe.id()) ::PostMessageW(box_window, WM_COMMAND, 1, 0);  // its "abort" button
-    }
+    // Its own report only: other tests' processes may show theirs at the same time.
+    if (HWND box_window = g_t::test::wait_for_window(L"trace_abort", L"velkin player runtime error", 0, probe.id()))
+      ::PostMessageW(box_window, WM_COMMAND, 1, 0);  // its "abort" button
     if (waited > 30000) {
       ADD_FAILURE() << "the probe did not end";
       return {};

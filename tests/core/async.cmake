@@ -1,6 +1,7 @@
 velkin_test(async_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/async_test.cpp ${CMAKE_CURRENT_LIST_DIR}/async_pool_test.cpp
             LIBS velkin_core)
-velkin_test(app_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_window_test.cpp LIBS velkin_core
+# Opening the desktop builds the file system, which loads its icons from the program's own resources.
+velkin_test(app_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/app_window_test.cpp LIBS velkin_core velkin_resources
   DEPENDS velkin_player_x86 TIMEOUT 180)
 velkin_test(splash_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/splash_test.cpp LIBS velkin_core)
 velkin_test(explorer_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/explorer_window_test.cpp LIBS velkin_core)

@@ -1,6 +1,7 @@
+# Command-line paths are resolved by the file system, which loads its icons from the program's resources.
 velkin_test(runtime_utils_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/runtime_utils_test.cpp ${CMAKE_CURRENT_LIST_DIR}/cmd_line_test.cpp
-  LIBS velkin_core)
+  LIBS velkin_core velkin_resources)
 velkin_test(message_loop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_loop_test.cpp LIBS velkin_core)
 # It moves the keyboard focus: one test of that kind at a time.
 set_tests_properties(message_loop_test PROPERTIES RESOURCE_LOCK desktop_input)
