@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/clients/moving_hatch.h"
 #include "core/clients/saver_link.h"
 #include "core/base/app_name.h"
 #include "core/app/app_window.h"
@@ -72,6 +73,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   };
   g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
   g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  // The overlay client is built when the first window attaches; until then its watchdog has nothing to watch.
+  g_t::moving_hatch_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  g_t::app_window_t::set_overlay_watchdog([] {
+    if (g_t::moving_hatch_t* client = g_t::moving_hatch_t::existing())
+      client->on_timer(g_t::app_window_t::find_overlay_window, g_t::app_window_t::restore_window);
+  });
   // Opening paths belongs to the main windows; a plain start asks the application window.
   g_t::set_open_request_handler([](g_t::open_request_t&& request) {
     if (request.default_open) g_t::app_window_t::default_open();

@@ -7,6 +7,8 @@ velkin_test(message_loop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_loop_tes
 set_tests_properties(message_loop_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(startup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp LIBS velkin_core
   DEPENDS velkin_player_x86 velkin_player_saver trace_probe TIMEOUT 240)
+# Some cases run the main program under the default application name (see async.cmake).
+set_tests_properties(startup_test PROPERTIES RESOURCE_LOCK default_app_name)
 # The deliverable itself is the 32-bit build: check its image header on the host.
 if(VELKIN_X86_BIN_DIR)
   add_test(NAME deliverable_is_a_32_bit_gui_program
