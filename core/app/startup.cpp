@@ -64,9 +64,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
   g_t::filesys_t::install_saver_sources(g_t::saver_t::inst());
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
-  // The settings are read on their first use; the toolkit asks them for its language and font.
+  // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
   g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::g_setting_keys = [] {
+    g_t::config_params_t* params = g_t::config_params_t::inst();
+    return g_t::key_bindings_t{params->keys, params->keys_size};
+  };
   g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
   g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
   // The overlay client is built when the first window attaches; until then its watchdog has nothing to watch.

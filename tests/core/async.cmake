@@ -10,3 +10,8 @@ velkin_test(splash_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/splash_test.cpp LIBS v
 velkin_test(explorer_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/explorer_window_test.cpp LIBS velkin_core)
 velkin_test(async_misuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/async_misuse_test.cpp LIBS velkin_core
   DEPENDS async_misuse_probe TIMEOUT 180)
+# These show windows that Wine activates (top-level windows, the fatal-error report, and the splash, whose
+# WS_EX_NOACTIVATE Wine 8 does not honour at creation): they would take the activation from the tests that
+# need it, so they share the desktop-input lock.
+set_tests_properties(app_window_test splash_test explorer_window_test async_misuse_test
+  PROPERTIES RESOURCE_LOCK desktop_input)

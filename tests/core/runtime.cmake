@@ -15,3 +15,6 @@ if(VELKIN_X86_BIN_DIR)
     COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_x86.exe -P ${CMAKE_CURRENT_LIST_DIR}/scripts/pe_header_check.cmake)
 endif()
 velkin_test(window_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_list_test.cpp LIBS velkin_core)
+# Shown, activated windows (the fatal-error report, plain top-level windows) take the activation from the
+# tests that need it: one test of those kinds at a time.
+set_tests_properties(startup_test window_list_test PROPERTIES RESOURCE_LOCK desktop_input)
