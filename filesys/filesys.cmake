@@ -8,11 +8,13 @@ add_library(velkin_filesys STATIC
   disp_name.cpp
   ext_list.cpp
   extensions.cpp
+  file_data.cpp
   filesys_t.cpp
   filesys_t_playlist.cpp
   filesys_t_saver.cpp
   filesys_t_state_files.cpp
   filesys_t_tls.cpp
+  filesys_t_windows.cpp
   format_path.cpp
   idl_cache.cpp
   known_folders.cpp

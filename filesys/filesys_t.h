@@ -66,6 +66,10 @@ class filesys_t {
 
   // Builds the default playlist tree unless a tree was read.
   void init_playlist();
+  // The main window in g_wid gets its temporary playlist "<Temporary>" under the root (once), and gives
+  // it back when it goes away (it must have one then).
+  void attach_window();
+  void detach_window();
 
   // Reads a whole "playlist.bin" image (version byte first) into a new root; null when the image is
   // not a complete tree of versions 1 to 3.
@@ -100,6 +104,11 @@ class filesys_t {
   bool expand_link(path_t* out, path_t* link);
   // The file-system path of an item (an archive member's is its archive file's); empty when none.
   std::wstring get_real_path(path_t* path);
+  // The item's whole contents in a block the caller frees with free(), and its size; null when they
+  // cannot be read (archive members for now too).
+  void* get_file_data(path_t* path, int* size);
+  // Whether the item has a file-system path whose file is gone.
+  bool is_missing(path_t* path);
   // A text that identifies the item (the key of caches).
   std::wstring get_unique_path(path_t* path);
   // The identifier list of the child `name` of `folder` (relative to it), found once by text and then

@@ -1,0 +1,79 @@
+// The player pane of a main window: its menu bar (a child of the frame, placed by the frame), the view
+// and the tool strip. For now the view keeps what it is given to play and fills itself; the playback
+// process, the strip's seek bar and buttons and the status bar grow here later. UI thread, except
+// is_ignore_path (any thread).
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "filesys/path_t.h"
+#include "ui/widgets/filled_window.h"
+#include "ui/widgets/menubar.h"
+#include "ui/widgets/pane_host.h"
+#include "ui/widgets/window.h"
+
+namespace g_t {
+
+class player_tool_window_t : public filled_window_t {
+ public:
+  player_tool_window_t(HWND parent, int window_index);
+  // The strip's height for a pane `width` pixels wide: one row of buttons.
+  int calc_height(int width) const;
+  void reset() {}
+};
+
+class player_view_t : public filled_window_t {
+ public:
+  player_view_t(HWND parent, int window_index);
+
+  // Plays one path; raises failed_t when its file is gone.
+  void set_path_async(path_t path, bool, bool, bool, int length);
+  // Plays a list; raises failed_t when the first file is gone.
+  void set_paths_async(path_t** list, int count);
+  void reset();
+  // Stores the player's state before the window goes away.
+  void on_exit_save();
+  // Fills the audio-output lists, the first time the player layout is shown.
+  bool init_audio_outputs(void* process);
+  // Removes the player's notification-area icon.
+  static void cleanup_tasktray();
+
+  // No folder, and the extension of its display name is on the setting `player_ignore_exts`.
+  static bool is_ignore_path(path_t* path);
+  // The same test against a ";"-separated list.
+  static bool is_ignored_name(const wchar_t* name, const std::wstring& ignore_exts);
+
+  std::vector<path_t> paths;  // what the view plays
+  bool audio_outputs_done = false;
+};
+
+class player_window_t : public toolkit_window_t {
+ public:
+  // A hidden child of the main window's frame.
+  explicit player_window_t(pane_host_t* mw);
+  ~player_window_t() override;
+
+  void active() {}
+  void reinit();
+  void reset();
+  void change_dpi(int new_dpi) override;
+  void update_ui();
+  void update_shortcut();
+  void update_config_params();
+  bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Lays the view and the strip out in the pane again (after they were lent to the frame).
+  void layout();
+
+  pane_host_t* mw;
+  std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<player_view_t> view;
+  std::unique_ptr<player_tool_window_t> tool;
+
+ protected:
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+}  // namespace g_t

@@ -1,0 +1,28 @@
+// What the panes of a main window (file list, playlist, viewer, player, trees, address bar) and the
+// frame's own controls (pin buttons) use of the main window that holds them, so that none of them needs
+// the program's main-window code, which sits above them. UI thread.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+
+#include "ui/widgets/main_window_base.h"
+
+namespace g_t {
+
+class popupmenu_t;
+
+class pane_host_t : public main_window_base_t {
+ public:
+  // The main window's own rows of a pane's "メイン" and "モード" menus.
+  virtual void add_main_item(popupmenu_t* menu) = 0;
+  virtual void add_mode_item(popupmenu_t* menu) = 0;
+  // Registers a drop target of a pane with the main window, which revokes it when it goes away.
+  virtual void register_drag_drop(HWND window, IDropTarget* target) = 0;
+  // Set while an OLE drag is over one of the window's drop targets.
+  virtual void set_dragging(bool dragging) = 0;
+
+ protected:
+  ~pane_host_t() = default;
+};
+
+}  // namespace g_t
