@@ -1,0 +1,10 @@
+# Main windows: the arithmetic on its own; the windows in test programs on their own loops (they show
+# and activate top-level windows and make the application window under the default application name);
+# and the real program closed at its last window.
+velkin_test(main_window_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_rules_test.cpp
+  LIBS velkin_main_window)
+add_library(velkin_main_window_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window_support.cpp)
+target_link_libraries(velkin_main_window_test_support PUBLIC velkin_main_window velkin_test_support gtest)
+velkin_test(main_window_lifetime_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_lifetime_test.cpp
+  LIBS velkin_main_window_test_support velkin_resources TIMEOUT 240)
+set_tests_properties(main_window_lifetime_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
