@@ -105,6 +105,9 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   menubar_t* get_menubar() const;
   // The status bars come with the panes' status bar; until then the bottom strip is 0 high.
   int get_statusbar_height() const { return 0; }
+  // Shows or hides the tree (or the playlist) and its splitter as the current layout's record says.
+  void apply_tree_pin();
+  void apply_playlist_pin();
   // Commands 15 (tree) and 16 (playlist): toggle that pin.
   static constexpr int pin_tree_command = 15, pin_playlist_command = 16;
   void toggle_pin(int command);
@@ -192,9 +195,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void activate_pane(int kind);
   void restore_bare_parts();
   void lend_bare_parts(int new_layout);
-  // Shows or hides the tree (or the playlist) and its splitter as the current layout's record says.
-  void apply_tree_pin();
-  void apply_playlist_pin();
+
   void show_layout_panes(int for_layout);
   void restore_focus(HWND focus);
   void on_pin_command(WPARAM code, pin_button_t* pin);
