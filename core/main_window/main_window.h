@@ -213,6 +213,8 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void on_exit_size_move();
   void send_size();
   void fit_to_monitor();
+  // main_window_message.cpp
+  void keep_wait_window_on_view();
   // main_window_open.cpp
   template <class Load>
   void switch_pane_async(int target_kind, Load load);

@@ -20,6 +20,12 @@ namespace {
 
 constexpr UINT_PTR preload_timer = 2;
 
+RECT screen_rect(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
 }  // namespace
 
 LRESULT CALLBACK main_window_t::subclass_proc(HWND, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
@@ -36,7 +42,8 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       on_size();
       return 0;
     case WM_MOVE:
-      // The input guard and the viewer's wait window follow here when they exist.
+      // The input guard follows here when the window's behaviour brings it.
+      keep_wait_window_on_view();
       info_window->on_move();
       break;
     case WM_GETMINMAXINFO: {
@@ -109,6 +116,14 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return ::DefSubclassProc(frame, message, wparam, lparam);
+}
+
+void main_window_t::keep_wait_window_on_view() {
+  viewer_view_t::wait_window_t& wait = viewer_window->view->wait_window;
+  if (!wait.shown || !wait.handle) return;
+  RECT view = screen_rect(viewer_window->view->hwnd());
+  ::SetWindowPos(wait.handle.get(), nullptr, view.left, view.top, view.right - view.left, view.bottom - view.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void main_window_t::message_hook(MSG* msg) {

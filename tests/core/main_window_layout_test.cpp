@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/async/message_hook.h"
+#include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
@@ -202,6 +203,11 @@ TEST_F(main_window_layout, a_dpi_change_scales_the_window_and_its_minimum_size) 
   ::SendMessageW(w->get_handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&back));
   EXPECT_EQ(w->dpi, 96);
   EXPECT_EQ(w->pin_size, 32);
+
+  // A damaged setting of 0 counts as 96 rather than dividing by zero.
+  w->change_dpi(0, 0, nullptr);
+  EXPECT_EQ(w->dpi, 96);
+  EXPECT_EQ(w->split_width, 4);
 }
 
 TEST_F(main_window_layout, a_layout_is_laid_out_once_and_again_after_a_reset_which_reopens_the_root) {
@@ -466,6 +472,12 @@ TEST_F(main_window_layout, the_fly_out_and_the_information_bar_follow_the_pointe
          g_t::message_hook_mgr_t::inst()->dispatch(&key);
        },
        [info] { return !info->shown; }},
+      {"the loop's failure notice shows in the window the thread works for",
+       [&] {
+         g_t::wid_scope_t scope(w->id);
+         g_t::show_notice(L"失敗しました");
+       },
+       [info] { return info->shown && info->text == L"失敗しました"; }},
   };
   for (const auto& c : cases) {
     c.act();
@@ -473,6 +485,7 @@ TEST_F(main_window_layout, the_fly_out_and_the_information_bar_follow_the_pointe
   }
   host->locked = false;
   host->hide(nullptr);
+  info->hide();
   EXPECT_TRUE(run_until([info] { return !visible(info->handle.get()); }));
 }
 
