@@ -161,6 +161,28 @@ TEST_F(main_window_lifetime, with_16_windows_none_more_is_made_nor_a_spare_and_c
   close_all(opened);
 }
 
+TEST_F(main_window_lifetime, a_full_screen_window_leaves_full_screen_before_it_is_cloned_or_kept_as_a_spare) {
+  main_window_t* source = new_window();
+  source->change_layout(1);
+  EXPECT_EQ(::GetWindowLongW(source->get_handle(), GWL_STYLE) & WS_CAPTION, 0);
+  main_window_t* w = source->clone();
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(source->layout, 0);
+  EXPECT_EQ(::GetWindowLongW(source->get_handle(), GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  close(w);
+
+  // Kept as a spare: it leaves full screen and stays hidden.
+  while (count_state(main_window_t::state_spare) > 1) new_window();
+  source->change_layout(3);
+  close(source);
+  ASSERT_EQ(source->window_state, main_window_t::state_spare);
+  EXPECT_EQ(source->layout, 2);
+  EXPECT_FALSE(::IsWindowVisible(source->get_handle()));
+  EXPECT_EQ(::GetWindowLongW(source->get_handle(), GWL_STYLE) & WS_CAPTION, WS_CAPTION);
+  for (main_window_t* x : *main_window_t::get_list())
+    if (x != keeper && x->window_state == main_window_t::state_in_use) close(x);
+}
+
 TEST_F(main_window_lifetime, the_last_window_is_not_closed_while_transfers_run_and_says_so) {
   ASSERT_EQ(main_window_t::count_window(), 1);
   g_t::async_count = 1;
