@@ -26,3 +26,12 @@ velkin_test(playback_dshow_base_test
 velkin_test(playback_sound_check_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_check_test.cpp
   LIBS velkin_sound_check)
+
+# The playback process driven through its pipe by a test that plays the main program; reused by the tests
+# of the renderer process, the renderer filter and the main program's playback client.
+add_library(velkin_player_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/player_harness.cpp)
+target_link_libraries(velkin_player_harness PUBLIC velkin_test_support velkin_player_protocol velkin_profile)
+velkin_test(player_main_road_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_main_road_test.cpp
+  LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player TIMEOUT 180)
+set_tests_properties(player_main_road_test PROPERTIES RESOURCE_LOCK null_sink)
