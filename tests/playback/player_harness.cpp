@@ -119,6 +119,7 @@ std::wstring player_run_t::file(const std::wstring& name, const std::vector<uint
 }
 
 bool player_run_t::start(bool app_window, bool app_mutex) {
+  box.make_user_dir();
   if (app_window) app_window_ = std::make_unique<app_window_t>(box.app_name());
   if (app_mutex)
     app_mutex_.reset(::CreateMutexW(nullptr, TRUE, (L"Global\\" + box.app_name() + L"_mutex").c_str()));
@@ -189,6 +190,8 @@ bool player_run_t::ended(DWORD ms, DWORD* code) const {
   if (code) ::GetExitCodeProcess(process_.get(), code);
   return true;
 }
+
+std::string player_run_t::error_log() const { return g_t::test::read_file_bytes(box.user_dir() + L"error.log"); }
 
 std::optional<uint32_t> player_run_t::ask_u32(const player_request_t& r) {
   if (!send(r)) return std::nullopt;

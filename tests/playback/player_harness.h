@@ -82,8 +82,8 @@ class player_run_t {
   // A file of the given bytes in the sandbox; its path.
   std::wstring file(const std::wstring& name, const std::vector<uint8_t>& bytes) const;
 
-  // Creates the application window and the mutex as asked, the pipe, starts the process and waits for
-  // its connection.
+  // Creates the per-user folder, the application window and the mutex as asked, the pipe, starts the
+  // process and waits for its connection.
   bool start(bool app_window = true, bool app_mutex = true);
   void close_app_window() { app_window_.reset(); }
   void release_app_mutex() { app_mutex_.reset(); }
@@ -98,6 +98,8 @@ class player_run_t {
   // The process's end: true when it ended within `ms`, with its exit code.
   bool ended(DWORD ms, DWORD* code = nullptr) const;
   DWORD process_id() const { return process_id_; }
+  // What the process appended to "error.log" in its per-user folder ("" when nothing).
+  std::string error_log() const;
 
   // The commands, each sent whole; a reply that does not come whole is nullopt (or false).
   bool set_window(HWND window);

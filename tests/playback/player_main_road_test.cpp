@@ -33,7 +33,6 @@ void expect_peers_agree(const g_t::player_graph_t& graph) {
 
 TEST(player_main_road, a_wav_plays_through_a_directsound_renderer_seeks_pauses_and_ends) {
   player_run_t run("pl_road");
-  run.box.make_user_dir();
   video_window_t video;
   ASSERT_TRUE(run.start());
   const std::wstring wav = run.file(L"tone.wav", test_tone_wav(2.0));
