@@ -70,10 +70,14 @@ void shutdown_process(bool keep_renderer) {
   exit_process();
 }
 
-void start_player_process() {
-  TRACE_ENTER();
+void install_crash_handling() {
   ::SetUnhandledExceptionFilter(quiet_crash_filter);
   install_child_fatal_handler();
+}
+
+void start_player_process() {
+  TRACE_ENTER();
+  install_crash_handling();
   HANDLE alive = ::CreateThread(nullptr, 0, app_alive_thread, nullptr, 0, nullptr);
   TRACE(alive != nullptr);
   ::CloseHandle(alive);

@@ -48,8 +48,12 @@ void shutdown_process(bool keep_renderer);
 // The orderly end of the process after a broken pipe, a lost main program or an expired command.
 [[noreturn]] void shut_down_and_exit();
 
-// The process's start-up steps up to the command loop: crash filter, fatal handler, liveness thread,
-// pipe, COM, Media Foundation and the first session.
+// How a crash and a failed check end the process: the quiet crash filter and the short "error.log"
+// record without a window.
+void install_crash_handling();
+
+// The process's start-up steps up to the command loop: crash handling, liveness thread, pipe, COM,
+// Media Foundation and the first session.
 void start_player_process();
 
 }  // namespace g_t
