@@ -13,8 +13,6 @@ struct avi_spec_t {
   uint32_t fps = 10;
   uint32_t frames = 20;
   uint32_t colour = 0x00336699;  // 0x00RRGGBB of every pixel
-  bool top_down = false;
-  bool yuy2 = false;
   // Sound: 16-bit PCM interleaved samples at `rate` with `channels`; none when empty.
   uint32_t rate = 48000;
   uint16_t channels = 2;
@@ -51,7 +49,11 @@ inline void stream_header(std::vector<uint8_t>& out, const char* type, const cha
                           uint16_t bottom) {
   const size_t at = open_chunk(out, "strh");
   fourcc(out, type);
-  if (handler) fourcc(out, handler); else put_le(out, 0, 4);
+  if (handler) {
+    fourcc(out, handler);
+  } else {
+    put_le(out, 0, 4);
+  }
   put_le(out, 0, 4);   // flags
   put_le(out, 0, 4);   // priority, language
   put_le(out, 0, 4);   // initial frames
@@ -74,7 +76,7 @@ inline void stream_header(std::vector<uint8_t>& out, const char* type, const cha
 inline std::vector<uint8_t> avi_file(const avi_spec_t& s) {
   using namespace avi_detail;
   const bool sound = !s.samples.empty();
-  const uint32_t frame_bytes = s.width * s.height * (s.yuy2 ? 2 : 4);
+  const uint32_t frame_bytes = s.width * s.height * 4;
   const uint32_t block = s.channels * 2u;
   const uint32_t sound_frames = sound ? static_cast<uint32_t>(s.samples.size() / s.channels) : 0;
   const uint32_t sound_per_video = s.rate / s.fps;  // sound frames stored beside each picture
@@ -100,15 +102,15 @@ inline std::vector<uint8_t> avi_file(const avi_spec_t& s) {
   }
   {
     const size_t strl = open_list(out, "strl");
-    stream_header(out, "vids", s.yuy2 ? "YUY2" : "DIB ", 1, s.fps, s.frames, frame_bytes, 0, static_cast<uint16_t>(s.width),
+    stream_header(out, "vids", "DIB ", 1, s.fps, s.frames, frame_bytes, 0, static_cast<uint16_t>(s.width),
                   static_cast<uint16_t>(s.height));
     const size_t strf = open_chunk(out, "strf");
     put_le(out, 40, 4);  // BITMAPINFOHEADER
     put_le(out, s.width, 4);
-    put_le(out, s.top_down ? uint32_t(-int32_t(s.height)) : s.height, 4);
+    put_le(out, s.height, 4);  // bottom-up rows
     put_le(out, 1, 2);
-    put_le(out, s.yuy2 ? 16 : 32, 2);
-    if (s.yuy2) fourcc(out, "YUY2"); else put_le(out, 0, 4);  // BI_RGB
+    put_le(out, 32, 2);
+    put_le(out, 0, 4);  // BI_RGB
     put_le(out, frame_bytes, 4);
     for (int i = 0; i < 4; ++i) put_le(out, 0, 4);
     close_chunk(out, strf);
@@ -140,8 +142,7 @@ inline std::vector<uint8_t> avi_file(const avi_spec_t& s) {
   uint32_t sound_at = 0;
   for (uint32_t f = 0; f < s.frames; ++f) {
     const size_t video = open_chunk(out, "00db");
-    if (s.yuy2) { for (uint32_t p = 0; p < s.width * s.height / 2; ++p) put_le(out, 0x80508050u, 4); }
-    else for (uint32_t p = 0; p < s.width * s.height; ++p) put_le(out, s.colour, 4);
+    for (uint32_t p = 0; p < s.width * s.height; ++p) put_le(out, s.colour, 4);
     index.push_back({"00db", static_cast<uint32_t>(video - 4 - movi_base), frame_bytes});
     close_chunk(out, video);
     if (sound && sound_at < sound_frames) {

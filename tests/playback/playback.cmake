@@ -42,3 +42,7 @@ set_tests_properties(player_graph_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(player_end_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_end_test.cpp
   LIBS velkin_player_harness DEPENDS velkin_player_player player_probe TIMEOUT 180)
+velkin_test(player_video_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_video_test.cpp
+  LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player null_video TIMEOUT 180)
+set_tests_properties(player_video_test PROPERTIES RESOURCE_LOCK null_sink)
