@@ -46,3 +46,12 @@ velkin_test(player_video_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_video_test.cpp
   LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player null_video TIMEOUT 180)
 set_tests_properties(player_video_test PROPERTIES RESOURCE_LOCK null_sink)
+velkin_test(player_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_session_test.cpp
+  LIBS velkin_player)
+# The deliverable itself is the 32-bit build: check its image header on the host.
+if(VELKIN_X86_BIN_DIR)
+  add_test(NAME playback_process_is_a_32_bit_gui_program
+    COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_player.exe
+            -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
+endif()
