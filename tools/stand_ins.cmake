@@ -10,13 +10,9 @@ velkin_program(child_probe GUI stand_ins/child_probe.cpp)
 target_link_libraries(child_probe PRIVATE velkin_child)
 velkin_program(filesys_probe GUI stand_ins/filesys_probe.cpp)
 target_link_libraries(filesys_probe PRIVATE velkin_filesys velkin_resources)
-velkin_program(player_probe GUI stand_ins/player_probe.cpp)
-target_link_libraries(player_probe PRIVATE velkin_player)
-# A null video renderer the playback tests put in place of the Enhanced Video Renderer, whose frames
-# Wine's 64-bit build cannot present (test builds only).
-if(VELKIN_TESTS)
-  add_library(null_video SHARED stand_ins/null_video/null_video.cpp stand_ins/null_video/null_video.def
-    ${PROJECT_SOURCE_DIR}/playback/player/evr_ids.cpp)
-  set_target_properties(null_video PROPERTIES PREFIX "" OUTPUT_NAME null_video)
-  target_link_libraries(null_video PRIVATE velkin_dshow_base mfuuid strmiids ole32 uuid)
-endif()
+# The plug-in host with replies a test crafts, installed under the host's name in a sandbox.
+velkin_program(hostile_host GUI stand_ins/hostile_host_stand_in.cpp)
+target_link_libraries(hostile_host PRIVATE velkin_base)
+# The overlay's control window without the overlay (Wine has no window capture).
+velkin_program(moving_hatch_stand_in GUI stand_ins/moving_hatch_stand_in.cpp)
+target_link_libraries(moving_hatch_stand_in PRIVATE velkin_base shell32)
