@@ -14,6 +14,7 @@
 #include "ui/device/dpi.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
+#include "ui/widgets/shadow_window.h"
 #include "ui/widgets/tooltips.h"
 
 namespace g_t {
@@ -49,6 +50,8 @@ main_window_t::main_window_t(config_params_t& params) : params_(params) {
   };
   create_window();
   dx11_t::inst();
+  // The glows of the window's controls are pooled; built now, the pool outlives the window at process exit.
+  shadow_window_t::sw_list();
   create_controls();
   create_menus();
   tooltips_t::set_topmost(params_.topmost != 0);
@@ -173,6 +176,7 @@ main_window_t::~main_window_t() {
   main_menu.reset();
   // Joins the streaming threads before the devices go.
   engine.reset();
+  shadow_window_t::destroy_all(this);
   ::DestroyWindow(handle);
 }
 
