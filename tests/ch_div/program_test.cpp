@@ -81,7 +81,6 @@ TEST_F(ch_div_program, the_window_answers_the_overlay_with_its_translucency_and_
     const LONG style = ::GetWindowLongW(w, GWL_STYLE);
     EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX), 0);
     EXPECT_EQ(style & (WS_CAPTION | WS_MINIMIZEBOX), WS_CAPTION | WS_MINIMIZEBOX);
-    EXPECT_NE(::GetClassLongPtrW(w, GCLP_HICON), 0u);  // the program's own icon
     DWORD_PTR answer = 0xFF;
     ASSERT_TRUE(::SendMessageTimeoutW(w, transparent_query, 0, 0, SMTO_NORMAL, 5000, &answer));
     EXPECT_EQ(answer, static_cast<DWORD_PTR>(c.answer));
@@ -93,6 +92,16 @@ TEST_F(ch_div_program, the_window_answers_the_overlay_with_its_translucency_and_
     EXPECT_EQ(ini.at(L"application", L"ver"), L"2");
     EXPECT_EQ(ini.at(L"application", L"is_transparent"), std::to_wstring(c.answer));
   }
+}
+
+TEST_F(ch_div_program, the_program_carries_its_own_icon_as_resource_100) {
+  HMODULE image = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  EXPECT_NE(::FindResourceW(image, MAKEINTRESOURCEW(100), MAKEINTRESOURCEW(14)), nullptr);  // an icon group
+  HANDLE icon = ::LoadImageW(image, MAKEINTRESOURCEW(100), IMAGE_ICON, 256, 256, 0);
+  EXPECT_NE(icon, nullptr);
+  if (icon) ::DestroyIcon(static_cast<HICON>(icon));
+  ::FreeLibrary(image);
 }
 
 TEST_F(ch_div_program, the_bar_fits_its_strips_and_sliders_at_96_dpi_and_at_an_absolute_144) {
