@@ -1,18 +1,22 @@
 # Sourced by the run and test scripts: a private Wine prefix with a persistent wineserver, a virtual
 # display when there is none, and a PulseAudio null sink. Everything started here is stopped by
 # wine_session_stop (also on failure, through the caller's trap), by process id or by prefix.
-# Expects BUILD_DIR to be set.
+# Expects BUILD_DIR to be set. `wine_session_start [folder]` keeps the prefix and the sound server's
+# run folder in that folder (by default BUILD_DIR).
 
 wine_session_pids=()
 # The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# The 32-bit loader, which runs only through user-mode emulation (tools/run_x86_smoke.sh).
+WINE32=/usr/lib/wine/wine
 
 wine_session_start() {
-  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  local folder=${1:-$BUILD_DIR}
+  export WINEPREFIX="$folder/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  export XDG_RUNTIME_DIR="$folder/run"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 
   if [ -z "${DISPLAY:-}" ] || [ "${VELKIN_OWN_DISPLAY:-0}" = 1 ]; then
