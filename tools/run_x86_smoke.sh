@@ -17,7 +17,7 @@ started=$SECONDS
 smoke_dir=$BUILD_DIR/x86_smoke
 x86_bin=$BUILD_DIR/x86/bin
 logs=$smoke_dir/logs
-check_timeout=30m  # a hung check must not hold CI; a passing one takes a few minutes
+check_timeout=20m  # a hung check must not hold CI long; a passing one takes a few minutes
 
 . "$root/tools/wine_session.sh"
 if ! "$WINE32" --version >/dev/null 2>&1; then
@@ -67,26 +67,17 @@ check_dsp_tests() {
 
 # ---
 mkdir -p "$logs"
-rm -f "$logs"/*.result
 trap wine_session_stop EXIT
 VELKIN_OWN_DISPLAY=1 wine_session_start "$smoke_dir"
 echo "x86_smoke: prefix $smoke_dir/wineprefix ready after $((SECONDS - started)) s"
 
-# The checks run side by side: each spends most of its time emulating process starts.
-declare -A check_pids
-for check in "${checks[@]}"; do
-  (
-    t0=$SECONDS
-    if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
-    echo "$result $((SECONDS - t0))" >"$logs/$check.result"
-  ) &
-  check_pids[$check]=$!
-done
+# One check at a time: checks run side by side were seen to hang now and then in the emulated pipe
+# traffic, and one at a time costs only a few minutes more.
 passed=0
 for check in "${checks[@]}"; do
-  wait "${check_pids[$check]}" || true
-  read -r result seconds <"$logs/$check.result" || { result=FAILED; seconds=?; }
-  echo "x86_smoke: $check: $result ($seconds s)"
+  t0=$SECONDS
+  if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
+  echo "x86_smoke: $check: $result ($((SECONDS - t0)) s)"
   if [ "$result" = passed ]; then
     passed=$((passed + 1))
   else

@@ -23,8 +23,9 @@ bool send(g_t::saver_pipe_t& pipe, uint32_t kind, const std::string& blob) {
 int wmain() {
   check_report_t report;
   test::sandbox_t box("x86_saver");
+  // Once connected, the saver answers within seconds even emulated: a stalled exchange fails sooner.
   g_t::saver_pipe_t pipe(test::saver_pipe_name(box), box.install(L"velkin_player_saver.exe"), emulated_process_ms,
-                         emulated_process_ms);
+                         emulated_process_ms / 2);
   if (!report.check(pipe.reset(), "the saver starts and connects to its pipe")) return report.exit_code();
   g_t::handle_t process = test::open_process(pipe.process_id());
 
