@@ -60,6 +60,7 @@ filesys_t::filesys_t(const std::wstring& user_dir) : cs(cs_t::inst()) {
   PROG(load_icons());
   read_playlist_file(user_dir + L"playlist.bin");
   read_ev_items_file(user_dir + L"ev_items.bin");
+  update_susie_archive_ignore_exts();
   sort_t::set_path_access(path_access);
 }
 
@@ -74,6 +75,7 @@ filesys_t::~filesys_t() {
       known_folder_idls[i] = nullptr;
       known_folder_path[i] = nullptr;
     }
+    idl_cache.clear();
     ev_items.clear();
   }
   if (pl_root) std::exchange(pl_root, nullptr)->release();

@@ -4,6 +4,7 @@
 #include <knownfolders.h>
 
 #include <cwchar>
+#include <vector>
 
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
@@ -41,6 +42,20 @@ std::wstring known_path(const KNOWNFOLDERID& id) {
 }  // namespace
 
 void filesys_t::init_playlist() {
+  {
+    lock_t l(cs);
+    if (pl_root) return;
+  }
+  // The targets are resolved before the tree is locked: resolving waits for pool threads.
+  std::vector<path_t> targets;
+  std::wstring videos = known_path(FOLDERID_Videos);
+  for (const std::wstring& text : {std::wstring(L"C:\\"), known_path(FOLDERID_Music), videos}) {
+    path_t target;
+    if (!text.empty() && make_path(target, text.c_str())) targets.push_back(std::move(target));
+  }
+  path_t search;
+  if (!videos.empty() && make_path(search, L"<Everything>\\.mp3")) targets.push_back(std::move(search));
+
   lock_t l(cs);
   if (pl_root) return;
   pl_root = new pl_item_t(true);
@@ -48,13 +63,7 @@ void filesys_t::init_playlist() {
   pl_root->unique_name.assign(L"<Playlist>");
   pl_item_t* sample = new_folder(L"sample");
   pl_root->add_child(sample);
-  std::wstring videos = known_path(FOLDERID_Videos);
-  for (const std::wstring& text : {std::wstring(L"C:\\"), known_path(FOLDERID_Music), videos}) {
-    path_t target;
-    if (!text.empty() && make_path(target, text.c_str())) sample->add_child(new_assigned(target));
-  }
-  path_t search;
-  if (!videos.empty() && make_path(search, L"<Everything>\\.mp3")) sample->add_child(new_assigned(search));
+  for (path_t& target : targets) sample->add_child(new_assigned(target));
 }
 
 void filesys_t::update_pl_item_unique_path_name(pl_item_t* node) {

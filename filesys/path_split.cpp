@@ -1,4 +1,7 @@
-// Splitting path texts into components, and the real path inside a search result's text. Any thread.
+// Splitting path texts into components, their last name and parent, and the real path inside a search
+// result's text. Any thread.
+#include <cwchar>
+
 #include "filesys/filesys_t.h"
 
 namespace g_t {
@@ -52,6 +55,41 @@ std::wstring filesys_t::expand_everything_path(const wchar_t* text) {
       out += part;
   }
   return out;
+}
+
+const wchar_t* filesys_t::find_last_name(const wchar_t* text) {
+  if (!text) return L"";
+  bool bracket = false;
+  for (const wchar_t* p = text + wcslen(text); p > text;) {
+    wchar_t c = *--p;
+    if (c == L'>') bracket = true;
+    else if (c == L'<') bracket = false;
+    else if (c == L'\\' && !bracket) return p + 1;
+  }
+  return text;
+}
+
+std::wstring filesys_t::get_filename(const wchar_t* text) {
+  std::wstring last = find_last_name(text);
+  if (!last.empty() && last.front() == L'<') last = last.size() >= 2 ? last.substr(1, last.size() - 2) : L"";
+  return get_child_path(last.c_str());
+}
+
+std::wstring filesys_t::get_filename(path_t* path) { return get_filename(path->path.c_str()); }
+
+std::wstring filesys_t::get_parent_path(const wchar_t* text) {
+  std::vector<std::wstring> parts = parse_path(text);
+  std::wstring out;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (i) out += L'\\';
+    out += parts[i];
+  }
+  return out;
+}
+
+std::wstring filesys_t::get_child_path(const wchar_t* text) {
+  std::vector<std::wstring> parts = parse_path(text);
+  return parts.empty() ? std::wstring() : parts.back();
 }
 
 }  // namespace g_t

@@ -51,6 +51,8 @@ struct path_t {
   // Whether both items lie in the same folder.
   bool is_same_idl(path_t& other);
   bool is_archive_member();
+  // The full attribute bits, fetched once when only a fast parse's are known.
+  uint32_t get_attributes();
   bool is_folder();
 
   uint32_t container_len = 0;  // archive path length + 1 for an archive or its members, else 0

@@ -1,6 +1,7 @@
 // What item paths compute on demand: the identifier list of a search result, the file-system test,
 // the file-system path, folder and archive tests and the same-folder comparison. The asking thread;
-// the parts that read the playlist tree or the search results take the file system's lock.
+// the parts that read the playlist tree or the search results take the file system's lock, and a
+// node's target is examined outside it.
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
@@ -9,22 +10,37 @@ namespace g_t {
 
 void path_t::everything_parse() {
   if (idl.ptr || kind < 3) return;
-  lock_t l(cs_t::inst());
+  filesys_t* fs = filesys_t::inst();
+  lock_t l(fs->cs);
+  if (idl.ptr) return;
+  std::wstring real = filesys_t::expand_everything_path(path.c_str());
   if (kind == 3) {
-    std::wstring real = filesys_t::expand_everything_path(path.c_str());
     ITEMIDLIST* parsed = nullptr;
     filesys_t::tls_t::inst()->desktop->ParseDisplayName(nullptr, nullptr, real.data(), nullptr, &parsed, nullptr);
-    if (!idl.ptr && parsed && parsed->mkid.cb) idl.assign(parsed, idlist_size(parsed));
-    ::CoTaskMemFree(parsed);
+    co_idlist_ptr_t owner(parsed);
+    if (parsed && parsed->mkid.cb) idl.assign(parsed, idlist_size(parsed));
+    return;
   }
-  // Items below a hit get their list from the fast resolver of real paths.
+  // Below a hit: the real path may run into an archive, which the fast resolver follows.
+  path_t item;
+  if (fs->make_path_fast(item, real.c_str())) idl = item.idl;
 }
 
 void path_t::resolve_link() {
   if (!(attributes & ATTR_LINK_PENDING)) return;
-  everything_parse();
-  // Examining the target takes the link expander of path resolution; until it runs the mark stays,
-  // so that a later call looks again.
+  if (kind != 0) everything_parse();
+  path_t target;
+  filesys_t* fs = filesys_t::inst();
+  if (fs->expand_link(&target, this)) {
+    uint32_t t = target.attributes;
+    if (t & (SFGAO_FOLDER | SFGAO_STORAGE)) attributes |= SFGAO_FOLDER;
+    if ((!(t & (SFGAO_FOLDER | SFGAO_STORAGE)) || (t & SFGAO_STREAM)) && fs->is_susie_archive_fast(target.disp_name.c_str())) {
+      // The link itself becomes the archive's container.
+      attributes |= SFGAO_FOLDER;
+      container_len = static_cast<uint32_t>(path.size() + 1);
+    }
+  }
+  attributes &= ~ATTR_LINK_PENDING;
 }
 
 bool path_t::is_filesystem() {
@@ -33,16 +49,20 @@ bool path_t::is_filesystem() {
   if (kind >= 3) {
     result = true;
   } else if (kind == 0 && is_pl_item) {
-    lock_t l(cs_t::inst());
-    result = pl_item && pl_item->is_path_assign && pl_item->path.is_filesystem();
+    // The node's target is examined outside the lock: binding it may resolve a link.
+    path_t target;
+    bool assigned = false;
+    {
+      lock_t l(filesys_t::inst()->cs);
+      assigned = pl_item && pl_item->is_path_assign;
+      if (assigned) target = pl_item->path;
+    }
+    result = assigned && target.is_filesystem();
   } else if (kind == 0 && idl.ptr && !(attributes & ATTR_PARTIAL) && (attributes & SFGAO_FILESYSTEM)) {
     // The item must bind as a folder that does not call itself a system item.
-    com_ptr_t<IShellFolder> folder;
-    IShellFolder* desktop = filesys_t::tls_t::inst()->desktop.get();
-    HRESULT bound = idl.size ? desktop->BindToObject(idl.get(), nullptr, IID_IShellFolder, folder.put_void())
-                             : desktop->QueryInterface(IID_IShellFolder, folder.put_void());
+    com_ptr_t<IShellFolder> folder = filesys_t::inst()->bind_sf_real(this);
     SFGAOF asked = SFGAO_SYSTEM;
-    result = SUCCEEDED(bound) && SUCCEEDED(folder->GetAttributesOf(0, nullptr, &asked)) && !(asked & SFGAO_SYSTEM);
+    result = folder && SUCCEEDED(folder->GetAttributesOf(0, nullptr, &asked)) && !(asked & SFGAO_SYSTEM);
   }
   is_fs = result;
   is_fs_done = 1;
@@ -89,6 +109,12 @@ bool path_t::is_same_idl(path_t& other) {
 bool path_t::is_archive_member() {
   resolve_link();
   return container_len != 0 && path.size() >= container_len;
+}
+
+uint32_t path_t::get_attributes() {
+  if (kind != 0) everything_parse();
+  if (attributes & (ATTR_LINK_PENDING | ATTR_PARTIAL)) attributes = filesys_t::inst()->get_attributes_of(this);
+  return attributes;
 }
 
 bool path_t::is_folder() {

@@ -51,6 +51,7 @@ wine_session_start() {
     return 1
   fi
   wine_session_cjk_font
+  wine_session_unmanaged
 }
 
 # The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
@@ -61,6 +62,16 @@ wine_session_cjk_font() {
   { printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     printf '"メイリオ"="Noto Sans CJK JP"\r\n"Meiryo"="Noto Sans CJK JP"\r\n'
   } | iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
+  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
+}
+
+# No window manager runs on the virtual display: Wine would wait up to 2 s for one each time an activated
+# window hides or goes away (a modal menu, a dialog). Let Wine place and activate the windows itself.
+wine_session_unmanaged() {
+  local reg="$WINEPREFIX/unmanaged.reg"
+  [ -e "$reg" ] && return 0
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
+    iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
   "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
 }
 

@@ -1,6 +1,10 @@
 // Helpers of the file system's tests.
 #include "tests/filesys/filesys_test_support.h"
 
+#include <shellapi.h>
+#include <shlobj.h>
+#include <knownfolders.h>
+
 #include <cwchar>
 
 #include "core/base/app_name.h"
@@ -67,6 +71,47 @@ bool playlist_is_readable(const byte_vector_t& bytes) {
   pl_item_t* root = filesys_t::read_playlist(bytes.data(), bytes.size());
   if (root) root->release();
   return root != nullptr;
+}
+
+std::wstring known_folder_path(const GUID& id) {
+  wchar_t* text = nullptr;
+  std::wstring out;
+  if (SUCCEEDED(::SHGetKnownFolderPath(id, 0, nullptr, &text)) && text) out = text;
+  ::CoTaskMemFree(text);
+  return out;
+}
+
+namespace {
+
+std::wstring shown_name(const std::wstring& fs_path) {
+  SHFILEINFOW info = {};
+  ::SHGetFileInfoW(fs_path.c_str(), 0, &info, sizeof info, SHGFI_DISPLAYNAME);
+  return info.szDisplayName;
+}
+
+}  // namespace
+
+std::wstring shell_display_path(const std::wstring& fs_path) {
+  ITEMIDLIST* computer = nullptr;
+  ::SHGetKnownFolderIDList(FOLDERID_ComputerFolder, 0, nullptr, &computer);
+  SHFILEINFOW info = {};
+  ::SHGetFileInfoW(reinterpret_cast<const wchar_t*>(computer), 0, &info, sizeof info, SHGFI_PIDL | SHGFI_DISPLAYNAME);
+  ::CoTaskMemFree(computer);
+  std::wstring out = info.szDisplayName;
+  std::wstring so_far = fs_path.substr(0, 3);  // "C:\"
+  out += L"\\" + shown_name(so_far);
+  for (size_t at = 3; at < fs_path.size();) {
+    size_t end = fs_path.find(L'\\', at);
+    if (end == std::wstring::npos) end = fs_path.size();
+    if (end > at) {
+      std::wstring name = fs_path.substr(at, end - at);
+      so_far += (so_far.back() == L'\\' ? L"" : L"\\") + name;
+      bool folder = ::GetFileAttributesW(so_far.c_str()) & FILE_ATTRIBUTE_DIRECTORY;
+      out += L"\\" + (folder ? shown_name(so_far) : name);
+    }
+    at = end + 1;
+  }
+  return out;
 }
 
 }  // namespace g_t::test

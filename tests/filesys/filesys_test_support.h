@@ -1,6 +1,7 @@
 // Helpers of the file system's tests: golden files, trees built by hand, a readable dump of a tree,
 // and the calling thread's window index set for a scope. Test thread.
 #pragma once
+#include <windows.h>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,5 +33,12 @@ std::vector<std::wstring> dump_tree(pl_item_t* node);
 
 // Reads a whole "playlist.bin" image and releases the tree again; true when it was readable.
 bool playlist_is_readable(const byte_vector_t& bytes);
+
+// The file-system path of a known folder; empty when it has none.
+std::wstring known_folder_path(const GUID& id);
+// The display-name path the shell shows for an existing folder (or a file in one, named by its file
+// name): the Computer folder's name, the drive's name and each folder's name, as the shell gives
+// them one by one.
+std::wstring shell_display_path(const std::wstring& fs_path);
 
 }  // namespace g_t::test

@@ -335,7 +335,7 @@ class shell_paths : public ::testing::Test {
   }
   path_t make(const std::wstring& text) {
     path_t p;
-    EXPECT_TRUE(g_t::filesys_t::make_path(p, text.c_str())) << text;
+    EXPECT_TRUE(g_t::filesys_t::inst()->make_path(p, text.c_str())) << text;
     return p;
   }
   std::wstring dir() const { return g_t::without_long_prefix(box.dir()); }
@@ -416,7 +416,7 @@ TEST(path_texts, everything_texts_make_the_root_and_saved_searches) {
   };
   for (auto& c : cases) {
     path_t p;
-    ASSERT_EQ(g_t::filesys_t::make_path(p, c.text), c.made) << c.text;
+    ASSERT_EQ(g_t::filesys_t::inst()->make_path(p, c.text), c.made) << c.text;
     if (!c.made) continue;
     EXPECT_EQ(p.kind, c.kind) << c.text;
     EXPECT_STREQ(p.path.c_str(), c.path);

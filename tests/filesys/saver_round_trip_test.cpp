@@ -41,7 +41,9 @@ void expect_edits(filesys_t& fs) {
   ASSERT_EQ(mine->children_size(), 3);
   pl_item_t* windows = mine->children_at(0);
   EXPECT_TRUE(windows->is_path_assign);
-  EXPECT_STREQ(windows->path.path.c_str(), L"C:\\windows");
+  g_t::path_t typed;  // the stand-in typed this text
+  ASSERT_TRUE(fs.make_path(typed, L"C:\\windows"));
+  EXPECT_STREQ(windows->path.path.c_str(), typed.path.c_str());
   EXPECT_EQ(windows->path.idl.ptr != nullptr, true);
   EXPECT_EQ(windows->play_mode, g_t::pl_play_repeat);
   EXPECT_STREQ(mine->current_name.c_str(), windows->unique_name.c_str());

@@ -210,19 +210,26 @@ TEST_F(state_files, without_files_the_playlist_waits_for_its_default_tree_and_on
   EXPECT_STREQ(sample->name.c_str(), L"sample");
   EXPECT_FALSE(sample->is_path_assign);
   // "C:\" always resolves; Music and Videos where the known folders exist; the saved search with Videos.
-  std::vector<std::wstring> targets;
+  // Each target is named by its display name and has its display-name path, as the shell shows them.
+  std::vector<std::wstring> expected, shown;
+  auto expect_folder = [&](const std::wstring& fs_path) {
+    if (fs_path.empty()) return;
+    std::wstring text = g_t::test::shell_display_path(fs_path);
+    expected.push_back(text.substr(text.rfind(L'\\') + 1) + L" -> " + text);
+  };
+  expect_folder(L"C:\\");
+  expect_folder(g_t::test::known_folder_path(FOLDERID_Music));
+  std::wstring videos = g_t::test::known_folder_path(FOLDERID_Videos);
+  expect_folder(videos);
+  if (!videos.empty()) expected.push_back(L".mp3 -> <Everything>\\.mp3");
   for (pl_item_t* child : *sample) {
     if (child->is_placeholder) continue;
     EXPECT_TRUE(child->is_path_assign);
     EXPECT_STREQ(child->unique_name.c_str(), child->path.disp_name.c_str());
-    targets.push_back(child->path.path.c_str());
+    EXPECT_STREQ(child->name.c_str(), child->path.disp_name.c_str());
+    shown.push_back(std::wstring(child->name.c_str()) + L" -> " + child->path.path.c_str());
   }
-  ASSERT_GE(targets.size(), 1u);
-  EXPECT_EQ(targets.front(), L"C:\\");
-  wchar_t* videos = nullptr;
-  bool has_videos = SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Videos, 0, nullptr, &videos));
-  ::CoTaskMemFree(videos);
-  EXPECT_EQ(targets.back() == L"<Everything>\\.mp3", has_videos);
+  EXPECT_EQ(shown, expected);
   fs.init_playlist();  // a tree is never built twice
   EXPECT_EQ(fs.pl_root->children_at(0), sample);
   EXPECT_FALSE(exists(L"playlist.bin.bad"));

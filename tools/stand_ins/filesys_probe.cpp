@@ -1,7 +1,11 @@
 // Stand-in of the main program's file system side: builds the file system from its per-user folder,
 // edits the playlist tree and the saved searches as a user would, sends both through the saver, and
 // ends once the saver has written them. Exit code 0 when everything was sent, 1 otherwise.
+// With the argument "resolve_locked" it resolves a path while holding the file system's lock instead,
+// which must end the process through the fatal check that guards waits for pool threads.
 #include <windows.h>
+
+#include <cwchar>
 
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
@@ -24,14 +28,23 @@ g_t::pl_item_t* folder(const wchar_t* name) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR cmd_line, int) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
+  if (wcscmp(cmd_line, L"resolve_locked") == 0) {
+    g_t::path_t path;
+    g_t::lock_t l(fs->cs);
+    fs->make_path(path, L"C:\\windows");
+    return 0;
+  }
   fs->init_playlist();
+  auto* windows = new g_t::pl_item_t();
+  if (!fs->make_path(windows->path, L"C:\\windows")) {
+    windows->release();
+    return 1;
+  }
   {
     g_t::lock_t l(fs->cs);
     g_t::pl_item_t* mine = add(fs->pl_root, folder(L"mine"));
-    auto* windows = new g_t::pl_item_t();
-    if (!g_t::filesys_t::make_path(windows->path, L"C:\\windows")) return 1;
     windows->is_path_assign = 1;
     windows->name = windows->path.disp_name;
     windows->play_mode = g_t::pl_play_repeat;
