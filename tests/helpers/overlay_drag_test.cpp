@@ -91,7 +91,8 @@ TEST_F(overlay_drag, a_drag_parks_the_target_while_the_copy_follows_and_lands_it
     ASSERT_EQ(press_and_start(target, grab), 1);
     if (!c.hold_still) move_cursor({grab.x + 41, grab.y + 27});
     overlay_target_t::event_t taken;
-    ASSERT_TRUE(target.wait_for(overlay::move_taken_message, wait_ms, &taken));
+    ASSERT_TRUE(target.wait_for(overlay::move_taken_message, wait_ms, &taken))
+        << "ended as a click: " << target.count(overlay::move_ended_message);
     EXPECT_EQ(taken.rect.left, overlay::parked_position);
     EXPECT_EQ(taken.rect.top, overlay::parked_position);
     EXPECT_EQ(::SendMessageW(hatch.control(), overlay::start_move_message, reinterpret_cast<WPARAM>(target.hwnd()),

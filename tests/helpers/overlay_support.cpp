@@ -288,7 +288,12 @@ static void left_button(DWORD flag) {
   wait_until(2000, [&] { return ((::GetAsyncKeyState(VK_LBUTTON) & 0x8000) != 0) == down; });
 }
 
-void press_left() { left_button(MOUSEEVENTF_LEFTDOWN); }
+void press_left() {
+  left_button(MOUSEEVENTF_LEFTDOWN);
+  // Wine answers GetAsyncKeyState from a per-thread cache for up to 50 ms after the thread last asked its
+  // server, as long as the key was up then: another process may see the press only that much later.
+  ::Sleep(60);
+}
 void release_left() { left_button(MOUSEEVENTF_LEFTUP); }
 
 screenshot_t take_screenshot() {

@@ -129,7 +129,7 @@ HWND find_control_window(DWORD not_process = 0);
 std::vector<HWND> copy_windows_of(DWORD process);
 
 // Real input: the cursor moved with SendInput to an absolute screen point (waiting until the system
-// reports it there), and the left button.
+// reports it there), and the left button (a press returns once every process sees it).
 void move_cursor(POINT to);
 void press_left();
 void release_left();
