@@ -37,15 +37,7 @@ bool make_hatch(hatch_gpu_t& gpu) {
       p[0] = row[x * 3], p[1] = row[x * 3 + 1], p[2] = row[x * 3 + 2], p[3] = 255;
     }
   }
-  D3D11_TEXTURE2D_DESC desc = {};
-  desc.Width = w;
-  desc.Height = h;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  D3D11_TEXTURE2D_DESC desc = texture_2d_desc(w, h, DXGI_FORMAT_R8G8B8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
   D3D11_SUBRESOURCE_DATA init = {pixels.data(), static_cast<UINT>(w * 4), 0};
   return SUCCEEDED(gpu.device->CreateTexture2D(&desc, &init, gpu.hatch.put())) &&
          SUCCEEDED(gpu.device->CreateShaderResourceView(gpu.hatch.get(), nullptr, gpu.hatch_view.put()));
@@ -101,6 +93,19 @@ bool make_states(hatch_gpu_t& gpu) {
 }
 
 }  // namespace
+
+D3D11_TEXTURE2D_DESC texture_2d_desc(UINT width, UINT height, DXGI_FORMAT format, UINT bind_flags) {
+  D3D11_TEXTURE2D_DESC desc = {};
+  desc.Width = width;
+  desc.Height = height;
+  desc.MipLevels = 1;
+  desc.ArraySize = 1;
+  desc.Format = format;
+  desc.SampleDesc.Count = 1;
+  desc.Usage = D3D11_USAGE_DEFAULT;
+  desc.BindFlags = bind_flags;
+  return desc;
+}
 
 bool hatch_gpu_t::init() {
   const D3D_FEATURE_LEVEL level = D3D_FEATURE_LEVEL_11_0;

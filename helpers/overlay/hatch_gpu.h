@@ -10,6 +10,9 @@
 
 namespace g_t {
 
+// A 2-D texture of one mip level, one layer and one sample, with default usage.
+D3D11_TEXTURE2D_DESC texture_2d_desc(UINT width, UINT height, DXGI_FORMAT format, UINT bind_flags);
+
 struct hatch_gpu_t {
   // One vertex: POSITION, TEXCOORD0 (the captured image), TEXCOORD1 (its pixel counter).
   struct vertex_t {

@@ -8,7 +8,7 @@ velkin_test(overlay_parts_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay_parts_test.cpp ${PROJECT_SOURCE_DIR}/tools/stand_ins/capture_stand_in.cpp
             LIBS velkin_overlay velkin_moving_hatch_resources)
 add_library(velkin_overlay_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/overlay_support.cpp)
-target_link_libraries(velkin_overlay_test_support PUBLIC velkin_test_support gdi32)
+target_link_libraries(velkin_overlay_test_support PUBLIC velkin_test_support velkin_ui_test_support gdi32)
 velkin_test(overlay_life_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay_life_test.cpp
             LIBS velkin_overlay_test_support
             DEPENDS moving_hatch_twin velkin_player_moving_hatch plain_window_probe TIMEOUT 240)

@@ -11,6 +11,7 @@
 #include "helpers/overlay/messages.h"
 #include "helpers/overlay/move_geometry.h"
 #include "tests/helpers/overlay_support.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace {
 
@@ -143,10 +144,10 @@ TEST_F(overlay_drag, mid_drag_the_copy_shows_the_target_through_a_hatch_fixed_to
   // black itself where it does not (Wine).
   RECT window = {};
   ASSERT_TRUE(::GetWindowRect(copy(), &window));
-  screenshot_t shot;
+  capture_t shot;
   int wrong = 0, hatch_background = 0, hatch_black = 0;
   auto judge = [&] {
-    shot = take_screenshot();
+    shot = capture_screen({0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
     wrong = hatch_background = hatch_black = 0;
     for (int y = window.top; y < window.bottom; ++y) {
       for (int x = window.left; x < window.right; ++x) {

@@ -85,15 +85,7 @@ TEST(overlay_drawing, the_copy_shows_the_frame_lifted_by_one_with_the_hatch_diag
   std::vector<uint32_t> pixels(frame_w * frame_h);
   for (int y = 0; y < frame_h; ++y)
     for (int x = 0; x < frame_w; ++x) pixels[y * frame_w + x] = frame_pixel(x, y);
-  D3D11_TEXTURE2D_DESC desc = {};
-  desc.Width = frame_w;
-  desc.Height = frame_h;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  D3D11_TEXTURE2D_DESC desc = texture_2d_desc(frame_w, frame_h, DXGI_FORMAT_B8G8R8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
   D3D11_SUBRESOURCE_DATA init = {pixels.data(), frame_w * 4, 0};
   com_ptr_t<ID3D11Texture2D> frame, target, readback;
   ASSERT_TRUE(SUCCEEDED(gpu.device->CreateTexture2D(&desc, &init, frame.put())));

@@ -296,43 +296,4 @@ void press_left() {
 }
 void release_left() { left_button(MOUSEEVENTF_LEFTUP); }
 
-screenshot_t take_screenshot() {
-  screenshot_t shot;
-  shot.width = ::GetSystemMetrics(SM_CXSCREEN);
-  shot.height = ::GetSystemMetrics(SM_CYSCREEN);
-  HDC screen = ::GetDC(nullptr);
-  HDC memory = ::CreateCompatibleDC(screen);
-  BITMAPINFO info = {};
-  info.bmiHeader = {sizeof(BITMAPINFOHEADER), shot.width, -shot.height, 1, 32, BI_RGB};
-  void* bits = nullptr;
-  HBITMAP bitmap = ::CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(memory, 0, 0, shot.width, shot.height, screen, 0, 0, SRCCOPY);
-  shot.pixels.assign(static_cast<uint32_t*>(bits), static_cast<uint32_t*>(bits) + size_t(shot.width) * shot.height);
-  for (uint32_t& p : shot.pixels) p &= 0xFFFFFF;
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
-  ::ReleaseDC(nullptr, screen);
-  return shot;
-}
-
-void screenshot_t::save_bmp(const std::wstring& path) const {
-  const uint32_t row = (width * 3 + 3) & ~3u, image = row * height;
-  std::string bytes(14 + 40 + image, '\0');
-  BITMAPFILEHEADER file = {0x4D42, static_cast<DWORD>(bytes.size()), 0, 0, 14 + 40};
-  BITMAPINFOHEADER info = {sizeof info, width, height, 1, 24, BI_RGB, image};
-  std::memcpy(&bytes[0], &file, 14);
-  std::memcpy(&bytes[14], &info, 40);
-  for (int y = 0; y < height; ++y) {
-    char* out = &bytes[54 + size_t(height - 1 - y) * row];
-    for (int x = 0; x < width; ++x) {
-      uint32_t p = at(x, y);
-      out[x * 3] = static_cast<char>(p), out[x * 3 + 1] = static_cast<char>(p >> 8),
-      out[x * 3 + 2] = static_cast<char>(p >> 16);
-    }
-  }
-  write_file_bytes(path, bytes);
-}
-
 }  // namespace g_t::test

@@ -1,6 +1,6 @@
 // The harness of the overlay's process tests: it plays the overlay's two owners, shows target windows
 // whose known image it publishes for the capture stand-in, starts the overlay program and drives the
-// real mouse. Every window here lives on a thread of its own that pumps its messages; the test's own
+// real mouse (screenshots come from the toolkit tests' capture_screen). Every window here lives on a thread of its own that pumps its messages; the test's own
 // thread only waits, sends and looks.
 #pragma once
 #include <windows.h>
@@ -133,15 +133,5 @@ std::vector<HWND> copy_windows_of(DWORD process);
 void move_cursor(POINT to);
 void press_left();
 void release_left();
-
-// The whole screen as 0x00RRGGBB, rows top-down.
-struct screenshot_t {
-  int width = 0, height = 0;
-  std::vector<uint32_t> pixels;
-  uint32_t at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-  // A 24-bit bitmap file, for a person to look at.
-  void save_bmp(const std::wstring& path) const;
-};
-screenshot_t take_screenshot();
 
 }  // namespace g_t::test

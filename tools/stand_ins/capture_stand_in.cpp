@@ -12,6 +12,7 @@
 
 #include "core/base/handles.h"
 #include "helpers/overlay/capture.h"
+#include "helpers/overlay/hatch_gpu.h"
 #include "tools/stand_ins/published_image.h"
 
 namespace g_t {
@@ -49,15 +50,7 @@ void copy_published(const stand_in_capture_t& c, std::vector<uint8_t>& pixels) {
 }
 
 com_ptr_t<ID3D11Texture2D> make_frame(const stand_in_capture_t& c, const std::vector<uint8_t>& pixels) {
-  D3D11_TEXTURE2D_DESC desc = {};
-  desc.Width = c.width;
-  desc.Height = c.height;
-  desc.MipLevels = 1;
-  desc.ArraySize = 1;
-  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  desc.SampleDesc.Count = 1;
-  desc.Usage = D3D11_USAGE_DEFAULT;
-  desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
+  D3D11_TEXTURE2D_DESC desc = texture_2d_desc(c.width, c.height, DXGI_FORMAT_B8G8R8A8_UNORM, D3D11_BIND_SHADER_RESOURCE);
   D3D11_SUBRESOURCE_DATA init = {pixels.data(), static_cast<UINT>(c.width * 4), 0};
   com_ptr_t<ID3D11Texture2D> texture;
   // The device (not its context) is free-threaded: the texture is made here without the overlay's lock.
