@@ -1,8 +1,8 @@
 # The overlay process: its pieces in one process (grid arithmetic, the hatch drawn on the GPU, its
 # shaders, the watchdog), and the program itself under a harness that plays both owners. The process
-# tests use the program's fixed window and mutex names, so they take the lock "overlay_window" (as every
-# test that runs an overlay or a stand-in of it does); those that move the real mouse also take
-# "desktop_input".
+# tests use the program's fixed window and mutex names and play the channel divider's fixed main window, so
+# they take the lock "overlay_window" (as every test that runs an overlay, a stand-in of it or a channel
+# divider main window does); those that move the real mouse also take "desktop_input".
 # The library needs a capture: the parts test links the stand-in, as the twin does.
 velkin_test(overlay_parts_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay_parts_test.cpp ${PROJECT_SOURCE_DIR}/tools/stand_ins/capture_stand_in.cpp
