@@ -9,8 +9,12 @@
 #define IDR_DI_BACK_HOVER 107  // 24 x 16: number field background with the focus
 #define IDR_DI_NUMBERS 108     // 96 x 16: digits 0-9, point, minus; 8 x 16 each
 
-// Icons of our own, 256 x 256 (art/*.txt); a program that builds the file system needs the last two.
-#define IDI_APP_ICON 100         // the main program and its windows
+// The programs' own icons, 256 x 256 (art/app_icon.txt, art/ch_div.txt), each in its program's own
+// resource script.
+#define IDI_APP_ICON 100        // the main program and its windows
+#define IDI_CH_DIV_PROGRAM 100
+
+// Icons of our own, 256 x 256 (art/*.txt); a program that builds the file system needs both.
 #define IDI_PLAYLIST_ITEM 103    // playlist folders
 #define IDI_EVERYTHING_ITEM 104  // saved searches
 
