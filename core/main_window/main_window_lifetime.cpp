@@ -64,14 +64,17 @@ main_window_t* main_window_t::clone() {
   if (layout & 1) change_layout(layout - 1);
   main_window_t* w = first_in_state(state_spare);
   if (!w && (w = first_in_state(state_building))) {
+    progress_t* splash = nullptr;
     if (w->handle) {
       resize_to_setting(w);
       RECT r;
       ::GetClientRect(w->get_handle(), &r);
       ::MapWindowPoints(w->get_handle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
-      if (!g_progress) new progress_t(r);
+      if (!g_progress) splash = new progress_t(r);
     }
     finish_spare_build();
+    // A build already past its last splash step leaves the splash to its opener.
+    if (splash && g_progress == splash) delete splash;
   }
   if (w) {
     resize_to_setting(w);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/cmd_line.h"
+#include "core/app/progress.h"
 #include "core/async/message_loop.h"
 #include "core/base/async_count.h"
 #include "core/main_window/info_window.h"
@@ -47,6 +48,25 @@ TEST_F(main_window_lifetime, a_new_window_takes_the_spare_and_another_is_built_i
   EXPECT_NE(next->id, w->id);
   EXPECT_FALSE(::IsWindowVisible(next->get_handle()));
   close(w);
+}
+
+TEST_F(main_window_lifetime, a_new_window_asked_for_while_the_spare_is_built_takes_it_built_to_the_end_at_once) {
+  run_until([] { return !g_t::g_spare_build; });
+  std::vector<main_window_t*> opened;
+  while (first_in_state(main_window_t::state_spare)) opened.push_back(keeper->clone());
+  main_window_t::preload();  // one step, then back here
+  ASSERT_NE(g_t::g_spare_build, nullptr);
+  main_window_t* building = first_in_state(main_window_t::state_building);
+  ASSERT_NE(building, nullptr);
+  while (!building->get_handle()) g_t::run_build_step(g_t::g_spare_build);  // far enough for a splash
+  main_window_t* w = keeper->clone();
+  EXPECT_EQ(w, building);
+  EXPECT_EQ(g_t::g_spare_build, nullptr);
+  EXPECT_EQ(w->window_state, main_window_t::state_in_use);
+  EXPECT_TRUE(::IsWindowVisible(w->get_handle()));
+  EXPECT_EQ(g_t::g_progress, nullptr) << "its splash closed with the build";
+  opened.push_back(w);
+  close_all(opened);
 }
 
 TEST_F(main_window_lifetime, a_clone_is_placed_beside_its_source_on_the_source_monitor) {
