@@ -1,6 +1,8 @@
 // The player pane: its parts, what it keeps to play and its layout. UI thread.
 #include "player/player_window.h"
 
+#include <algorithm>
+
 #include "core/async/a_sync.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
@@ -81,6 +83,12 @@ void player_window_t::update_shortcut() { menubar->update_shortcut(); }
 void player_window_t::update_config_params() {}
 
 bool player_window_t::is_accept_click_shortcut(HWND, UINT, WPARAM, LPARAM) { return true; }
+
+void player_window_t::up_volume() { volume = std::min(volume + 10, 100); }
+
+void player_window_t::down_volume() { volume = std::max(volume - 10, 0); }
+
+void player_window_t::mute() { muted = !muted; }
 
 void player_window_t::layout() {
   // While the full-screen strips hold the parts, the frame places them.

@@ -64,6 +64,10 @@ class player_window_t : public toolkit_window_t {
   void update_shortcut();
   void update_config_params();
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // The volume slider (0 to 100) moves by 10 positions; mute toggles.
+  void up_volume();
+  void down_volume();
+  void mute();
   // Lays the view and the strip out in the pane again (after they were lent to the frame).
   void layout();
 
@@ -71,6 +75,8 @@ class player_window_t : public toolkit_window_t {
   std::unique_ptr<menubar_t> menubar;
   std::unique_ptr<player_view_t> view;
   std::unique_ptr<player_tool_window_t> tool;
+  int volume = 100;  // stands for the tool strip's volume slider until the strip has one
+  bool muted = false;
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

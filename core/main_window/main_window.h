@@ -7,8 +7,9 @@
 // The facets live in files of their own: main_window_list.cpp (the list and ids), main_window_build.cpp
 // (construction and the spare), main_window_lifetime.cpp (clone, release, reset, destruction, shutdown),
 // main_window_open.cpp (opening paths), main_window_layout.cpp and main_window_bare.cpp (layouts, pins,
-// full screen and its strips), main_window_size.cpp (sizes, splitters, DPI) and main_window_message.cpp
-// (the window procedure and the message hook).
+// full screen and its strips), main_window_size.cpp (sizes, splitters, DPI), main_window_message.cpp
+// (the window procedure), main_window_commands.cpp (the command table), main_window_menus.cpp (its rows in
+// the panes' menus) and main_window_shortcuts.cpp (the message hook's key and click shortcuts).
 #pragma once
 #include <windows.h>
 #include <shlobj.h>
@@ -24,6 +25,7 @@
 #include "core/base/cs.h"
 #include "core/base/handles.h"
 #include "core/main_window/layout_rules.h"
+#include "core/settings/key.h"
 #include "filesys/path_t.h"
 #include "ui/widgets/pane_host.h"
 #include "viewer/viewer_window.h"
@@ -40,7 +42,11 @@ class v_splitter2_t;
 class main_window_popup_t;
 class info_window_t;
 class sizing_window_t;
+class guard_window_t;
+class progress_window_t;
+class message_window_t;
 class menubar_t;
+class shadow_window_t;
 
 class main_window_t final : public message_hook_t, public pane_host_t, public request_window_t {
  public:
@@ -122,10 +128,36 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void change_dpi(int setting_dpi, int new_monitor_dpi, const RECT* suggested);
   void end_change_dpi() {}
 
-  // --- The rest of the window's behaviour: check marks, shortcut texts and menu rows come with the
-  // command table; until then they refresh the panes.
+  // --- Menus (main_window_menus.cpp).
+  // Check marks of the pane switches and the pins in the three menu bars, then the panes refresh.
   void update_ui();
+  // The shell-notification row of the three menu bars follows the setting.
+  void update_main_item();
+  // Only the language row of command `id` is checked in the three menu bars.
+  void check_language(int id);
   void update_shortcut();
+  std::vector<menubar_t*> menubars() const;
+
+  // --- Commands (main_window_commands.cpp).
+  // Runs a command of the window's own range; false for what goes on to the panes (and to the default
+  // processing) as well.
+  bool run_command(int command);
+  // Sends a command to the visible tree, the visible playlist and the pane of the layout.
+  void forward_command(WPARAM wparam, LPARAM lparam);
+  // Commands 3 to 6: the system's open dialog, then the path it gave, opened as the command says.
+  void open_dialog_async(int command);
+  // Command 8: every window stores its state, then the program's shutdown steps, and the process ends.
+  [[noreturn]] void exit_all();
+
+  // --- Key and click shortcuts (main_window_shortcuts.cpp).
+  // Looks the input up in the key bindings and sends the bound commands; true when handled.
+  bool execute_command(HWND window, UINT message, WPARAM wparam, LPARAM lparam, bool from_timer);
+  // Mouse buttons and the wheel: the window under the cursor lies in the frame or its fly-out host; other
+  // messages: the frame or the host is the active window.
+  bool is_own_message(UINT message) const;
+  // Drops a single click that waits for its double click (a view handles the click itself).
+  void cancel_command() override;
+  void on_pending_click_timer();
 
   // --- pane_host_t and main_window_base_t.
   HWND get_handle() const override { return handle.get(); }
@@ -166,6 +198,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   std::unique_ptr<main_window_popup_t> popup;
   std::unique_ptr<info_window_t> info_window;
   std::unique_ptr<sizing_window_t> sizing_window;
+  std::unique_ptr<guard_window_t> guard_window;
+  std::unique_ptr<progress_window_t> progress_window;
+  std::unique_ptr<message_window_t> message_window;
+  shadow_window_t* message_shadow = nullptr;  // around the cancel bar while the pointer is over it
   window_t top_wnd, bottom_wnd;
   RECT normal_rect = {0, 0, 640, 480};
   int normal_show = 0;
@@ -174,6 +210,17 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   bool alt_consumed = true;
   bool is_dragging = false;
   bool is_key_repeat = false;
+  bool has_pending_click = false;
+  HWND dblclk_hwnd = nullptr;
+  struct pending_click_t {
+    HWND window;
+    UINT message;
+    WPARAM wparam;
+    LPARAM lparam;
+  } pending_click = {};
+  int wheel_accum = 0, wheel_dir = 0;
+  // Timer 1 of the frame: the single click that waits for its double click.
+  static constexpr UINT_PTR pending_click_timer = 1;
   std::vector<HWND> popup_windows;
   com_ptr_t<IDragSourceHelper> drag_source_helper;
   com_ptr_t<IDropTargetHelper> drop_target_helper;
@@ -215,6 +262,12 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void fit_to_monitor();
   // main_window_message.cpp
   void keep_wait_window_on_view();
+  // The windows on threads of their own and the information bar follow the frame.
+  void follow_frame();
+  // main_window_shortcuts.cpp
+  bool waits_for_double_click(const key_t& input) const;
+  bool is_accept_key_shortcut(const key_t& input) const;
+  bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam, POINT screen) const;
   // main_window_open.cpp
   template <class Load>
   void switch_pane_async(int target_kind, Load load);

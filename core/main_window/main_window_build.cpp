@@ -7,7 +7,10 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/ol_windows.h"
+#include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/progress_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
@@ -158,8 +161,12 @@ void main_window_t::create_parts() {
           f_tree_window = std::make_unique<tree_window_t>(this, filelist_window.get(), nullptr));
   PROG_AS("v_tree_window = NEW tree_window_t( this, nullptr, viewer_window );",
           v_tree_window = std::make_unique<tree_window_t>(this, nullptr, viewer_window.get()));
-  // The busy indicator, the cancel bar and the input guard join here with the window's behaviour.
   PROG_AS("popup = NEW main_window_popup_t( this );", popup = std::make_unique<main_window_popup_t>(this));
+  PROG_AS("guard_window = NEW guard_window_t( this );", guard_window = std::make_unique<guard_window_t>(this));
+  PROG_AS("progress_window = NEW progress_window_t( this );",
+          progress_window = std::make_unique<progress_window_t>(this));
+  PROG_AS("message_window = NEW message_window_t( this );",
+          message_window = std::make_unique<message_window_t>(this));
   PROG_AS("info_window = NEW info_window_t( this );", info_window = std::make_unique<info_window_t>(this));
   PROG_AS("sizing_window = NEW sizing_window_t( this );", sizing_window = std::make_unique<sizing_window_t>(this));
 }

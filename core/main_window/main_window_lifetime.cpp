@@ -14,7 +14,10 @@
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
 #include "core/clients/sandbox.h"
+#include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/progress_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
@@ -25,6 +28,7 @@
 #include "panes/filelist/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
 #include "player/player_window.h"
+#include "settings/config_window.h"
 #include "ui/device/dpi.h"
 #include "ui/device/language.h"
 #include "ui/widgets/pin_button.h"
@@ -202,6 +206,7 @@ void main_window_t::destroy_async() {
     targets.push_back(target);
   }
   ::ShowWindow(handle.get(), SW_HIDE);
+  guard_window->unguard();
   viewer_window->view->wait_window.hide();
   player_window->view->on_exit_save();
   // The operations working for this window end first: the exclusive one below waits for them.
@@ -223,6 +228,7 @@ void main_window_t::shutdown() {
   TRACE_ENTER();
   moving_hatch_t::inst()->detach(handle.get());
   ::ShowWindow(handle.get(), SW_HIDE);
+  guard_window->unguard();
   viewer_window->view->wait_window.hide();
   viewer_window->view->set_to_cursor_memory();
   player_window->view->on_exit_save();
@@ -238,8 +244,14 @@ main_window_t::~main_window_t() {
   TRACE_ENTER();
   wid_scope_t scope(id);
   ::RemoveWindowSubclass(handle.get(), subclass_proc, 1);
+  if (config_window_t* settings = config_window_t::current(); settings && settings->mw == this) delete settings;
   message_hook_mgr_t::inst()->detach(this);
   sandbox_t::inst()->terminate_processes(0, false);
+  if (message_shadow) message_shadow->release();
+  message_shadow = nullptr;
+  guard_window.reset();
+  progress_window.reset();
+  message_window.reset();
   sizing_window.reset();
   info_window.reset();
   popup->locked = false;

@@ -1,18 +1,21 @@
-// A main window's window procedure and its message hook, for the messages of its lifetime, layouts,
-// sizes and the overlay. The command table, the key and click shortcuts and the rest of the window's
-// behaviour join them here. UI thread.
+// A main window's window procedure: its lifetime, layouts, sizes, the overlay, the pending click, the
+// cancel bar's shadow and the commands, which it runs or forwards to the panes. UI thread.
 #include <windows.h>
 #include <windowsx.h>
 
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/clients/moving_hatch.h"
+#include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/progress_window.h"
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
 #include "core/settings/config_params.h"
 #include "ui/widgets/pin_button.h"
+#include "ui/widgets/shadow_window.h"
 
 namespace g_t {
 
@@ -42,9 +45,9 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       on_size();
       return 0;
     case WM_MOVE:
-      // The input guard follows here when the window's behaviour brings it.
+      guard_window->cover();
       keep_wait_window_on_view();
-      info_window->on_move();
+      follow_frame();
       break;
     case WM_GETMINMAXINFO: {
       auto* info = reinterpret_cast<MINMAXINFO*>(lparam);
@@ -90,7 +93,14 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         if (moving_hatch_t::inst()->start_move(frame, &cursor)) return 0;
       }
       break;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
     case WM_TIMER:
+      if (wparam == pending_click_timer) {
+        on_pending_click_timer();
+        return 0;
+      }
       if (wparam == preload_timer) {
         ::KillTimer(frame, preload_timer);
         preload();
@@ -103,16 +113,18 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case overlay_drag_taken_message:
       moving_hatch_t::inst()->start_hook(frame);
       return 0;
+    case message_shadow_message:
+      if (message_shadow) message_shadow->release();
+      message_shadow = wparam ? shadow_window_t::attach(this, nullptr, message_window->hwnd(), dpi, 255) : nullptr;
+      return 0;
     case WM_COMMAND:
       for (pin_button_t* pin : {tree_pin.get(), playlist_pin.get(), viewer_pin.get(), player_pin.get()})
         if (lparam == reinterpret_cast<LPARAM>(pin)) {
           on_pin_command(wparam, pin);
           return 0;
         }
-      if (LOWORD(wparam) == pin_tree_command || LOWORD(wparam) == pin_playlist_command) {
-        toggle_pin(LOWORD(wparam));
-        return 1;
-      }
+      if (run_command(LOWORD(wparam))) return 1;
+      forward_command(wparam, lparam);
       break;
   }
   return ::DefSubclassProc(frame, message, wparam, lparam);
@@ -126,11 +138,10 @@ void main_window_t::keep_wait_window_on_view() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void main_window_t::message_hook(MSG* msg) {
-  wid_scope_t scope(id);
-  if (window_state != state_in_use) return;
-  // The key and click shortcuts come first here when the window's behaviour brings them.
-  if (layout == 3 || layout == 5) bare_layout_hook(msg);
+void main_window_t::follow_frame() {
+  progress_window->on_move();
+  message_window->on_move();
+  info_window->on_move();
 }
 
 HWND main_window_t::get_popup_handle() const { return popup ? popup->handle.get() : nullptr; }

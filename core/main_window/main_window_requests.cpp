@@ -1,11 +1,13 @@
 // What the main windows answer to the rest of the program: the application window's requests for a
-// window, the command line's open requests and the message loop's failure notice. UI thread.
+// window, the command line's open requests, the message loop's failure notice and the async operations'
+// busy indicators. UI thread.
 #include "core/app/cmd_line.h"
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
+#include "core/main_window/progress_window.h"
 #include "ui/device/language.h"
 
 namespace g_t {
@@ -61,6 +63,15 @@ void main_window_t::install_seams() {
   app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
   set_open_request_handler(open_request);
   set_loop_failure_notice([](const wchar_t* key) { info_window_t::info(language_t::inst()->get_text(key)); });
+  // An operation's blocking calls keep the busy indicator of every window it works for.
+  set_progress_link([](int wid, fiber_t* f, bool attach) {
+    main_window_t* w = get_window(wid);
+    if (!w || w->window_state == state_building || !w->progress_window) return;
+    if (attach)
+      w->progress_window->attach(f);
+    else
+      w->progress_window->detach(f);
+  });
 }
 
 }  // namespace g_t

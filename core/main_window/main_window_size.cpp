@@ -8,7 +8,10 @@
 
 #include "core/async/wid_scope.h"
 #include "core/clients/moving_hatch.h"
+#include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/progress_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
@@ -74,10 +77,10 @@ void main_window_t::on_size() {
   const int X4 = player.tree_pin ? player.left_width * dpi / 96 + s : 0;
   const int R4 = player.playlist_pin ? player.right_width * dpi / 96 : 0;
   place(player_window->hwnd(), X4, MB, W - R4 - X4, M);
-  // The input guard covers the client area here when the window's behaviour brings it.
+  guard_window->cover();
   for (HWND pane : {get_tree_window()->hwnd(), playlist_window->hwnd()})
     ::RedrawWindow(pane, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  info_window->on_move();
+  follow_frame();
   update_config_params();
   moving_hatch_t::inst()->on_size(frame);
 }
@@ -87,7 +90,8 @@ void main_window_t::size_bare_layout() {
   ::GetClientRect(handle.get(), &client);
   HWND view = layout == 3 ? viewer_window->view->hwnd() : player_window->view->hwnd();
   ::SetWindowPos(view, nullptr, 0, 0, client.right, client.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-  info_window->on_move();
+  guard_window->cover();
+  follow_frame();
 }
 
 void main_window_t::set_v_split1(int x) {
@@ -157,11 +161,13 @@ void main_window_t::change_dpi(int setting_dpi, int new_monitor_dpi, const RECT*
   playlist_window->change_dpi(dpi);
   viewer_window->change_dpi(dpi);
   player_window->change_dpi(dpi);
+  guard_window->change_dpi(dpi);
+  message_window->change_dpi(dpi);
   info_window->change_dpi(dpi);
   popup->change_dpi(dpi);
   for (pin_button_t* pin : {tree_pin.get(), playlist_pin.get(), viewer_pin.get(), player_pin.get()})
     pin->change_dpi(dpi);
-  // The busy indicator, the cancel bar and the guard follow here when the window's behaviour brings them.
+  ::PostMessageW(progress_window->hwnd(), progress_dpi_message, static_cast<WPARAM>(dpi), 0);
 
   const UINT keep = SWP_NOZORDER | SWP_NOACTIVATE;
   if (suggested && !dpi_abs) {

@@ -29,6 +29,9 @@ class filelist_window_t : public toolkit_window_t {
   void update_ui();
   // Runs external command `slot` on the selected items when the view has the focus; false otherwise.
   bool exec_command(int slot);
+  // The edit box of the tool strip, which alone takes the find commands as shortcuts; null until the
+  // strip has one.
+  HWND get_tool_edit() const { return nullptr; }
   // What a clone takes over from its source.
   void set_mode(int mode);
   void set_thumb_size(int size);

@@ -29,6 +29,9 @@ class playlist_window_t : public toolkit_window_t {
   void reset();
   void change_dpi(int new_dpi) override;
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // The search box of the tool strip, which alone takes the search commands as shortcuts; null until the
+  // strip has one.
+  HWND get_search_edit() const { return nullptr; }
 
   pane_host_t* mw;
   std::unique_ptr<playlist_view_t> view;

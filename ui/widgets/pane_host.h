@@ -20,6 +20,8 @@ class pane_host_t : public main_window_base_t {
   virtual void register_drag_drop(HWND window, IDropTarget* target) = 0;
   // Set while an OLE drag is over one of the window's drop targets.
   virtual void set_dragging(bool dragging) = 0;
+  // A view that handles a click itself drops the single click that waits for its double click.
+  virtual void cancel_command() {}
 
  protected:
   ~pane_host_t() = default;
