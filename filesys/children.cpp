@@ -7,14 +7,13 @@
 #include "core/base/trace.h"
 #include "filesys/gc_records.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/shell_listing.h"
 
 namespace g_t {
 
 namespace {
 
 constexpr size_t playlist_block_size = 10000;
-
-bool is_folder_attr(uint32_t attributes) { return (attributes & (SFGAO_FOLDER | SFGAO_STORAGE)) != 0; }
 
 }  // namespace
 

@@ -12,20 +12,16 @@
 #include "core/threads/thread_pool.h"
 #include "filesys/gc_records.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/shell_listing.h"
 
 namespace g_t {
 
 namespace {
 
-constexpr SHCONTF all_children = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN | SHCONTF_STORAGE |
-                                 SHCONTF_FASTITEMS | SHCONTF_FLATLIST;
-constexpr uint32_t naming_attributes = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_STREAM | SFGAO_LINK | SFGAO_STORAGE;
 constexpr size_t record_block_size = 4096;
 // Up to this many items are completed on the listing thread alone: handing work to other threads
 // costs more than it saves.
 constexpr size_t serial_completion_limit = 500;
-
-bool is_folder_attr(uint32_t attributes) { return (attributes & (SFGAO_FOLDER | SFGAO_STORAGE)) != 0; }
 
 // The listings' own pool: its threads join the multithreaded apartment.
 thread_pool_t& listing_pool() {
