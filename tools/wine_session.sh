@@ -2,18 +2,22 @@
 # display when there is none, and a PulseAudio server with two described null sinks. Everything
 # started here is stopped by wine_session_stop (also on failure, through the caller's trap), by
 # process id or by prefix.
-# Expects BUILD_DIR to be set.
+# Expects BUILD_DIR to be set. `wine_session_start [folder]` keeps the prefix and the sound server's
+# run folder in that folder (by default BUILD_DIR).
 
 wine_session_pids=()
 # The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# The 32-bit loader, which runs only through user-mode emulation (tools/run_x86_smoke.sh).
+WINE32=/usr/lib/wine/wine
 
 wine_session_start() {
-  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  local folder=${1:-$BUILD_DIR}
+  export WINEPREFIX="$folder/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  export XDG_RUNTIME_DIR="$folder/run"
   # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
   # the sound tests record.
   export PULSE_LATENCY_MSEC=80
@@ -51,6 +55,7 @@ wine_session_start() {
     return 1
   fi
   wine_session_cjk_font
+  wine_session_unmanaged
 }
 
 # The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
@@ -61,6 +66,16 @@ wine_session_cjk_font() {
   { printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     printf '"メイリオ"="Noto Sans CJK JP"\r\n"Meiryo"="Noto Sans CJK JP"\r\n'
   } | iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
+  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
+}
+
+# No window manager runs on the virtual display: Wine would wait up to 2 s for one each time an activated
+# window hides or goes away (a modal menu, a dialog). Let Wine place and activate the windows itself.
+wine_session_unmanaged() {
+  local reg="$WINEPREFIX/unmanaged.reg"
+  [ -e "$reg" ] && return 0
+  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
+    iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
   "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
 }
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/base/susie_file_info.h"
+
 namespace g_t {
 
 // Input flags of the Susie calls: where the input is.
@@ -14,18 +16,7 @@ constexpr unsigned susie_input_memory = 1;  // a memory block of the given lengt
 // Output flag of GetFile: the destination is an out local-memory handle.
 constexpr unsigned susie_output_memory = 0x100;
 
-// One archive member as a plug-in lists it; the host passes these to the main program unchanged.
 #pragma pack(push, 1)
-struct susie_file_info_t {
-  char method[8];          // compression method, NUL-terminated within the field
-  uint32_t position;       // passed back to GetFile
-  uint32_t compsize;
-  uint32_t filesize;
-  uint32_t timestamp;      // seconds
-  char path[200];          // folder inside the archive
-  char filename[200];
-  uint32_t crc;
-};
 // What GetPictureInfo fills.
 struct susie_picture_info_t {
   int32_t left, top, width, height;
@@ -34,7 +25,6 @@ struct susie_picture_info_t {
   HLOCAL info;  // text information
 };
 #pragma pack(pop)
-static_assert(sizeof(susie_file_info_t) == 428, "the member record is a fixed wire layout");
 
 // Progress callback of the Susie interface.
 using susie_progress_t = int(WINAPI*)(int num, int denom, intptr_t data);

@@ -7,7 +7,8 @@ velkin_test(ch_div_engine_devices_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_
 set_tests_properties(ch_div_engine_devices_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(ch_div_engine_fatal_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_fatal_test.cpp
   DEPENDS ch_div_engine_probe TIMEOUT 180)
-set_tests_properties(ch_div_engine_fatal_test PROPERTIES RESOURCE_LOCK null_sink)
+# It also shows the activated fatal-error report, which would take the activation from the tests that need it.
+set_tests_properties(ch_div_engine_fatal_test PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")
 # The engine's per-sample steps, volume conversions and streaming rules, without devices.
 velkin_test(ch_div_engine_steps_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_steps_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/stream_rules_test.cpp LIBS velkin_ch_div_engine)

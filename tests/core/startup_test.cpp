@@ -6,33 +6,19 @@
 #include <string>
 
 #include "core/app/app_window.h"
+#include "core/base/app_name.h"
+#include "tests/support/main_program_names.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
+using g_t::test::main_program_names_t;
+using g_t::test::mutex_exists;
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
 
 const wchar_t* main_exe = L"velkin_player_x86.exe";
-
-std::wstring cut(std::wstring s, size_t capacity) {
-  if (s.size() >= capacity) s.resize(capacity - 1);
-  return s;
-}
-
-struct instance_names_t {
-  std::wstring cls, title, mutex;
-  explicit instance_names_t(const std::wstring& app)
-      : cls(cut(app + L"_app_window_t", 256)), title(cut(app + L"_app_window", 512)),
-        mutex(cut(L"Global\\" + app + L"_mutex", 512)) {}
-};
-
-bool mutex_exists(const std::wstring& name) {
-  HANDLE h = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-  if (h) ::CloseHandle(h);
-  return h != nullptr;
-}
 
 // Ends a running main program through its main loop; returns its exit code.
 DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
@@ -45,7 +31,7 @@ DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
 
 TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits) {
   sandbox_t box("first");
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   process_t first;
   ASSERT_TRUE(first.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
@@ -78,7 +64,7 @@ TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits
 // Plays the running instance: holds the mutex and a window of the application window's class.
 class stand_in_first_instance_t {
  public:
-  stand_in_first_instance_t(const instance_names_t& names, bool create_window) : names_(names) {
+  stand_in_first_instance_t(const main_program_names_t& names, bool create_window) : names_(names) {
     mutex_ = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
     WNDCLASSW wc = {};
     wc.lpfnWndProc = proc;
@@ -121,7 +107,7 @@ class stand_in_first_instance_t {
     }
     return ::DefWindowProcW(h, msg, wp, lp);
   }
-  instance_names_t names_;
+  main_program_names_t names_;
   HANDLE mutex_;
   HWND window_ = nullptr;
 };
@@ -133,7 +119,7 @@ TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) 
   std::string ini = "\xFF\xFE";
   for (char c : std::string("[application]\r\nver=2\r\ndpi=120\r\n")) ini += std::string{c, '\0'};
   g_t::test::write_file_bytes(box.user_dir() + L"config.ini", ini);
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   process_t p;
   ASSERT_TRUE(p.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
@@ -151,7 +137,7 @@ TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) 
 TEST(main_program, a_second_start_forwards_its_whole_command_line) {
   for (bool window_appears_late : {false, true}) {
     sandbox_t box("fwd");
-    instance_names_t names(box.app_name());
+    main_program_names_t names(box.app_name());
     stand_in_first_instance_t::received_count = 0;
     stand_in_first_instance_t first(names, !window_appears_late);
     std::wstring exe = box.install_main_program();
@@ -174,7 +160,7 @@ TEST(main_program, a_second_start_forwards_its_whole_command_line) {
 
 TEST(main_program, a_second_start_without_a_running_window_exits_without_forwarding) {
   sandbox_t box("nowin");
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
   process_t second;
   ASSERT_TRUE(second.start(box.install_main_program()));
@@ -200,7 +186,7 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     ::DeleteFileW(ini.c_str());
     if (c.as_folder) ::CreateDirectoryW(ini.c_str(), nullptr);
     else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
-    instance_names_t names(c.expected);
+    main_program_names_t names(c.expected);
     process_t p;
     ASSERT_TRUE(p.start(box.install_main_program())) << c.label;
     HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
@@ -246,6 +232,23 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   DWORD code = 0;
   ASSERT_TRUE(probe.wait(10000, &code));
   EXPECT_EQ(code, 3u);  // a fatal end is never reported as success
+}
+
+TEST(main_program, its_manifest_declares_windows_10_per_monitor_dpi_and_common_controls_6) {
+  std::wstring exe = g_t::without_long_prefix(g_t::get_module_dir()) + main_exe;
+  HMODULE image = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the loader's manifest
+  ASSERT_NE(found, nullptr);
+  std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(image, found))), ::SizeofResource(image, found));
+  ::FreeLibrary(image);
+  const char* const parts[] = {
+      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10: the true version is reported
+      ">true/pm</dpiAware>",
+      ">PerMonitor</dpiAwareness>",
+      "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+  };
+  for (const char* part : parts) EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
 }  // namespace

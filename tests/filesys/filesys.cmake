@@ -24,6 +24,8 @@ velkin_test(filesys_names_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/names_test.cpp
             LIBS velkin_filesys_test_support velkin_resources)
 velkin_test(filesys_resolve_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolve_test.cpp
             LIBS velkin_filesys_test_support velkin_resources DEPENDS filesys_probe TIMEOUT 180)
+# Its probe shows the activated fatal-error report, which would take the activation from the tests that need it.
+set_tests_properties(filesys_resolve_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(filesys_network_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/network_test.cpp
             LIBS velkin_filesys_test_support)
 velkin_test(filesys_children_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/children_test.cpp

@@ -16,22 +16,6 @@ namespace {
 
 namespace t = g_t::test;
 
-// What the screen shows in `area`, windows of other programs included.
-t::capture_t capture_screen(const RECT& area) {
-  const int w = area.right - area.left, h = area.bottom - area.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC mem = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = ::SelectObject(mem, bmp);
-  ::BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
-  t::capture_t shot = t::capture_dc(mem, w, h);
-  ::SelectObject(mem, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(mem);
-  ::ReleaseDC(nullptr, screen);
-  return shot;
-}
-
 TEST(controls_screenshot_test, every_control_draws_with_its_glows_on_screen) {
   t::init_com();
   const RECT place = {700, 600, 1220, 900};  // clear of the other tests' fixed windows
@@ -80,7 +64,7 @@ TEST(controls_screenshot_test, every_control_draws_with_its_glows_on_screen) {
   ASSERT_NE(down.shadow, nullptr) << "the pointer stayed on the arrow";
 
   const RECT area = {place.left - 20, place.top - 20, place.right + 20, place.bottom + 20};
-  t::capture_t shot = capture_screen(area);
+  t::capture_t shot = t::capture_screen(area);
   shot.save_bmp(g_t::get_module_dir() + L"ui_widgets_test.bmp");
 
   RECT tip_rect;

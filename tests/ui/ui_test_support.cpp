@@ -57,6 +57,21 @@ capture_t capture_window(HWND window) {
   return c;
 }
 
+capture_t capture_screen(const RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+  capture_t shot = capture_dc(mem, w, h);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return shot;
+}
+
 bool capture_t::save_bmp(const std::wstring& path) const {
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};

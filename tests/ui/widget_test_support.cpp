@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "core/async/message_hook.h"
+#include "core/async/message_loop.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/widgets/ui_clock.h"
 
 namespace g_t::test {
@@ -38,6 +41,32 @@ LRESULT CALLBACK plain_main_window_t::proc(HWND window, UINT message, WPARAM wpa
     if (message >= WM_APP && self->answer) return self->answer(message, wparam, lparam);
   }
   return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+void deliver(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  MSG msg = {};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wparam;
+  msg.lParam = lparam;
+  message_hook_mgr_t* hooks = message_hook_mgr_t::inst();
+  hooks->dispatch(&msg);
+  if (!hooks->handled) ::SendMessageW(window, message, wparam, lparam);
+}
+
+void pump_through_hooks() {
+  // Bounded: windows that keep posting to each other must not hang a failing test.
+  MSG msg;
+  for (int i = 0; i < 1000 && ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message != WM_QUIT; ++i)
+    message_loop_peek();
+}
+
+void activate(HWND window) {
+  for (int i = 0; i < 20; ++i) {
+    ::SetForegroundWindow(window);
+    pump_messages(20);
+    if (::GetActiveWindow() == window) return;
+  }
 }
 
 DWORD test_clock_t::now = 0;

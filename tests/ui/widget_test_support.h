@@ -28,6 +28,8 @@ class plain_main_window_t : public main_window_base_t {
   HWND get_handle() const override { return frame.get(); }
   int get_id() const override { return id; }
   int get_dpi() const override { return 96; }
+  HWND get_popup_handle() const override { return popup_host; }
+  void set_popup_locked(bool locked) override { popup_locked = locked; }
 
   // WM_COMMAND, WM_HSCROLL, WM_VSCROLL, WM_NCACTIVATE and WM_APP onwards, in order of arrival.
   std::vector<received_t> received;
@@ -37,6 +39,8 @@ class plain_main_window_t : public main_window_base_t {
 
   window_t frame;
   int id;
+  HWND popup_host = nullptr;  // stands in for the fly-out host's window
+  bool popup_locked = false;
 
  private:
   static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -55,5 +59,14 @@ class test_clock_t {
 };
 
 inline LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+
+// Hands a message to `window` as the program's loops do: the message hooks first, then the window
+// unless a hook took it.
+void deliver(HWND window, UINT message, WPARAM wparam = 0, LPARAM lparam = 0);
+// Handles the queued messages of the thread (up to 1000) through the hooks, as the main loop does.
+void pump_through_hooks();
+// Makes `window` the active window and lets the display's focus events arrive, so that they cannot
+// reorder the windows later.
+void activate(HWND window);
 
 }  // namespace g_t::test

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <mutex>
 #include <string>
 
 #include "core/base/app_name.h"
@@ -12,7 +13,11 @@
 
 namespace {
 
+// Both shutdown threads log at about the same time: one at a time, or Wine's appends can overwrite
+// each other.
 void log_line(const char* line) {
+  static std::mutex one_at_a_time;
+  std::lock_guard<std::mutex> hold(one_at_a_time);
   std::wstring path = g_t::get_module_dir() + L"child_probe.log";
   HANDLE f = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                            0, nullptr);
