@@ -37,7 +37,8 @@ class player_view_t::process_t {
   // Creates the pipe, starts the playback program and waits until that very process has connected,
   // then sends command 32. Starts are serialised process-wide. A child that ends or does not connect
   // within the command time-out is ended and the start throws failed_t; a pipe or process that
-  // cannot be created is fatal. On a fiber the start runs on a pool thread through a_wait.
+  // cannot be created is fatal. On a fiber the start runs on a pool thread through a_wait (which throws
+  // cancel_t for an operation cancelled meanwhile).
   process_t();
   explicit process_t(options_t options);
   process_t(const process_t&) = delete;

@@ -79,6 +79,8 @@ player_view_t::process_t::process_t(options_t options)
   try {
     a_wait([this] { start(); });
   } catch (...) {
+    // A start that completed for an operation cancelled meanwhile leaves no child behind.
+    if (process) kill_and_wait(process.get());
     ::DeleteCriticalSection(&handles_lock_);
     ::DeleteCriticalSection(&cs);
     throw;
