@@ -41,8 +41,6 @@ bool player_view_t::init_audio_outputs(void*) {
   return true;
 }
 
-void player_view_t::cleanup_tasktray() {}
-
 player_window_t::player_window_t(pane_host_t* mw) : mw(mw) {
   TRACE_ENTER();
   wid = window_index_of(mw);

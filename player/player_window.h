@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "filesys/path_t.h"
+#include "player/player_view.h"
 #include "ui/widgets/filled_window.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
@@ -23,31 +24,6 @@ class player_tool_window_t : public filled_window_t {
   // The strip's height for a pane `width` pixels wide: one row of buttons.
   int calc_height(int width) const;
   void reset() {}
-};
-
-class player_view_t : public filled_window_t {
- public:
-  player_view_t(HWND parent, int window_index);
-
-  // Plays one path; raises failed_t when its file is gone.
-  void set_path_async(path_t path, bool, bool, bool, int length);
-  // Plays a list; raises failed_t when the first file is gone.
-  void set_paths_async(path_t** list, int count);
-  void reset();
-  // Stores the player's state before the window goes away.
-  void on_exit_save();
-  // Fills the audio-output lists, the first time the player layout is shown.
-  bool init_audio_outputs(void* process);
-  // Removes the player's notification-area icon.
-  static void cleanup_tasktray();
-
-  // No folder, and the extension of its display name is on the setting `player_ignore_exts`.
-  static bool is_ignore_path(path_t* path);
-  // The same test against a ";"-separated list.
-  static bool is_ignored_name(const wchar_t* name, const std::wstring& ignore_exts);
-
-  std::vector<path_t> paths;  // what the view plays
-  bool audio_outputs_done = false;
 };
 
 class player_window_t : public toolkit_window_t {
