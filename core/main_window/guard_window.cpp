@@ -17,20 +17,10 @@ guard_window_t::guard_window_t(main_window_t* mw) : thread_window_t(mw) {
 guard_window_t::~guard_window_t() { stop(); }
 
 HWND guard_window_t::create_window() {
-  WNDCLASSW wc = {};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-  wc.hCursor = ::LoadCursorW(nullptr, IDC_WAIT);
-  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH));
-  wc.lpszClassName = L"guard_window_t";
-  ::RegisterClassW(&wc);
-  HWND h = nullptr;
-  TRACE_AS(h = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"guard_window_t", L"", WS_POPUP, -10000, -10000, 16,
-                                 16, mw->get_handle(), nullptr, ::GetModuleHandleW(nullptr), nullptr),
-           "handle.reset( ::CreateWindowEx( WS_EX_LAYERED|WS_EX_TOOLWINDOW, L\"guard_window_t\", L\"\", WS_POPUP, "
-           "-10000, -10000, 16, 16, mw->handle, nullptr, ::GetModuleHandle( nullptr ), nullptr ) )");
+  register_thread_window_class(L"guard_window_t", IDC_WAIT, BLACK_BRUSH);
+  HWND h = create_thread_window(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"guard_window_t", mw->get_handle(),
+                                "handle.reset( ::CreateWindowEx( WS_EX_LAYERED|WS_EX_TOOLWINDOW, L\"guard_window_t\", L\"\", WS_POPUP, "
+                                "-10000, -10000, 16, 16, mw->handle, nullptr, ::GetModuleHandle( nullptr ), nullptr ) )");
   ::SetLayeredWindowAttributes(h, 0, 100, LWA_ALPHA);
   return h;
 }
@@ -95,11 +85,6 @@ LRESULT guard_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case WM_NCACTIVATE:
       ::SendNotifyMessageW(mw->get_handle(), WM_NCACTIVATE, wparam, 0);
-      break;
-    case WM_CLOSE:
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
       break;
   }
   return thread_window_t::on_message(message, wparam, lparam);

@@ -17,6 +17,26 @@ RECT client_rect_on_screen(HWND window) {
   return r;
 }
 
+void register_thread_window_class(const wchar_t* name, const wchar_t* cursor, int background) {
+  WNDCLASSW wc = {};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = ::DefWindowProcW;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
+  wc.hCursor = ::LoadCursorW(nullptr, cursor);
+  wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(background));
+  wc.lpszClassName = name;
+  ::RegisterClassW(&wc);
+}
+
+HWND create_thread_window(DWORD ex_style, const wchar_t* name, HWND owner, const char* expression) {
+  HWND h = nullptr;
+  TRACE_AS(h = ::CreateWindowExW(ex_style, name, L"", WS_POPUP, -10000, -10000, 16, 16, owner, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr),
+           expression);
+  return h;
+}
+
 void thread_window_t::start() {
   unsigned id = 0;
   TRACE_AS(thread.reset(reinterpret_cast<HANDLE>(::_beginthreadex(nullptr, 0, thread_proc, this, 0, &id))),
@@ -87,6 +107,12 @@ LRESULT CALLBACK thread_window_t::subclass_proc(HWND window, UINT message, WPARA
       for (UINT_PTR id = 0; id < 32; ++id)
         if (wparam & (1u << id)) ::KillTimer(window, id);
       return 0;
+    // The window lives as long as its thread's loop: only the owner's stop ends it. No system menu either.
+    case WM_CLOSE:
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
+      break;
   }
   return w->on_message(message, wparam, lparam);
 }

@@ -63,4 +63,12 @@ class thread_window_t {
 // The main window's client area in screen coordinates (any thread).
 RECT client_rect_on_screen(HWND window);
 
+// Registers a thread window's class named like its type: default procedure, the application icon, the
+// system cursor `cursor`, the stock `background` brush (NULL_BRUSH: none).
+void register_thread_window_class(const wchar_t* name, const wchar_t* cursor, int background);
+
+// Creates a thread window's window, owned by the main window, off screen at 16 x 16; fatal on failure
+// with `expression`, the creating statement's text.
+HWND create_thread_window(DWORD ex_style, const wchar_t* name, HWND owner, const char* expression);
+
 }  // namespace g_t
