@@ -3,6 +3,7 @@
 // their keys, the Alt key's menu selection, and input that no binding takes.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <windowsx.h>
 
 #include <vector>
 
@@ -153,6 +154,20 @@ TEST_F(main_window_shortcuts, a_click_whose_double_click_is_bound_waits_and_a_do
   ::Sleep(wait + 100);
   run_until([] { return false; }, 200);
   EXPECT_EQ(frame.count(611), 0);
+}
+
+TEST_F(main_window_shortcuts, a_pane_command_of_a_click_carries_the_click_on_the_screen_and_reaches_only_its_pane) {
+  bind({binding(1010, WM_RBUTTONUP, 0), binding(2010, WM_RBUTTONUP, 0)});
+  HWND view = w->filelist_window->view->hwnd();
+  command_recorder_t filelist(w->filelist_window->hwnd(), {1010}), viewer(w->viewer_window->hwnd(), {2010});
+  const LPARAM at = point_at(view);
+  EXPECT_TRUE(hook(view, WM_RBUTTONUP, 0, at));
+  EXPECT_EQ(filelist.count(1010), 1);
+  EXPECT_EQ(viewer.count(2010), 0);  // the viewer's commands go to the viewer only from its view
+  POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+  ::ClientToScreen(view, &screen);
+  EXPECT_EQ(GET_X_LPARAM(filelist.last_lparam()), screen.x);
+  EXPECT_EQ(GET_Y_LPARAM(filelist.last_lparam()), screen.y);
 }
 
 TEST_F(main_window_shortcuts, a_held_key_repeats_a_page_command_but_runs_close_window_once) {
