@@ -28,4 +28,5 @@ velkin_test(main_window_busy_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_
 set_tests_properties(main_window_busy_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
 velkin_test(main_window_exit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_exit_test.cpp
   DEPENDS velkin_player_x86 TIMEOUT 180)
-set_tests_properties(main_window_exit_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The real program starts the overlay process, whose control window has one fixed name.
+set_tests_properties(main_window_exit_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
