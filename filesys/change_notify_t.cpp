@@ -37,6 +37,20 @@ constexpr UINT path_buffer = 32768;  // the longest path the system knows
 
 bool is_empty_idl(const ITEMIDLIST* list) { return !list || !list->mkid.cb; }
 
+// Whether a path text that may have been cut at MAX_PATH still ends with the list's last item: some
+// shells cut long paths silently, and a cut path names another item.
+bool ends_with_last_item(const ITEMIDLIST* list, const wchar_t* text, size_t n) {
+  if (n < MAX_PATH - 1) return true;
+  PWSTR name = nullptr;
+  if (FAILED(::SHGetNameFromIDList(list, SIGDN_PARENTRELATIVEPARSING, &name)) || !name) return false;
+  std::wstring last(name);
+  ::CoTaskMemFree(name);
+  if (!last.empty() && last.back() == L'\\') last.pop_back();
+  if (last.empty() || last.size() > n) return false;
+  const wchar_t* tail = text + n - last.size();
+  return _wcsnicmp(tail, last.c_str(), last.size()) == 0 && (tail == text || tail[-1] == L'\\');
+}
+
 // The list's file-system path without a trailing backslash; empty when it has none or when it does not
 // fit the event's text.
 void path_of(const ITEMIDLIST* list, wchar_t (&out)[change_notify_t::path_capacity]) {
@@ -46,7 +60,7 @@ void path_of(const ITEMIDLIST* list, wchar_t (&out)[change_notify_t::path_capaci
   if (!::SHGetPathFromIDListEx(list, text.data(), path_buffer, GPFIDL_DEFAULT)) return;
   size_t n = wcslen(text.c_str());
   if (n && text[n - 1] == L'\\') --n;
-  if (n >= change_notify_t::path_capacity) return;
+  if (n >= change_notify_t::path_capacity || !ends_with_last_item(list, text.c_str(), n)) return;
   std::memcpy(out, text.data(), n * sizeof(wchar_t));
   out[n] = 0;
 }

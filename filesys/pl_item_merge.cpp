@@ -94,6 +94,12 @@ bool filesys_t::update_pl_item_children(pl_item_t* node, std::vector<gc_result_t
     ~guard_t() { gc_result_t::free_all(fresh); }
   } guard{fresh};
 
+  // Each plain result's place in the listing, which a later sort by "none" returns to.
+  std::unordered_map<const gc_result_t*, int32_t> list_pos;
+  int32_t plain_count = 0;
+  for (const gc_result_t* record : fresh)
+    if (is_plain(record)) list_pos[record] = plain_count++;
+
   // The folder orders are sorted before the lock: the sort examines links and waits for pool threads.
   pl_sort_mode_t own, effective;
   {
@@ -106,10 +112,6 @@ bool filesys_t::update_pl_item_children(pl_item_t* node, std::vector<gc_result_t
                         own == pl_sort_name ? sort_t::mode_path_name : sort_t::mode_path_text);
 
   lock_t l(cs);
-  std::vector<int32_t> list_pos(fresh.size(), 0);
-  int32_t plain_count = 0;
-  for (size_t i = 0; i < fresh.size(); ++i)
-    if (is_plain(fresh[i])) list_pos[i] = plain_count++;
   node->is_update_failed = 0;
 
   std::vector<pl_item_t*> current;
@@ -134,9 +136,9 @@ bool filesys_t::update_pl_item_children(pl_item_t* node, std::vector<gc_result_t
       pl_item_t* child = index.find(&record->path, false);
       if (child && !child->is_placeholder) {
         child->is_stale = 0;
-        refresh_child(child, record, list_pos[i]);
+        refresh_child(child, record, list_pos[record]);
       } else {
-        node->add_child(make_entry(record, list_pos[i]));
+        node->add_child(make_entry(record, list_pos[record]));
       }
     }
     for (size_t i = 0; i + 1 < node->children.size();) {
@@ -163,14 +165,14 @@ bool filesys_t::update_pl_item_children(pl_item_t* node, std::vector<gc_result_t
     pl_item_t* child = index.find(&record->path, true);
     if (child) {
       child->is_stale = 0;
-      refresh_child(child, record, list_pos[i]);
+      refresh_child(child, record, list_pos[record]);
     } else {
-      child = make_entry(record, list_pos[i]);
+      child = make_entry(record, list_pos[record]);
       child->parent = node;
     }
     laid_out.push_back(child);
   }
-  placeholder->list_pos = static_cast<int32_t>(laid_out.size());
+  placeholder->list_pos = static_cast<int32_t>(laid_out.size());  // its index
   laid_out.push_back(placeholder);
   node->children.swap(laid_out);
   for (pl_item_t* child : current)

@@ -54,6 +54,10 @@ void filesys_t::flush_update_pl_item_async() {
     } catch (const failed_t&) {
       // The node is marked as failed; its views hear of it like of any change.
     }
+    {
+      lock_t l(cs);
+      ++node->change_count;
+    }
     push_on_update_pl_item(node);
     node->release();
   }

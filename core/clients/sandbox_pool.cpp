@@ -198,12 +198,19 @@ bool sandbox_t::is_busy(process_t* host) {
 bool sandbox_t::hold_for_shell_change() {
   TRACE_ENTER();
   lock_t l(lock);
-  std::vector<process_t*> hosts = all_hosts();
-  for (process_t* host : hosts)
-    if (is_busy(host)) return false;
-  // A thread that picks one of them from now on waits until the mark is cleared.
-  for (process_t* host : hosts) {
+  // Each mark is set inside the host's own lock: a thread that takes the lock afterwards sees it and
+  // waits until it is cleared; a host whose lock is held by another thread is busy.
+  for (process_t* host : all_hosts()) {
+    if (!::TryEnterCriticalSection(&host->lock)) {
+      for (process_t* held : shell_change_held_) {
+        held->hold = false;
+        held->drop_ref();
+      }
+      shell_change_held_.clear();
+      return false;
+    }
     host->hold = true;
+    ::LeaveCriticalSection(&host->lock);
     host->add_ref();
     shell_change_held_.push_back(host);
   }
