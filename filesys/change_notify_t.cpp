@@ -35,8 +35,6 @@ constexpr LONG watched_events = SHCNE_RENAMEITEM | SHCNE_CREATE | SHCNE_DELETE |
 
 constexpr UINT path_buffer = 32768;  // the longest path the system knows
 
-bool is_empty_idl(const ITEMIDLIST* list) { return !list || !list->mkid.cb; }
-
 // Whether a path text that may have been cut at MAX_PATH still ends with the list's last item: some
 // shells cut long paths silently, and a cut path names another item.
 bool ends_with_last_item(const ITEMIDLIST* list, const wchar_t* text, size_t n) {
@@ -122,7 +120,7 @@ void change_notify_t::retrieve(WPARAM wparam, LPARAM lparam) {
   ++released_count;
 
   if (!config_params_t::inst()->change_notify) return;
-  if ((p.event == SHCNE_UPDATEITEM || p.event == SHCNE_UPDATEDIR) && !is_empty_idl(p.idl1.get()))
+  if ((p.event == SHCNE_UPDATEITEM || p.event == SHCNE_UPDATEDIR) && !is_empty_idlist(p.idl1.get()))
     ::SetTimer(front_wnd.get(), overlay_timer, overlay_delay_ms, nullptr);
   pending_.push_back(std::move(p));
 }

@@ -15,22 +15,17 @@
 
 namespace g_t {
 
-namespace {
-
-// The target of an assigned playlist entry; false for a virtual folder.
-bool entry_target(filesys_t* fs, path_t* path, path_t& out) {
-  lock_t l(fs->cs);
+bool filesys_t::get_pl_entry_target(path_t* path, path_t& out) {
+  lock_t l(cs);
   if (!path->pl_item || !path->pl_item->is_path_assign) return false;
   out = path->pl_item->path;
   return true;
 }
 
-}  // namespace
-
 void* filesys_t::get_file_data(path_t* path, int* size) {
   *size = 0;
   path_t target;
-  if (path->is_pl_item) return entry_target(this, path, target) ? get_file_data(&target, size) : nullptr;
+  if (path->is_pl_item) return get_pl_entry_target(path, target) ? get_file_data(&target, size) : nullptr;
   if (path->attributes & SFGAO_LINK) return expand_link(&target, path) ? get_file_data(&target, size) : nullptr;
   if (path->is_archive_member()) return get_file_data_susie(path, size);
 
@@ -55,7 +50,7 @@ bool filesys_t::get_file_type(path_t* path, path_wstring_t* out) {
   out->clear();
   path_t target;
   if (path->is_pl_item) {
-    if (entry_target(this, path, target)) get_file_type(&target, out);
+    if (get_pl_entry_target(path, target)) get_file_type(&target, out);
     return true;
   }
   if (path->is_archive_member()) {

@@ -43,19 +43,12 @@ bool read_open(HANDLE file, found_t& out, bool size) {
   return true;
 }
 
-bool entry_target(filesys_t* fs, path_t* path, path_t& out) {
-  lock_t l(fs->cs);
-  if (!path->pl_item || !path->pl_item->is_path_assign) return false;
-  out = path->pl_item->path;
-  return true;
-}
-
 }  // namespace
 
 bool filesys_t::get_file_info(path_t* path, file_info_t* out) {
   *out = file_info_t();
   path_t target;
-  if (path->is_pl_item) return entry_target(this, path, target) ? get_file_info(&target, out) : true;
+  if (path->is_pl_item) return get_pl_entry_target(path, target) ? get_file_info(&target, out) : true;
   if (path->is_archive_member()) return get_member_info(path, out);
   std::wstring real = get_real_path(path);
   found_t found;

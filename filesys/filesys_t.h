@@ -407,6 +407,8 @@ class filesys_t {
   // Archive members inside resolved paths (their archives' listings).
   bool resolve_archive_member(path_t& out);
   uint32_t get_member_attributes(path_t* path);
+  // A copy of the target of the playlist entry a path names; false for a virtual folder.
+  bool get_pl_entry_target(path_t* path, path_t& out);
   // Size, times and type of an archive member; false when its archive cannot be listed.
   bool get_member_info(path_t* path, file_info_t* out);
   // The children of a folder level inside an archive.

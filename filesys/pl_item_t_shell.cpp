@@ -15,10 +15,8 @@ namespace {
 
 constexpr uint32_t renamed_attributes = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_STREAM | SFGAO_LINK | SFGAO_STORAGE;
 
-bool is_empty_idl(const ITEMIDLIST* list) { return !list || !list->mkid.cb; }
-
 bool same_idl(const ITEMIDLIST* a, const ITEMIDLIST* b) {
-  if (is_empty_idl(a) || is_empty_idl(b)) return is_empty_idl(a) && is_empty_idl(b);
+  if (is_empty_idlist(a) || is_empty_idlist(b)) return is_empty_idlist(a) && is_empty_idlist(b);
   return ::ILIsEqual(a, b) != FALSE;
 }
 
@@ -113,7 +111,7 @@ bool pl_item_t::rename_by_idl(const ITEMIDLIST* old_idl, const ITEMIDLIST* new_i
       // The new item as its folder shows it.
       com_ptr_t<IShellFolder> folder;
       PCUITEMID_CHILD last = nullptr;
-      if (is_empty_idl(new_idl) ||
+      if (is_empty_idlist(new_idl) ||
           FAILED(::SHBindToParent(new_idl, IID_IShellFolder, folder.put_void(), &last)))
         return;
       SFGAOF attributes = renamed_attributes;

@@ -15,11 +15,9 @@ namespace g_t {
 
 namespace {
 
-bool is_empty_idl(const ITEMIDLIST* list) { return !list || !list->mkid.cb; }
-
 // Whether the list's first item alone is the list `single`.
 bool first_item_is(const ITEMIDLIST* list, const ITEMIDLIST* single) {
-  if (is_empty_idl(single)) return false;
+  if (is_empty_idlist(single)) return false;
   UINT cb = list->mkid.cb;
   std::vector<BYTE> first(cb + sizeof(USHORT), 0);
   std::memcpy(first.data(), list, cb);
@@ -31,9 +29,9 @@ bool first_item_is(const ITEMIDLIST* list, const ITEMIDLIST* single) {
 ITEMIDLIST* filesys_t::normalize_notify_idl(const ITEMIDLIST* list) {
   if (!list) return nullptr;
   const ITEMIDLIST* desktop = known_folder_idls[0];
-  if (is_empty_idl(desktop) ? is_empty_idl(list) : (!is_empty_idl(list) && ::ILIsEqual(list, desktop)))
+  if (is_empty_idlist(desktop) ? is_empty_idlist(list) : (!is_empty_idlist(list) && ::ILIsEqual(list, desktop)))
     return nullptr;
-  if (!is_empty_idl(list) && !is_empty_idl(ILNext(list)) && first_item_is(list, desktop))
+  if (!is_empty_idlist(list) && !is_empty_idlist(ILNext(list)) && first_item_is(list, desktop))
     return clone_idlist(ILNext(list));
   return clone_idlist(list);
 }

@@ -118,9 +118,16 @@ TEST_F(file_info, a_query_saved_twice_in_other_case_is_kept_and_announced_once) 
     g_t::lock_t l(fs->cs);
     fs->ev_items.clear();
   }
+  // A node that shows the saved searches lists them again.
+  g_t::pl_item_t* searches = g_t::test::add_assigned(tree.root, L"<Everything>");
+  ASSERT_NE(searches, nullptr);
   fs->add_ev_item(L"Music ext:mp3");
   fs->add_ev_item(L"music EXT:MP3");
   EXPECT_EQ(fs->ev_items, (std::vector<std::wstring>{L"Music ext:mp3"}));
+  {
+    g_t::lock_t l(fs->cs);
+    EXPECT_EQ(fs->update_queue, std::vector<g_t::pl_item_t*>{searches});
+  }
   EXPECT_EQ(views.calls, (std::vector<std::string>{"ev filelist w0", "ev address0 w0", "ev address1 w0",
                                                    "ev tree0 w0 +tree0 +fs", "ev tree1 w0 +tree1 +fs"}));
   views.calls.clear();

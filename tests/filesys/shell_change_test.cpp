@@ -119,6 +119,45 @@ TEST_F(shell_change, a_watched_folders_node_follows_new_renamed_and_deleted_item
   EXPECT_GT(views.count("pl pane"), 0u);
 }
 
+TEST_F(shell_change, a_rename_known_only_by_its_lists_renames_the_nodes_assigned_to_the_old_list) {
+  std::wstring dir = folder(L"by_list", {L"a.txt"});
+  pl_item_t* node = g_t::test::add_assigned(tree.root, dir);
+  ASSERT_NE(node, nullptr);
+  ASSERT_TRUE(fs->update_pl_item_block(node, true));
+  pl_item_t* a = find_named(node, L"a.txt");
+  ASSERT_NE(a, nullptr);
+  {
+    g_t::lock_t l(fs->cs);
+    tree.root->current_name = node->unique_name;
+    node->current_name.assign(L"a.txt");
+  }
+  const uint32_t changes = node->change_count;
+  const std::wstring renamed = base + L"by_list2";
+  ASSERT_TRUE(::MoveFileW(dir.c_str(), renamed.c_str()));
+  g_t::co_idlist_ptr_t new_list(::ILCreateFromPathW(renamed.c_str()));
+  ASSERT_NE(new_list.get(), nullptr);
+
+  change_notify_t::cn_event_t ev = {};
+  ev.event = SHCNE_RENAMEFOLDER;
+  {
+    g_t::lock_t l(fs->cs);
+    ev.idl1 = g_t::clone_idlist(node->path.idl.get());
+  }
+  ev.idl2 = fs->normalize_notify_idl(new_list.get());
+  fs->on_shell_change(&ev);  // no path texts: the lists decide
+  change_notify_t::free_event(ev);
+
+  g_t::lock_t l(fs->cs);
+  EXPECT_STREQ(node->unique_name.c_str(), L"by_list2");
+  EXPECT_STREQ(node->name.c_str(), L"by_list2");
+  EXPECT_STREQ(tree.root->current_name.c_str(), L"by_list2");  // the parent's current child follows
+  EXPECT_EQ(_wcsicmp(node->path.get_fs_path(), renamed.c_str()), 0);
+  EXPECT_EQ(_wcsicmp(a->path.get_fs_path(), (renamed + L"\\a.txt").c_str()), 0);
+  EXPECT_TRUE(starts_with(a->path.path.c_str(), std::wstring(node->path.path.c_str()) + L"\\"));
+  EXPECT_GT(node->change_count, changes);
+  EXPECT_TRUE(link.is_dirty(g_t::saver_playlist));
+}
+
 TEST_F(shell_change, receivers_hear_a_rename_in_order_once_per_window_in_use_with_both_paths) {
   // A drive and two folders.
   const std::wstring top = L"C:\\shell_change_" + std::to_wstring(::GetCurrentProcessId());
