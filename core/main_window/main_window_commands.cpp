@@ -21,6 +21,7 @@
 #include "panes/playlist/playlist_window.h"
 #include "player/player_window.h"
 #include "settings/config_window.h"
+#include "settings/main_windows.h"
 #include "ui/device/language.h"
 
 namespace g_t {
@@ -36,6 +37,21 @@ void for_each_window_in_use(void (*f)(main_window_t* w, int arg), int arg) {
     f(w, arg);
   }
 }
+
+// What the settings panes make every main window in use do.
+class in_use_windows_t : public main_windows_t {
+ public:
+  void change_dpi() override {
+    for_each_window_in_use([](main_window_t* w, int dpi) { w->change_dpi(dpi, 0, nullptr); },
+                           config_params_t::inst()->dpi);
+  }
+  void update_shortcut() override {
+    for_each_window_in_use([](main_window_t* w, int) { w->update_shortcut(); }, 0);
+  }
+};
+
+in_use_windows_t in_use_windows;
+const bool in_use_windows_set = (main_windows_t::set(&in_use_windows), true);
 
 }  // namespace
 

@@ -21,6 +21,8 @@
 #include "panes/playlist/playlist_window.h"
 #include "player/player_window.h"
 #include "settings/config_window.h"
+#include "settings/main_windows.h"
+#include "ui/device/dpi.h"
 #include "tests/core/command_recorder.h"
 #include "tests/core/main_window_support.h"
 #include "ui/device/language.h"
@@ -232,17 +234,27 @@ TEST_F(main_window_commands, the_settings_command_makes_the_one_settings_window_
   EXPECT_STREQ(name, L"config_window_t");
   EXPECT_TRUE(::IsWindowVisible(settings->hwnd()));
 
-  // Closed (hidden) or minimised, the next command brings the same window back, and goes on to the panes.
-  ::SendMessageW(settings->hwnd(), WM_CLOSE, 0, 0);
-  EXPECT_FALSE(::IsWindowVisible(settings->hwnd()));
+  // Minimised, the next command restores the same window, also when another main window asks, and goes
+  // on to the panes.
   command_recorder_t filelist(w->filelist_window->hwnd());
+  ::ShowWindow(settings->hwnd(), SW_MINIMIZE);
   EXPECT_EQ(send(10), 0);
   EXPECT_EQ(g_t::config_window_t::current(), settings);
+  EXPECT_FALSE(::IsIconic(settings->hwnd()));
   EXPECT_TRUE(::IsWindowVisible(settings->hwnd()));
   EXPECT_EQ(filelist.count(10), 1);
-  ::ShowWindow(settings->hwnd(), SW_MINIMIZE);
+  main_window_t* second = new_window();
+  ::SendMessageW(second->get_handle(), WM_COMMAND, 10, 0);
+  EXPECT_EQ(g_t::config_window_t::current(), settings);
+  EXPECT_EQ(settings->mw, w);
+  close(second);
+  // Closing it destroys it; the next command builds a new one.
+  ::SendMessageW(settings->hwnd(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(g_t::config_window_t::current(), nullptr);
+  EXPECT_EQ(::FindWindowW(L"config_window_t", L"config"), nullptr);
   send(10);
-  EXPECT_FALSE(::IsIconic(settings->hwnd()));
+  settings = g_t::config_window_t::current();
+  ASSERT_NE(settings, nullptr);
 
   // It goes with the window that made it.
   main_window_t* maker = new_window();
@@ -259,6 +271,52 @@ TEST_F(main_window_commands, the_settings_command_makes_the_one_settings_window_
   close(maker);
   EXPECT_TRUE(run_until([maker] { return !in_list(maker); }));
   EXPECT_EQ(g_t::config_window_t::current(), nullptr);
+}
+
+TEST_F(main_window_commands, the_settings_panes_relay_out_every_window_in_use_and_never_the_spare) {
+  main_window_t* second = new_window();
+  wait_for_spare();
+  main_window_t* spare = first_in_state(main_window_t::state_spare);
+  ASSERT_NE(spare, nullptr);
+  const int spare_dpi = spare->get_dpi();
+  const int monitor = g_t::dpi_t::inst()->get_dpi(w->get_handle());
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  struct case_t {
+    int dpi, is_abs, effective;
+  };
+  for (const case_t& c : {case_t{120, 1, 120}, case_t{144, 0, 144 * monitor / 96}, case_t{96, 0, monitor}}) {
+    settings->dpi = c.dpi;
+    settings->is_dpi_abs = c.is_abs;
+    g_t::main_windows_t::inst()->change_dpi();
+    EXPECT_EQ(w->get_dpi(), c.effective) << c.dpi << (c.is_abs ? " absolute" : " relative");
+    EXPECT_EQ(second->get_dpi(), c.effective) << c.dpi;
+    EXPECT_EQ(spare->get_dpi(), spare_dpi) << c.dpi;
+  }
+  settings->is_dpi_abs = 0;
+
+  // A binding added for the settings command shows in the menus of both windows in use.
+  const int saved_size = settings->keys_size;
+  g_t::key_t binding;
+  binding.command = 10;
+  binding.message = WM_KEYDOWN;
+  binding.subcode = VK_F12;
+  binding.ctrl = 1;
+  std::copy_backward(settings->keys, settings->keys + saved_size, settings->keys + saved_size + 1);
+  settings->keys[0] = binding;
+  settings->keys_size = saved_size + 1;
+  g_t::main_windows_t::inst()->update_shortcut();
+  wchar_t text[g_t::key_text_capacity];
+  binding.to_str(text);
+  for (main_window_t* x : {w, second}) {
+    const popupmenu_t* main_menu = menu_of(x->filelist_window->menubar.get(), 0);
+    for (const popupmenu_t::item_t& item : main_menu->items)
+      if (item.id == 10) EXPECT_EQ(item.shortcut, text);
+  }
+  std::copy(settings->keys + 1, settings->keys + saved_size + 1, settings->keys);
+  settings->keys[saved_size] = g_t::key_t{};
+  settings->keys_size = saved_size;
+  g_t::main_windows_t::inst()->update_shortcut();
+  close(second);
 }
 
 TEST_F(main_window_commands, close_window_releases_the_window) {
