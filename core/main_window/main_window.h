@@ -47,6 +47,7 @@ class progress_window_t;
 class message_window_t;
 class menubar_t;
 class shadow_window_t;
+class main_windows_t;
 
 class main_window_t final : public message_hook_t, public pane_host_t, public request_window_t {
  public:
@@ -76,8 +77,11 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   // The window for a request of the application window: a clone of the active window, or a new one in
   // use; null when no index is free.
   static main_window_t* window_for_request();
-  // Gives the application window, the command line and the message loop their main-window answers.
+  // Gives the application window, the command line, the message loop and the settings panes their
+  // main-window answers.
   static void install_seams();
+  // What the settings panes make every window in use do (main_window_commands.cpp).
+  static main_windows_t* windows_in_use();
 
   // --- Lifetime (main_window_lifetime.cpp).
   // A window in use that looks like this one, placed beside it; null when 16 windows exist.

@@ -50,10 +50,13 @@ class in_use_windows_t : public main_windows_t {
   }
 };
 
-in_use_windows_t in_use_windows;
-const bool in_use_windows_set = (main_windows_t::set(&in_use_windows), true);
 
 }  // namespace
+
+main_windows_t* main_window_t::windows_in_use() {
+  static in_use_windows_t windows;
+  return &windows;
+}
 
 bool main_window_t::run_command(int command) {
   TRACE_ENTER();

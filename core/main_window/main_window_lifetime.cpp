@@ -233,6 +233,8 @@ void main_window_t::shutdown() {
   viewer_window->view->set_to_cursor_memory();
   player_window->view->on_exit_save();
   player_view_t::cleanup_tasktray();
+  // An open settings window commits its panes and writes the settings first: leaving it never cancels.
+  delete config_window_t::current();
   // The program's own steps: the saver link's last send, then the settings.
   run_shutdown_steps();
   // The file cache of extracted archive members goes here when the file system has one.

@@ -8,6 +8,7 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/progress_window.h"
+#include "settings/main_windows.h"
 #include "ui/device/language.h"
 
 namespace g_t {
@@ -62,6 +63,7 @@ void open_request(open_request_t&& request) {
 void main_window_t::install_seams() {
   app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
   set_open_request_handler(open_request);
+  main_windows_t::set(windows_in_use());
   set_loop_failure_notice([](const wchar_t* key) { info_window_t::info(language_t::inst()->get_text(key)); });
   // An operation's blocking calls keep the busy indicator of every window it works for.
   set_progress_link([](int wid, fiber_t* f, bool attach) {

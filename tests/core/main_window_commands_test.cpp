@@ -26,6 +26,7 @@
 #include "tests/core/command_recorder.h"
 #include "tests/core/main_window_support.h"
 #include "ui/device/language.h"
+#include "ui/device/ui_settings.h"
 #include "ui/widgets/menubar.h"
 
 namespace {
@@ -294,7 +295,13 @@ TEST_F(main_window_commands, the_settings_panes_relay_out_every_window_in_use_an
   }
   settings->is_dpi_abs = 0;
 
-  // A binding added for the settings command shows in the menus of both windows in use.
+  // A binding added for the settings command shows in the menus of both windows in use; the menus read
+  // the bindings as the program lets them.
+  auto saved_reader = g_t::g_setting_keys;
+  g_t::g_setting_keys = [] {
+    g_t::config_params_t* params = g_t::config_params_t::inst();
+    return g_t::key_bindings_t{params->keys, params->keys_size};
+  };
   const int saved_size = settings->keys_size;
   g_t::key_t binding;
   binding.command = 10;
@@ -316,6 +323,7 @@ TEST_F(main_window_commands, the_settings_panes_relay_out_every_window_in_use_an
   settings->keys[saved_size] = g_t::key_t{};
   settings->keys_size = saved_size;
   g_t::main_windows_t::inst()->update_shortcut();
+  g_t::g_setting_keys = saved_reader;
   close(second);
 }
 

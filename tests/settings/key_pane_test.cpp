@@ -203,6 +203,7 @@ TEST_F(key_pane_test, one_input_binds_to_two_commands_and_delete_removes_the_fir
 
 TEST(key_commands, pattern_labels_carry_the_names_and_counts) {
   g_t::config_params_t* settings = g_t::config_params_t::inst();
+  std::wstring saved_name = settings->commands[0][0];
   wcscpy(settings->commands[0][0], L"name");
   const g_t::language_t* texts = g_t::language_t::inst();
   std::vector<g_t::key_command_t> commands = g_t::key_commands(texts, settings);
@@ -226,6 +227,7 @@ TEST(key_commands, pattern_labels_carry_the_names_and_counts) {
   EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
   EXPECT_EQ(commands.front().id, 8);
   EXPECT_EQ(commands.back().id, 5013);
+  wcscpy(settings->commands[0][0], saved_name.c_str());
 }
 
 }  // namespace

@@ -64,7 +64,11 @@ TEST(settings_program, the_settings_command_opens_one_window_that_closes_and_wri
   EXPECT_TRUE(g_t::test::wait_until(5000, [&] { return !::IsIconic(config); }));
   EXPECT_EQ(windows_of(program.id(), L"config_window_t").size(), 1u);
 
-  // Translucency off, and Alt+A bound to the first command of the key tree.
+  // A face chosen without the list telling (only the commit on closing stores it), translucency off, and
+  // Alt+A bound to the first command of the key tree.
+  HWND font_pane = ::FindWindowExW(config, nullptr, L"config_pain_font_t", nullptr);
+  ASSERT_NE(font_pane, nullptr);
+  ::SendMessageW(::FindWindowExW(font_pane, nullptr, L"COMBOBOX", nullptr), CB_SETCURSEL, 1, 0);
   HWND translucency = ::FindWindowExW(config, nullptr, L"config_pain_transparent_t", nullptr);
   ASSERT_NE(translucency, nullptr);
   ::SendMessageW(translucency, WM_COMMAND, 1, 0);
@@ -80,11 +84,22 @@ TEST(settings_program, the_settings_command_opens_one_window_that_closes_and_wri
   ::SendMessageW(field, WM_SYSKEYDOWN, 'A', 0x20000001);
   ::SendMessageW(keys, WM_COMMAND, 2, 0);
 
-  // Closing the owner closes the settings window, which writes what the panes hold.
+  // The other window goes first; closing the owner, the last window, closes the settings window, which
+  // writes what the panes hold.
+  ::PostMessageW(second, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(g_t::test::wait_until(20000, [&] { return windows_of(program.id(), L"main_window_t").size() == 1; }));
+  EXPECT_TRUE(::IsWindowVisible(config));
   ::PostMessageW(owner, WM_CLOSE, 0, 0);
   EXPECT_TRUE(g_t::test::wait_until(20000, [&] { return !::IsWindow(config); }));
+  DWORD code = 0xFFFF;
+  EXPECT_TRUE(program.wait(20000, &code));
+  EXPECT_EQ(code, 0u);
   const std::wstring config_ini = box.user_dir() + L"config.ini", keys_ini = box.user_dir() + L"keys.ini";
   EXPECT_EQ(::GetPrivateProfileIntW(L"application", L"is_transparent", 7, config_ini.c_str()), 0u);
+  wchar_t face[128] = {};
+  ::GetPrivateProfileStringW(L"application", L"font", L"", face, 128, config_ini.c_str());
+  EXPECT_NE(std::wstring(face), L"");
+  EXPECT_NE(std::wstring(face), L"default font");
   const int size = static_cast<int>(::GetPrivateProfileIntW(L"keys", L"keys_size", 0, keys_ini.c_str()));
   ASSERT_GT(size, 0);
   auto last = [&](const wchar_t* name) {
@@ -95,11 +110,6 @@ TEST(settings_program, the_settings_command_opens_one_window_that_closes_and_wri
   EXPECT_EQ(last(L"keys_code"), static_cast<UINT>(WM_KEYDOWN));
   EXPECT_EQ(last(L"keys_sub_cmd"), static_cast<UINT>('A'));
   EXPECT_EQ(last(L"keys_is_alt"), 1u);
-
-  ::PostMessageW(second, WM_CLOSE, 0, 0);
-  DWORD code = 0xFFFF;
-  EXPECT_TRUE(program.wait(20000, &code));
-  EXPECT_EQ(code, 0u);
 }
 
 }  // namespace
