@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/base/handles.h"
+#include "dsp/wait_word.h"
 
 namespace g_t {
 
 struct core_group_t;
 
-struct pool_task_t {
+struct alignas(64) pool_task_t {
   std::atomic<int32_t> claim{0};  // changed only by atomic increment while the pool runs
   std::function<void()> work;
-  handle_t done;                  // auto-reset, set when `work` has run
   std::atomic<int32_t> owner{-1};  // worker that claimed the task, -2 for the calling thread
   std::atomic<bool> finished{false};
 };
@@ -26,15 +26,14 @@ struct pool_task_t {
 struct core_worker_t {
   core_group_t* group = nullptr;
   int32_t index = 0;
-  handle_t wake;
   handle_t thread;
-  bool dead = false;
+  bool dead = false;  // caller's thread only
 };
 
 // One physical processor core and its logical processors.
 struct core_group_t {
   struct core_pool_t* pool = nullptr;
-  std::atomic<int32_t> busy{0};
+  alignas(64) std::atomic<int32_t> busy{0};
   std::vector<std::unique_ptr<core_worker_t>> workers;
 };
 
@@ -68,12 +67,19 @@ class core_pool_t {
   void add_group(int32_t workers);
   // Claims and runs tasks until a whole scan claims nothing; `who` is the worker index, -2 the caller.
   void scan_and_run(int32_t who);
+  void run_task(pool_task_t& t);
+  bool all_finished() const;
+  // Looks for workers that have ended and runs what they left undone; true when one was found.
+  bool take_over_from_dead_workers();
 
   std::vector<std::unique_ptr<pool_task_t>> tasks_;
   std::vector<std::unique_ptr<core_group_t>> groups_;
   std::vector<core_worker_t*> all_workers_;
   int32_t group_count_ = 0;
+  bool spin_;
   std::atomic<bool> running_{true};
+  wait_word_t round_;      // raised by each fork; the workers wait on it
+  wait_word_t remaining_;  // tasks of the round not yet run; the forking thread waits on it
 };
 
 }  // namespace g_t

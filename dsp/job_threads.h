@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/base/handles.h"
+#include "dsp/wait_word.h"
 
 namespace g_t {
 
@@ -31,18 +32,25 @@ class job_threads_t {
   HANDLE thread(int32_t i) const { return slots_[i].thread.get(); }
 
  private:
-  struct slot_t {
+  struct alignas(64) slot_t {
     job_threads_t* set = nullptr;
     int32_t index = 0;
-    handle_t start, done, thread;
-    bool dead = false;
+    handle_t thread;
+    std::atomic<uint32_t> done_round{0};  // the last round whose job this thread finished
+    bool dead = false;                    // caller's thread only
   };
   static unsigned __stdcall thread_main(void* arg);
+  // Waits until every job below `jobs` has finished round `round` or lost its thread.
+  void join(uint32_t round, int32_t jobs);
 
   int32_t count_;
   job_t job_;
   void* owner_;
+  bool spin_;
   std::atomic<bool> running_{true};
+  std::atomic<int32_t> jobs_{0};  // jobs of the current round
+  wait_word_t round_;             // raised by each fork; the workers wait on it
+  wait_word_t remaining_;         // jobs of the round still running; the forking thread waits on it
   std::unique_ptr<slot_t[]> slots_;
 };
 
