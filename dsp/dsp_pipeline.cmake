@@ -5,6 +5,7 @@ target_sources(velkin_dsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ch_div_design.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ch_div_fir.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ch_div_inner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ch_div_pairs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ch_div_process.cpp
   ${CMAKE_CURRENT_LIST_DIR}/core_pool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/delay_rings.cpp
