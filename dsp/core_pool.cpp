@@ -42,7 +42,11 @@ core_pool_t::core_pool_t(int32_t forced_workers) : spin_(spinning_helps()) {
   else
     cores = logical_processors_per_core();
   if (cores.empty()) cores.push_back(1);
+  caller_.bind_to_this_thread();
   for (int32_t n : cores) add_group(n);
+  std::vector<HANDLE> threads;
+  for (core_worker_t* w : all_workers_) threads.push_back(w->thread.get());
+  wait_until_started(started_, worker_count(), caller_, threads.data());
 }
 
 void core_pool_t::add_group(int32_t workers) {
@@ -62,8 +66,8 @@ void core_pool_t::add_group(int32_t workers) {
 
 core_pool_t::~core_pool_t() {
   running_.store(false);
-  round_.add(1);
-  round_.wake();
+  round_.fetch_add(1);
+  for (core_worker_t* w : all_workers_) w->sleeper.wake();
   for (core_worker_t* w : all_workers_) ::WaitForSingleObject(w->thread.get(), INFINITE);
 }
 
@@ -87,7 +91,7 @@ void core_pool_t::keep_tasks(int32_t count) {
 void core_pool_t::run_task(pool_task_t& t) {
   t.work();
   t.finished.store(true, std::memory_order_release);
-  if (remaining_.add(~0u) == 0) remaining_.wake();
+  if (remaining_.fetch_sub(1) == 1) caller_.wake();
 }
 
 void core_pool_t::scan_and_run(int32_t who) {
@@ -108,11 +112,16 @@ unsigned __stdcall core_pool_t::worker_main(void* arg) {
   core_group_t& g = *w.group;
   core_pool_t& pool = *g.pool;
   set_x87_environment();
+  w.sleeper.bind_to_this_thread();
+  // The count is known once the constructor has made every worker.
+  pool.started_.fetch_add(1);
+  pool.caller_.wake();
   uint32_t seen = 0;
-  while (pool.running_.load()) {
-    const uint32_t round = pool.round_.wait_change(seen, INFINITE, pool.spin_ ? worker_spin_seconds : 0);
-    if (round == seen) continue;
-    seen = round;
+  const auto forked = [&] { return pool.round_.load() != seen; };
+  for (;;) {
+    if (!spin_until(forked, pool.spin_ ? worker_spin_seconds : 0)) w.sleeper.sleep(INFINITE, forked);
+    if (!forked()) continue;
+    seen = pool.round_.load();
     if (!pool.running_.load()) break;
     // No more tasks than cores: one logical processor per core at a time, so that a convolution does not
     // compete with its own hyper-thread sibling.
@@ -153,23 +162,28 @@ void core_pool_t::run() {
     t->owner.store(-1);
     t->finished.store(false);
   }
-  remaining_.store(static_cast<uint32_t>(n));
+  caller_.bind_to_this_thread();
+  remaining_.store(n, std::memory_order_relaxed);
   // Inputs are in place; only now may a worker claim.
   for (auto& t : tasks_) t->claim.store(0);
   int32_t live = 0;
   for (core_worker_t* w : all_workers_) live += w->dead ? 0 : 1;
-  round_.add(1);
-  round_.wake();
+  round_.fetch_add(1);
+  for (core_worker_t* w : all_workers_)
+    if (!w->dead) w->sleeper.wake();
   if (live == 0) scan_and_run(-2);
 
+  const auto finished = [this] { return remaining_.load() == 0; };
+  if (spin_until(finished, spin_ ? join_spin_seconds : 0)) return;
   ULONGLONG last_check = ::GetTickCount64();
-  for (uint32_t left = remaining_.load(); left != 0;) {
-    left = remaining_.wait_change(left, join_check_ms, spin_ ? join_spin_seconds : 0);
-    if (left == 0 || ::GetTickCount64() - last_check < join_check_ms) continue;
+  for (;;) {
+    caller_.sleep(join_check_ms, finished);
+    if (finished()) return;
+    if (::GetTickCount64() - last_check < join_check_ms) continue;
     last_check = ::GetTickCount64();
     // A worker that has ended: its unfinished task, and any task no one is left to take, run here.
     take_over_from_dead_workers();
-    if (all_finished()) break;
+    if (all_finished()) return;
   }
 }
 

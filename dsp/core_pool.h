@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/handles.h"
-#include "dsp/wait_word.h"
+#include "dsp/sleeper.h"
 
 namespace g_t {
 
@@ -27,6 +27,7 @@ struct core_worker_t {
   core_group_t* group = nullptr;
   int32_t index = 0;
   handle_t thread;
+  sleeper_t sleeper;
   bool dead = false;  // caller's thread only
 };
 
@@ -78,8 +79,10 @@ class core_pool_t {
   int32_t group_count_ = 0;
   bool spin_;
   std::atomic<bool> running_{true};
-  wait_word_t round_;      // raised by each fork; the workers wait on it
-  wait_word_t remaining_;  // tasks of the round not yet run; the forking thread waits on it
+  std::atomic<uint32_t> round_{0};     // raised by each fork; the workers wait for it to change
+  std::atomic<int32_t> remaining_{0};  // tasks of the round not yet run; the forking thread waits for 0
+  std::atomic<int32_t> started_{0};    // workers that have reached their loop
+  sleeper_t caller_;
 };
 
 }  // namespace g_t

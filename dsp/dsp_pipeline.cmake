@@ -12,9 +12,9 @@ target_sources(velkin_dsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dsp_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_threads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile_checks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sleeper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transform.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/wait_word.cpp
   ${CMAKE_CURRENT_LIST_DIR}/wave_format.cpp
 )
 target_link_libraries(velkin_dsp PUBLIC velkin_profile velkin_base mfplat mfuuid wmcodecdspuuid ole32 uuid
-                      synchronization)
+                      ntdll)

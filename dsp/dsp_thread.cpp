@@ -16,4 +16,14 @@ handle_t start_dsp_thread(unsigned(__stdcall* body)(void*), void* arg) {
 
 bool thread_ended(HANDLE thread) { return thread && ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
 
+void wait_until_started(const std::atomic<int32_t>& started, int32_t count, sleeper_t& waker,
+                        const HANDLE* threads) {
+  const auto all = [&] { return started.load() >= count; };
+  while (!all()) {
+    waker.sleep(join_check_ms, all);
+    for (int32_t i = 0; i < count && !all(); ++i)
+      if (thread_ended(threads[i])) return;
+  }
+}
+
 }  // namespace g_t

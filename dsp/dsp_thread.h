@@ -3,9 +3,11 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/base/handles.h"
+#include "dsp/sleeper.h"
 
 namespace g_t {
 
@@ -24,5 +26,12 @@ constexpr double worker_spin_seconds = 0;
 
 // True once the thread has ended.
 bool thread_ended(HANDLE thread);
+
+// Waits until `started` reaches `count` (each thread raises it once it runs its loop and wakes `waker`,
+// bound to the calling thread, when it is the last) or one of the threads has ended. A worker set
+// returns from its constructor only then: a thread still starting may hold locks of the process (its
+// heap, the loader's), which it would keep for good if it were terminated then.
+void wait_until_started(const std::atomic<int32_t>& started, int32_t count, sleeper_t& waker,
+                        const HANDLE* threads);
 
 }  // namespace g_t

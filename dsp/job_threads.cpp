@@ -15,13 +15,17 @@ job_threads_t::job_threads_t(int32_t count, job_t job, void* owner)
     slots_[i].set = this;
     slots_[i].index = i;
   }
+  caller_.bind_to_this_thread();
   for (int32_t i = 0; i < count; ++i) slots_[i].thread = start_dsp_thread(&thread_main, &slots_[i]);
+  HANDLE threads[32];
+  for (int32_t i = 0; i < count; ++i) threads[i] = slots_[i].thread.get();
+  wait_until_started(started_, count, caller_, threads);
 }
 
 job_threads_t::~job_threads_t() {
   running_.store(false);
-  round_.add(1);
-  round_.wake();
+  round_.fetch_add(1);
+  for (int32_t i = 0; i < count_; ++i) slots_[i].sleeper.wake();
   for (int32_t i = 0; i < count_; ++i) ::WaitForSingleObject(slots_[i].thread.get(), INFINITE);
 }
 
@@ -29,16 +33,19 @@ unsigned __stdcall job_threads_t::thread_main(void* arg) {
   slot_t& s = *static_cast<slot_t*>(arg);
   job_threads_t& set = *s.set;
   set_x87_environment();
+  s.sleeper.bind_to_this_thread();
+  if (set.started_.fetch_add(1) + 1 == set.count_) set.caller_.wake();
   uint32_t seen = 0;
-  while (set.running_.load()) {
-    const uint32_t round = set.round_.wait_change(seen, INFINITE, set.spin_ ? worker_spin_seconds : 0);
-    if (round == seen) continue;
-    seen = round;
+  const auto forked = [&] { return set.round_.load() != seen; };
+  for (;;) {
+    if (!spin_until(forked, set.spin_ ? worker_spin_seconds : 0)) s.sleeper.sleep(INFINITE, forked);
+    if (!forked()) continue;
+    seen = set.round_.load();
     if (!set.running_.load()) break;
     if (s.index >= set.jobs_.load(std::memory_order_relaxed)) continue;
     set.job_(set.owner_, s.index);
-    s.done_round.store(round, std::memory_order_release);
-    if (set.remaining_.add(~0u) == 0) set.remaining_.wake();
+    s.done_round.store(seen, std::memory_order_release);
+    if (set.remaining_.fetch_sub(1) == 1) set.caller_.wake();
   }
   return 0;
 }
@@ -48,20 +55,25 @@ void job_threads_t::run(int32_t jobs) {
   if (jobs < 0) jobs = 0;
   int32_t live = 0;
   for (int32_t i = 0; i < jobs; ++i) live += slots_[i].dead ? 0 : 1;
+  caller_.bind_to_this_thread();
   jobs_.store(jobs, std::memory_order_relaxed);
-  remaining_.store(static_cast<uint32_t>(live));
-  const uint32_t round = round_.add(1);
-  round_.wake();
+  remaining_.store(live, std::memory_order_relaxed);
+  const uint32_t round = round_.fetch_add(1) + 1;
+  for (int32_t i = 0; i < jobs; ++i)
+    if (!slots_[i].dead) slots_[i].sleeper.wake();
   if (live > 0) join(round, jobs);
   for (int32_t i = 0; i < jobs; ++i)
     if (slots_[i].dead) job_(owner_, i);
 }
 
 void job_threads_t::join(uint32_t round, int32_t jobs) {
+  const auto finished = [this] { return remaining_.load() == 0; };
+  if (spin_until(finished, spin_ ? join_spin_seconds : 0)) return;
   ULONGLONG last_check = ::GetTickCount64();
-  for (uint32_t left = remaining_.load(); left != 0;) {
-    left = remaining_.wait_change(left, join_check_ms, spin_ ? join_spin_seconds : 0);
-    if (left == 0 || ::GetTickCount64() - last_check < join_check_ms) continue;
+  for (;;) {
+    caller_.sleep(join_check_ms, finished);
+    if (finished()) return;
+    if (::GetTickCount64() - last_check < join_check_ms) continue;
     last_check = ::GetTickCount64();
     // A thread that has ended can never finish its job: the caller runs it after the join.
     bool all = true;
@@ -73,7 +85,7 @@ void job_threads_t::join(uint32_t round, int32_t jobs) {
       else
         all = false;
     }
-    if (all) break;
+    if (all) return;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "core/base/handles.h"
-#include "dsp/wait_word.h"
+#include "dsp/sleeper.h"
 
 namespace g_t {
 
@@ -36,6 +36,7 @@ class job_threads_t {
     job_threads_t* set = nullptr;
     int32_t index = 0;
     handle_t thread;
+    sleeper_t sleeper;
     std::atomic<uint32_t> done_round{0};  // the last round whose job this thread finished
     bool dead = false;                    // caller's thread only
   };
@@ -48,9 +49,11 @@ class job_threads_t {
   void* owner_;
   bool spin_;
   std::atomic<bool> running_{true};
-  std::atomic<int32_t> jobs_{0};  // jobs of the current round
-  wait_word_t round_;             // raised by each fork; the workers wait on it
-  wait_word_t remaining_;         // jobs of the round still running; the forking thread waits on it
+  std::atomic<int32_t> jobs_{0};        // jobs of the current round
+  std::atomic<uint32_t> round_{0};      // raised by each fork; the workers wait for it to change
+  std::atomic<int32_t> remaining_{0};   // jobs of the round still running; the forking thread waits for 0
+  std::atomic<int32_t> started_{0};     // threads that have reached their loop
+  sleeper_t caller_;
   std::unique_ptr<slot_t[]> slots_;
 };
 
