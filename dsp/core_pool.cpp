@@ -35,7 +35,8 @@ std::vector<int32_t> logical_processors_per_core() {
 
 }  // namespace
 
-core_pool_t::core_pool_t(int32_t forced_workers) : spin_(spinning_helps()) {
+core_pool_t::core_pool_t(int32_t forced_workers)
+    : spin_(spinning_helps()), join_spin_(spin_ ? join_spin_limit : 0) {
   std::vector<int32_t> cores;
   if (forced_workers > 0)
     cores.push_back(forced_workers);
@@ -57,6 +58,7 @@ void core_pool_t::add_group(int32_t workers) {
     auto w = std::make_unique<core_worker_t>();
     w->group = group.get();
     w->index = static_cast<int32_t>(all_workers_.size());
+    w->spin = spin_budget_t(spin_ ? worker_spin_limit : 0);
     w->thread = start_dsp_thread(&worker_main, w.get());
     all_workers_.push_back(w.get());
     group->workers.push_back(std::move(w));
@@ -119,8 +121,10 @@ unsigned __stdcall core_pool_t::worker_main(void* arg) {
   uint32_t seen = 0;
   const auto forked = [&] { return pool.round_.load() != seen; };
   for (;;) {
-    if (!spin_until(forked, pool.spin_ ? worker_spin_seconds : 0)) w.sleeper.sleep(INFINITE, forked);
-    if (!forked()) continue;
+    w.spin.wait(forked, [&] {
+      w.sleeper.sleep(INFINITE, forked);
+      return false;
+    });
     seen = pool.round_.load();
     if (!pool.running_.load()) break;
     // No more tasks than cores: one logical processor per core at a time, so that a convolution does not
@@ -174,17 +178,15 @@ void core_pool_t::run() {
   if (live == 0) scan_and_run(-2);
 
   const auto finished = [this] { return remaining_.load() == 0; };
-  if (spin_until(finished, spin_ ? join_spin_seconds : 0)) return;
   ULONGLONG last_check = ::GetTickCount64();
-  for (;;) {
+  join_spin_.wait(finished, [&] {
     caller_.sleep(join_check_ms, finished);
-    if (finished()) return;
-    if (::GetTickCount64() - last_check < join_check_ms) continue;
+    if (finished() || ::GetTickCount64() - last_check < join_check_ms) return false;
     last_check = ::GetTickCount64();
     // A worker that has ended: its unfinished task, and any task no one is left to take, run here.
     take_over_from_dead_workers();
-    if (all_finished()) return;
-  }
+    return all_finished();
+  });
 }
 
 }  // namespace g_t

@@ -28,6 +28,7 @@ struct core_worker_t {
   int32_t index = 0;
   handle_t thread;
   sleeper_t sleeper;
+  spin_budget_t spin{0};
   bool dead = false;  // caller's thread only
 };
 
@@ -78,6 +79,7 @@ class core_pool_t {
   std::vector<core_worker_t*> all_workers_;
   int32_t group_count_ = 0;
   bool spin_;
+  spin_budget_t join_spin_{0};
   std::atomic<bool> running_{true};
   std::atomic<uint32_t> round_{0};     // raised by each fork; the workers wait for it to change
   std::atomic<int32_t> remaining_{0};  // tasks of the round not yet run; the forking thread waits for 0

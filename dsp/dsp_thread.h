@@ -18,11 +18,11 @@ handle_t start_dsp_thread(unsigned(__stdcall* body)(void*), void* arg);
 // never finish its job, so waiting for the job alone would block the caller for good.
 constexpr DWORD join_check_ms = 50;
 
-// How long a waiting thread spins before it sleeps, when the process may use more than one processor. A
-// forking thread spins while its workers finish a block's jobs; an idle worker spins to catch the next fork
-// of back-to-back blocks without being woken.
-constexpr double join_spin_seconds = 100e-6;
-constexpr double worker_spin_seconds = 0;
+// The longest a waiting thread spins before it sleeps, when the process may use more than one processor:
+// a forking thread while its workers finish a block's jobs, an idle worker to catch the next fork of
+// back-to-back blocks without being woken.
+constexpr double join_spin_limit = 200e-6;
+constexpr double worker_spin_limit = 200e-6;
 
 // True once the thread has ended.
 bool thread_ended(HANDLE thread);

@@ -9,11 +9,17 @@
 namespace g_t {
 
 job_threads_t::job_threads_t(int32_t count, job_t job, void* owner)
-    : count_(count), job_(job), owner_(owner), spin_(spinning_helps()), slots_(new slot_t[count]) {
+    : count_(count),
+      job_(job),
+      owner_(owner),
+      join_spin_(spinning_helps() ? join_spin_limit : 0),
+      slots_(new slot_t[count]) {
   TRACE(count >= 0 && count <= 32);
+  const double worker_spin = spinning_helps() ? worker_spin_limit : 0;
   for (int32_t i = 0; i < count; ++i) {
     slots_[i].set = this;
     slots_[i].index = i;
+    slots_[i].spin = spin_budget_t(worker_spin);
   }
   caller_.bind_to_this_thread();
   for (int32_t i = 0; i < count; ++i) slots_[i].thread = start_dsp_thread(&thread_main, &slots_[i]);
@@ -38,8 +44,10 @@ unsigned __stdcall job_threads_t::thread_main(void* arg) {
   uint32_t seen = 0;
   const auto forked = [&] { return set.round_.load() != seen; };
   for (;;) {
-    if (!spin_until(forked, set.spin_ ? worker_spin_seconds : 0)) s.sleeper.sleep(INFINITE, forked);
-    if (!forked()) continue;
+    s.spin.wait(forked, [&] {
+      s.sleeper.sleep(INFINITE, forked);
+      return false;
+    });
     seen = set.round_.load();
     if (!set.running_.load()) break;
     if (s.index >= set.jobs_.load(std::memory_order_relaxed)) continue;
@@ -68,25 +76,27 @@ void job_threads_t::run(int32_t jobs) {
 
 void job_threads_t::join(uint32_t round, int32_t jobs) {
   const auto finished = [this] { return remaining_.load() == 0; };
-  if (spin_until(finished, spin_ ? join_spin_seconds : 0)) return;
   ULONGLONG last_check = ::GetTickCount64();
-  for (;;) {
+  join_spin_.wait(finished, [&] {
     caller_.sleep(join_check_ms, finished);
-    if (finished()) return;
-    if (::GetTickCount64() - last_check < join_check_ms) continue;
-    last_check = ::GetTickCount64();
-    // A thread that has ended can never finish its job: the caller runs it after the join.
-    bool all = true;
-    for (int32_t i = 0; i < jobs; ++i) {
-      slot_t& s = slots_[i];
-      if (s.dead || s.done_round.load(std::memory_order_acquire) == round) continue;
-      if (thread_ended(s.thread.get()) && s.done_round.load(std::memory_order_acquire) != round)
-        s.dead = true;
-      else
-        all = false;
-    }
-    if (all) return;
+    return all_done_or_dead(round, jobs, last_check);
+  });
+}
+
+bool job_threads_t::all_done_or_dead(uint32_t round, int32_t jobs, ULONGLONG& last_check) {
+  if (::GetTickCount64() - last_check < join_check_ms) return false;
+  last_check = ::GetTickCount64();
+  // A thread that has ended can never finish its job: the caller runs it after the join.
+  bool all = true;
+  for (int32_t i = 0; i < jobs; ++i) {
+    slot_t& s = slots_[i];
+    if (s.dead || s.done_round.load(std::memory_order_acquire) == round) continue;
+    if (thread_ended(s.thread.get()) && s.done_round.load(std::memory_order_acquire) != round)
+      s.dead = true;
+    else
+      all = false;
   }
+  return all;
 }
 
 }  // namespace g_t

@@ -49,6 +49,31 @@ class sleeper_t {
 int64_t counter_now();
 double counter_frequency();
 
+// How long one waiter spins before it sleeps, from how long its recent waits took: up to twice the
+// typical wait while that stays under `limit`, and not at all once waits are longer (an idle worker between
+// the blocks of a real-time stream, or a machine so busy that the thread waited for is not running).
+class spin_budget_t {
+ public:
+  explicit spin_budget_t(double limit) : limit_(limit), typical_(limit / 2) {}
+
+  // Waits until ready() holds: spins within the budget, then calls sleep() until ready() holds or sleep()
+  // returns true (the wait is given up).
+  template <class ready_t, class sleep_t>
+  void wait(ready_t ready, sleep_t sleep) {
+    if (ready()) return;
+    const int64_t start = counter_now();
+    const double budget = typical_ < limit_ ? 2 * typical_ : 0;
+    if (!spin_until(ready, budget < limit_ ? budget : limit_))
+      while (!ready() && !sleep()) {
+      }
+    const double waited = static_cast<double>(counter_now() - start) / counter_frequency();
+    typical_ = 0.75 * typical_ + 0.25 * (waited < 4 * limit_ ? waited : 4 * limit_);
+  }
+
+ private:
+  double limit_, typical_;
+};
+
 template <class ready_t>
 bool spin_until(ready_t ready, double seconds) {
   if (seconds <= 0) return ready();
