@@ -24,6 +24,8 @@ void ch_div_inner_t::design_fir_crossover() {
       static_cast<double>(static_cast<uint32_t>(as_format(internal_format)->nSamplesPerSec)));
 }
 
+int32_t ch_div_inner_t::fir_latency() const { return fir->crossover.fill; }
+
 void ch_div_inner_t::run_fir_crossover(const int32_t* frames, int32_t n) {
   fir_crossover_t& x = fir->crossover;
   const int32_t ways = x.way_count();

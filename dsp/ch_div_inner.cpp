@@ -64,6 +64,47 @@ void ch_div_inner_t::update_formats() {
   }
 }
 
+void ch_div_inner_t::set_in_format(const WAVEFORMATEX* format) {
+  lock_t held(&lock);
+  if (same_format(in_format, format)) return;
+  in_format = copy_format(format);
+  xover_ready = false;
+  design_ready = false;
+  resampler.reset();
+  if (!internal_format.empty()) {
+    resampler = make_converter();
+    converter_ok = resampler->set_types(as_format(in_format), as_format(internal_format));
+  }
+}
+
+int32_t ch_div_inner_t::rate_factor() {
+  lock_t held(&lock);
+  if (in_format.empty() || internal_format.empty()) return 8;
+  const uint64_t in = as_format(in_format)->nSamplesPerSec, out = as_format(internal_format)->nSamplesPerSec;
+  if (in == 0) return 8;
+  const uint64_t factor = (8 * out + in - 1) / in;
+  return factor < 1 ? 1 : factor > 0x7fffffff ? 0x7fffffff : static_cast<int32_t>(factor);
+}
+
+int32_t ch_div_inner_t::latency_frames() {
+  lock_t held(&lock);
+  if (internal_format.empty()) return 0;
+  set_x87_environment();
+  if (!design_ready) design();
+  if (!xover_ready) design_crossover();
+  int32_t frames = 0;
+  for (int32_t d : delays) frames = d > frames ? d : frames;
+  if (params.filter_type == 0 || params.filter_type == 1) frames += fir_latency();
+  return frames;
+}
+
+int64_t ch_div_inner_t::latency() {
+  const int64_t frames = latency_frames();
+  lock_t held(&lock);
+  const int64_t rate = internal_format.empty() ? 0 : as_format(internal_format)->nSamplesPerSec;
+  return rate ? frames * 10'000'000 / rate : 0;
+}
+
 std::wstring ch_div_inner_t::get_info() {
   lock_t held(&lock);
   std::wstring text;

@@ -53,6 +53,19 @@ class alignas(16) ch_div_inner_t {
   // Status text for the profile editor and the player; resets dropped_frames.
   std::wstring get_info();
 
+  // For hosts that declare the input format ahead of the blocks (a graph filter's type check): swaps
+  // the input format under the DSP lock, as a format given to process would, and rebuilds the converter
+  // at once when the internal format is known.
+  void set_in_format(const WAVEFORMATEX* format);
+  // Output frames per eight input frames, rounded up (8 while either format is unknown).
+  int32_t rate_factor();
+  // The delay the DSP adds to its output, in frames of the internal format: the longest output delay
+  // plus, on the FIR path, the crossover's latency. Designs the filters first where the next block
+  // would, so that the value is the one that block gets; 0 before update_formats.
+  int32_t latency_frames();
+  // latency_frames in 100 ns units at the internal rate.
+  int64_t latency();
+
   // Read by the caller after update_formats.
   wave_format_t out_format;
   wave_format_t internal_format;
@@ -115,6 +128,8 @@ class alignas(16) ch_div_inner_t {
   void design_fir_crossover();
   void run_fir_crossover(const int32_t* frames, int32_t n);
   void consume_fir(int32_t n);
+  // Frames between a block's input and the FIR ways' output of it (after design_fir_crossover).
+  int32_t fir_latency() const;
 
   xover_stage_t xover_stages[4][4];  // per way: high-pass 1, low-pass 1, high-pass 2, low-pass 2
   std::vector<frame80_t> way_buffers[4];

@@ -1,9 +1,18 @@
-// Resource ids and the resource type of the programs' PNG images; shared by the resource script and the code.
+// Resource ids, and the resource type of the programs' PNG images and shader bytecode; shared by the
+// resource scripts and the code.
 #pragma once
 
-#define UNKNOWN_TYPE 50  // resource type of the PNG images
+#define UNKNOWN_TYPE 50  // resource type of the PNG images and the shaders
 
 #define IDR_IMAGE16 101        // 4096 x 64: 64 cells of 64 x 64, toolbar and menu glyphs (table in art/img16.txt)
 #define IDR_DI_BACK 106        // 24 x 16: number field background
 #define IDR_DI_BACK_HOVER 107  // 24 x 16: number field background with the focus
 #define IDR_DI_NUMBERS 108     // 96 x 16: digits 0-9, point, minus; 8 x 16 each
+
+// Icons of our own, 256 x 256 (art/*.txt); a program that builds the file system needs both.
+#define IDI_PLAYLIST_ITEM 103    // playlist folders
+#define IDI_EVERYTHING_ITEM 104  // saved searches
+
+// Shader model 4.0 bytecode, compiled at build time from shaders/ (the velkin_shader lines of CMakeLists.txt).
+#define IDR_FILELIST_VIEW_VS 202  // vs_4_0: textured quads; the image viewer shares it
+#define IDR_FILELIST_VIEW_PS 203  // ps_4_0: one of 16 textures per quad, red and blue swapped

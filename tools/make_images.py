@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the programs' PNG images from the vector descriptions in resources/art at build time.
+"""Draws the programs' PNG images and icons from the vector descriptions in resources/art at build time.
 
-Usage: make_images.py <description.txt> <out.png>
+Usage: make_images.py <description.txt> <out.png | out.ico>
+
+An ".ico" output holds the image as one 32-bit uncompressed entry (straight alpha, an empty mask).
 
 A description is a list of lines (anything after '#' is a comment):
 
@@ -88,6 +90,22 @@ class canvas_t:
         ihdr = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
                 + chunk(b"IEND", b""))
+
+    def ico(self):
+        # BITMAPINFOHEADER of twice the height (colour rows, then the mask rows), rows bottom-up in BGRA.
+        mask_row = ((self.w + 31) // 32) * 4
+        pixels = bytearray()
+        for y in reversed(range(self.h)):
+            for x in range(self.w):
+                r, g, b, a = self.px[y * self.w + x]
+                ab = int(round(a * 255))
+                pixels += b"\0\0\0\0" if ab == 0 else bytes(
+                    [int(round(b * 255)), int(round(g * 255)), int(round(r * 255)), ab])
+        image = (struct.pack("<IiiHHIIiiII", 40, self.w, 2 * self.h, 1, 32, 0, len(pixels) + mask_row * self.h,
+                             0, 0, 0, 0) + bytes(pixels) + bytes(mask_row * self.h))
+        # A side of 256 is written as 0 in the directory entry.
+        entry = struct.pack("<BBBBHHII", self.w % 256, self.h % 256, 0, 0, 1, 32, len(image), 6 + 16)
+        return struct.pack("<HHH", 0, 1, 1) + entry + image
 
 
 def seg_dist2(px, py, ax, ay, bx, by):
@@ -199,7 +217,7 @@ def main(src, dst):
     if canvas is None:
         sys.exit(f"{src}: no 'image' line")
     with open(dst, "wb") as f:
-        f.write(canvas.png())
+        f.write(canvas.ico() if dst.endswith(".ico") else canvas.png())
 
 
 if __name__ == "__main__":

@@ -8,7 +8,7 @@ packages=(
   wine64 xvfb xauth x11-apps imagemagick
   libgl1-mesa-dri libglx-mesa0 libgl1
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  pulseaudio libpulse0 fonts-noto-cjk
+  pulseaudio pulseaudio-utils libpulse0 fonts-noto-cjk  # parec records the null sink for the sound tests
   brutefir sox python3-numpy  # native peers of the FIR benchmark
 )
 

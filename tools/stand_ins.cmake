@@ -6,3 +6,13 @@ velkin_program(async_misuse_probe GUI stand_ins/async_misuse_probe.cpp)
 target_link_libraries(async_misuse_probe PRIVATE velkin_core)
 velkin_program(ui_probe GUI stand_ins/ui_probe.cpp)
 target_link_libraries(ui_probe PRIVATE velkin_ui_widgets velkin_resources)
+velkin_program(child_probe GUI stand_ins/child_probe.cpp)
+target_link_libraries(child_probe PRIVATE velkin_child)
+velkin_program(filesys_probe GUI stand_ins/filesys_probe.cpp)
+target_link_libraries(filesys_probe PRIVATE velkin_filesys velkin_resources)
+# The plug-in host with replies a test crafts, installed under the host's name in a sandbox.
+velkin_program(hostile_host GUI stand_ins/hostile_host_stand_in.cpp)
+target_link_libraries(hostile_host PRIVATE velkin_base)
+# The overlay's control window without the overlay (Wine has no window capture).
+velkin_program(moving_hatch_stand_in GUI stand_ins/moving_hatch_stand_in.cpp)
+target_link_libraries(moving_hatch_stand_in PRIVATE velkin_base shell32)

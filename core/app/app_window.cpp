@@ -9,11 +9,12 @@
 #include "core/async/a_sync.h"
 #include "core/base/app_name.h"
 #include "core/app/cmd_line.h"
+#include "core/clients/moving_hatch.h"
 #include "core/async/set_focus.h"
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "core/async/wid_scope.h"
-#include "filesys/path.h"
+#include "filesys/filesys_t.h"
 
 namespace g_t {
 
@@ -129,7 +130,7 @@ void app_window_t::default_open() {
   request_window_t* mw = window_for_request();
   if (!mw) return;
   path_t path;
-  if (filesys_t::make_path(path, L"")) {
+  if (filesys_t::inst()->make_path(path, L"")) {
     wid_scope_t scope(mw->window_id());
     // The operation may run on after this returns: it holds its own copies.
     a_sync(1, false) << [mw, path] { mw->open_path_async(path); };
@@ -139,7 +140,7 @@ void app_window_t::default_open() {
 
 bool app_window_t::find_overlay_window() {
   for (int attempt = 0;; ++attempt) {
-    if (::FindWindowW(L"velkin_player_moving_hatch_t", L"velkin_player_moving_hatch")) return true;
+    if (find_overlay_control_window()) return true;
     if (attempt == 10) return false;
     ::Sleep(10);
   }

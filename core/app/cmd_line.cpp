@@ -55,7 +55,7 @@ void do_cmd_line(const wchar_t* text) {
     bool single = cmd.mode == cmd_mode_t::none || cmd.mode == cmd_mode_t::filer;
     for (const std::wstring& arg : cmd.args) {
       path_t path;
-      if (filesys_t::make_path(path, arg.c_str())) request.paths.push_back(path);
+      if (filesys_t::inst()->make_path(path, arg.c_str())) request.paths.push_back(path);
       if (single) break;  // further arguments are ignored
     }
     if (request.paths.empty()) return;  // nothing that could be opened

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "filesys/path.h"
+#include "filesys/filesys_t.h"
 
 namespace g_t {
 

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <exception>
 
+#include "core/clients/moving_hatch.h"
 #include "core/clients/saver_link.h"
 #include "core/base/app_name.h"
 #include "core/app/app_window.h"
@@ -23,6 +24,7 @@
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "core/settings/config_params.h"
+#include "filesys/filesys_t.h"
 #include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
@@ -56,14 +58,27 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ::InitCommonControlsEx(&icc);
   std::srand(static_cast<unsigned>(std::time(nullptr)));
 
+  // The file system reads the playlist and the saved searches; it is built before the saver link, so
+  // that the link, which sends them, is gone before it is.
+  g_t::filesys_t::inst();
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
-  g_t::saver_t::inst();
+  g_t::filesys_t::install_saver_sources(g_t::saver_t::inst());
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
-  // The settings are read on their first use; the toolkit asks them for its language and font.
+  // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };
   g_t::g_setting_font = [] { return g_t::config_params_t::inst()->font; };
+  g_t::g_setting_keys = [] {
+    g_t::config_params_t* params = g_t::config_params_t::inst();
+    return g_t::key_bindings_t{params->keys, params->keys_size};
+  };
   g_t::add_shutdown_step([] { g_t::config_params_t::inst()->write(); });
   g_t::app_window_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  // The overlay client is built when the first window attaches; until then its watchdog has nothing to watch.
+  g_t::moving_hatch_t::set_transparent_query([] { return g_t::config_params_t::inst()->is_transparent != 0; });
+  g_t::app_window_t::set_overlay_watchdog([] {
+    if (g_t::moving_hatch_t* client = g_t::moving_hatch_t::existing())
+      client->on_timer(g_t::app_window_t::find_overlay_window, g_t::app_window_t::restore_window);
+  });
   // Opening paths belongs to the main windows; a plain start asks the application window.
   g_t::set_open_request_handler([](g_t::open_request_t&& request) {
     if (request.default_open) g_t::app_window_t::default_open();

@@ -4,9 +4,10 @@
 
 #include <utility>
 
-#include "core/base/cs.h"
 #include "core/async/message_loop.h"
+#include "core/base/cs.h"
 #include "core/base/trace.h"
+#include "core/threads/thread_pool.h"
 
 namespace g_t {
 
@@ -51,8 +52,9 @@ HWND scheduler_window() {
   return window;
 }
 
-void CALLBACK blocking_call_proc(PTP_CALLBACK_INSTANCE instance, void* param) {
-  ::CallbackMayRunLong(instance);
+// Runs on one of the program's pool threads, whose COM and OLE are initialised, so that blocking
+// calls may use shell interfaces.
+void blocking_call_proc(void* param) {
   auto* f = static_cast<fiber_t*>(param);
   thread_record_t& r = this_thread();
   int saved_wid = r.wid;
@@ -151,7 +153,7 @@ void a_wait(std::function<void()> call) {
   f->resume_due = false;
   f->in_wait = true;
   scheduler_window();  // fatal before the application window exists
-  TRACE(::TrySubmitThreadpoolCallback(blocking_call_proc, f, nullptr));
+  thread_pool_t::inst().run(blocking_call_proc, f)->release();  // nobody waits for the job itself
   yield();
   f->wait_call = nullptr;
   throw_if_cancelled(f);

@@ -28,9 +28,10 @@ struct a_sync {
   bool sync;
 };
 
-// Runs a blocking call for the running operation on a pool thread and suspends the operation until
-// it is done; rethrows the call's exception, or throws cancel_t when the operation was cancelled.
-// Outside an operation, or in a sync one, the call runs here.
+// Runs a blocking call for the running operation on a thread of thread_pool_t (COM and OLE are
+// initialised there, so the call may use shell interfaces) and suspends the operation until it is
+// done; rethrows the call's exception, or throws cancel_t when the operation was cancelled. Outside an
+// operation, or in a sync one, the call runs here.
 void a_wait(std::function<void()> call);
 
 // Waits until the whole chain has reached its barrier.

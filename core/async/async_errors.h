@@ -1,17 +1,14 @@
 // The exceptions of async operations: cancelled and failed.
 #pragma once
 #include <exception>
-#include <stdexcept>
 
 namespace g_t {
 
 // Raised at a cancelled operation's next suspension.
 struct cancel_t : std::exception {};
 
-// An expected failure of an operation, reported to its caller.
-struct failed_t : std::runtime_error {
-  failed_t() : std::runtime_error("failed") {}
-  explicit failed_t(const char* what) : std::runtime_error(what) {}
-};
+// An expected failure of an operation, reported to its caller. Like cancel_t it carries no message:
+// the operation's end shows one fixed text for every failure.
+struct failed_t : std::exception {};
 
 }  // namespace g_t

@@ -33,7 +33,7 @@ void handle_message(MSG& msg) {
       ::TranslateMessage(&msg);
       ::DispatchMessageW(&msg);
     }
-    if (std::exception_ptr e = std::exchange(parked(), nullptr)) std::rethrow_exception(e);
+    rethrow_parked_exception();
   } catch (const cancel_t&) {
   } catch (...) {
     failure_notice()(L"失敗しました");
@@ -73,6 +73,10 @@ const bool yield_hook_installed = (g_prog_yield = yield_to_loop, true);
 
 void park_exception(std::exception_ptr e) {
   if (!parked()) parked() = std::move(e);
+}
+
+void rethrow_parked_exception() {
+  if (std::exception_ptr e = std::exchange(parked(), nullptr)) std::rethrow_exception(e);
 }
 
 void set_loop_failure_notice(std::function<void(const wchar_t*)> notice) { failure_notice() = std::move(notice); }

@@ -52,6 +52,9 @@ void show_notice(const wchar_t* key);
 template <class F>
 LRESULT call_for_loop(F&& handler, LRESULT on_exception = 0);
 void park_exception(std::exception_ptr e);
+// Rethrows the exception parked since the last call, if any. A loop of its own (a modal menu's) calls it
+// after every DispatchMessage, as the loops here do.
+void rethrow_parked_exception();
 
 }  // namespace g_t
 

@@ -19,6 +19,13 @@ void append_text(byte_vector_t& out, const std::wstring& text) {
   append_bytes(out, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
+void append_sized_text(byte_vector_t& out, const wchar_t* text, size_t length) {
+  static_assert(sizeof(wchar_t) == 2, "texts travel as UTF-16");
+  append_u32(out, static_cast<uint32_t>(2 * (length + 1)));
+  append_bytes(out, text, length * sizeof(wchar_t));
+  append_bytes(out, L"", sizeof(wchar_t));
+}
+
 bool byte_reader_t::take(size_t count) {
   if (cut_ || count > length_ - pos_) {
     cut_ = true;
@@ -59,6 +66,26 @@ bool byte_reader_t::read_text(std::wstring& out) {
   out.resize(n);
   if (n) std::memcpy(out.data(), first, n * sizeof(wchar_t));
   pos_ += static_cast<size_t>(size);
+  return true;
+}
+
+bool byte_reader_t::read_sized_text(std::wstring& out) {
+  uint32_t bytes = 0;
+  if (!read_value(bytes)) return false;
+  if (bytes > remaining()) {
+    cut_ = true;
+    return false;
+  }
+  const uint8_t* first = bytes_ + pos_;
+  size_t n = 0;
+  for (; n < bytes / sizeof(wchar_t); ++n) {
+    wchar_t unit;
+    std::memcpy(&unit, first + n * sizeof(wchar_t), sizeof unit);
+    if (unit == 0) break;
+  }
+  out.resize(n);
+  if (n) std::memcpy(out.data(), first, n * sizeof(wchar_t));
+  pos_ += bytes;
   return true;
 }
 

@@ -15,6 +15,9 @@ void append_bytes(byte_vector_t& out, const void* bytes, size_t count);
 void append_u32(byte_vector_t& out, uint32_t value);
 // A u32 count of UTF-16 units (the terminator not counted), the units, then one 0 unit.
 void append_text(byte_vector_t& out, const std::wstring& text);
+// The state files' form: a u32 byte count that includes the terminator (2 x length + 2), the units,
+// then one 0 unit.
+void append_sized_text(byte_vector_t& out, const wchar_t* text, size_t length);
 
 // Reads blocks in order from bytes that came from outside. A block that does not fit before the end
 // ends the reading: it and every later block are left unread, so a cut input never lends the bytes of
@@ -34,6 +37,10 @@ class byte_reader_t {
   // The form of append_text. `out` becomes the text up to its first 0 unit; false when the count or
   // any of its units is missing (then `out` is left alone).
   bool read_text(std::wstring& out);
+  // The form of append_sized_text: `out` becomes the units before the first 0 unit within the counted
+  // bytes (all of them when there is none; an odd last byte is no unit). False when the count or its
+  // bytes are missing (then `out` is left alone).
+  bool read_sized_text(std::wstring& out);
 
   size_t remaining() const { return cut_ ? 0 : length_ - pos_; }
   const uint8_t* rest() const { return bytes_ + pos_; }

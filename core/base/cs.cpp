@@ -15,4 +15,10 @@ CRITICAL_SECTION* cs_t::inst() {
   return &holder.cs;
 }
 
+bool cs_t::is_held() {
+  // The owner field holds the owning thread's id; only the owner writes our own id into it.
+  HANDLE owner = *static_cast<HANDLE volatile*>(&inst()->OwningThread);
+  return owner == reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(::GetCurrentThreadId()));
+}
+
 }  // namespace g_t

@@ -7,6 +7,8 @@ namespace g_t {
 struct cs_t {
   // The one section, created on first use (once, even when several threads ask at the same time).
   static CRITICAL_SECTION* inst();
+  // Whether the calling thread holds the section (fibers of one thread share its ownership).
+  static bool is_held();
 };
 
 class lock_t {

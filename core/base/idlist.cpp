@@ -105,12 +105,7 @@ bool get_path_from_idlist(const ITEMIDLIST* list, wchar_t* path) {
 }
 
 idlist_buffer_t::idlist_buffer_t(const ITEMIDLIST* list) {
-  UINT n = idlist_size(list);
-  if (!n) return;
-  reserve_exact(n, false);
-  std::memcpy(ptr, list, n);
-  size = n;
-  ptr[n] = ptr[n + 1] = 0;
+  if (list) assign(list, idlist_size(list));
 }
 
 idlist_buffer_t::idlist_buffer_t(const idlist_buffer_t& o) : idlist_buffer_t(o.get()) {}
@@ -137,11 +132,11 @@ void idlist_buffer_t::reserve_exact(UINT bytes, bool keep) {
 }
 
 void idlist_buffer_t::set_last() {
-  last = size ? ::ILFindLastID(reinterpret_cast<const ITEMIDLIST*>(ptr)) : nullptr;
+  last = ptr ? ::ILFindLastID(reinterpret_cast<const ITEMIDLIST*>(ptr)) : nullptr;
 }
 
 void idlist_buffer_t::assign(const void* bytes, UINT n) {
-  if (!bytes || !n) {
+  if (!bytes) {
     clear();
     return;
   }

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <memory>
+
 namespace g_t {
 
 // A copy in a heap block (16-byte header, items, 2-byte terminator); null for null. Free with free_idlist.
@@ -10,6 +12,16 @@ ITEMIDLIST* clone_idlist(const ITEMIDLIST* list);
 // A copy without the last item; null when the list is empty or has a single item.
 ITEMIDLIST* get_parent_idlist(const ITEMIDLIST* list);
 void free_idlist(ITEMIDLIST* list);
+
+// Owners of a list from clone_idlist and of one the shell allocated with the task allocator.
+struct idlist_free_t {
+  void operator()(ITEMIDLIST* list) const { free_idlist(list); }
+};
+struct co_task_free_t {
+  void operator()(void* block) const { ::CoTaskMemFree(block); }
+};
+using idlist_ptr_t = std::unique_ptr<ITEMIDLIST, idlist_free_t>;
+using co_idlist_ptr_t = std::unique_ptr<ITEMIDLIST, co_task_free_t>;
 
 // Byte size of the items, without the terminator; 0 for null.
 UINT idlist_size(const ITEMIDLIST* list);
@@ -36,6 +48,8 @@ class idlist_buffer_t {
   idlist_buffer_t& operator=(const idlist_buffer_t& o);
   ~idlist_buffer_t();
 
+  // `size` bytes of items from `bytes`; null `bytes` empties the buffer, while 0 bytes from a
+  // non-null pointer give the desktop's list (only the terminator), which is not empty.
   void assign(const void* bytes, UINT size);
   void append(const void* bytes, UINT size);
   void clear();

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "core/base/app_name.h"
@@ -31,7 +32,10 @@ std::string format_error_entry(const SYSTEMTIME& t, const std::string& message, 
 void write_error_log(const std::string& message) {
   SYSTEMTIME now;
   ::GetLocalTime(&now);
-  std::string entry = format_error_entry(now, message, trace_dump());
+  append_error_log(format_error_entry(now, message, trace_dump()));
+}
+
+void append_error_log(const std::string& entry) {
   std::wstring path = get_user_dir() + L"error.log";
   file_handle_t file(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -132,7 +136,14 @@ DWORD WINAPI error_window_thread(void* p) {
 
 }  // namespace
 
+namespace {
+std::atomic<fatal_handler_t> fatal_handler{nullptr};
+}
+
+void set_fatal_handler(fatal_handler_t handler) { fatal_handler = handler; }
+
 void trace_fail(const char* signature, const char* expression) {
+  if (fatal_handler_t handler = fatal_handler) handler(signature, expression);
   std::string message = std::string(expression) + "\r\n" + signature;
   write_error_log(message);
   handle_t done(::CreateEventW(nullptr, FALSE, FALSE, nullptr));

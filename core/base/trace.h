@@ -15,10 +15,19 @@ std::string trace_dump();
 // Appends one dated entry (message and the calling thread's trace) to the per-user "error.log".
 void write_error_log(const std::string& message);
 
+// Appends `entry` as it is to the per-user "error.log" (created when missing; lost when the per-user
+// folder does not exist).
+void append_error_log(const std::string& entry);
+
 // The entry text as it is written: date line, message, "\r\n", trace, "\r\n".
 std::string format_error_entry(const SYSTEMTIME& time, const std::string& message, const std::string& trace);
 
 [[noreturn]] void trace_fail(const char* signature, const char* expression);
+
+// Replaces what a failed check does in this process. The handler must not return; the child
+// processes install one that writes a short record and aborts, without the error window.
+using fatal_handler_t = void (*)(const char* signature, const char* expression);
+void set_fatal_handler(fatal_handler_t handler);
 
 // Ends the process at once with `code`: no process-exit destructors run.
 [[noreturn]] void quick_exit_process(unsigned code);

@@ -6,10 +6,7 @@ namespace g_t {
 void append_path_list_blob(std::vector<uint8_t>& out, const std::vector<std::wstring>& paths) {
   append_u32(out, path_list_blob_version);
   append_u32(out, static_cast<uint32_t>(paths.size()));
-  for (const std::wstring& path : paths) {
-    append_u32(out, static_cast<uint32_t>(2 * (path.size() + 1)));
-    append_bytes(out, path.c_str(), (path.size() + 1) * sizeof(wchar_t));
-  }
+  for (const std::wstring& path : paths) append_sized_text(out, path.c_str(), path.size());
 }
 
 void append_cursor_memory_entry(std::vector<uint8_t>& out, const std::wstring& text0, const std::wstring& text1,

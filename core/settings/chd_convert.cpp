@@ -1,6 +1,7 @@
 // Conversions that bring the values of an old ".chd" file to the current form; any thread.
 // Each format change rescaled some fields; a value is converted only when it came from the file (or
-// was derived from one that did), so fields a cut or older file lacks keep the record's own values.
+// was derived from one that did), so fields a cut or older file lacks keep the record's own values; the
+// one exception is the section types of an old FIR profile (see convert_section_types).
 // Scalings saturate instead of wrapping, whatever an old file holds.
 #include <algorithm>
 #include <cmath>
@@ -55,7 +56,12 @@ void to_fixed(const double (&from)[4], fixed4_t& to, double multiplier, uint32_t
 }
 
 void convert_section_types(ch_div_params_t& p, uint32_t v, const got_t& got) {
-  bool lp_from_file = got.lp_filter_types, hp_from_file = got.hp_filter_types;
+  // A FIR profile of versions 18 to 50 never stored section types, yet the renumberings of versions 53
+  // and 54 apply to the record's own: they are taken in the old numbering (2 meant "linkwitz-riley 2nd"
+  // before version 53), as files of those versions have always been read. A FIR crossover does not use
+  // them. A file cut before its filter type, and files older than 18, renumber only what they supplied.
+  const bool old_fir = v >= 18 && v < 51 && got.filter_type;
+  bool lp_from_file = got.lp_filter_types || old_fir, hp_from_file = got.hp_filter_types || old_fir;
   if (v < 51 && got.filter_type) {
     // Before 18 the two FIR kinds did not exist yet, so the stored kind counts from the IIR ones.
     if (v < 18) p.filter_type = p.filter_type > UINT32_MAX - 2 ? UINT32_MAX : p.filter_type + 2;

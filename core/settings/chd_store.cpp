@@ -32,6 +32,25 @@ bool is_valid_profile_name(const std::wstring& name) {
   return true;
 }
 
+std::vector<std::unique_ptr<ch_div_params_t>> load_profiles(const std::wstring& dir) {
+  TRACE_ENTER();
+  std::vector<std::unique_ptr<ch_div_params_t>> profiles;
+  WIN32_FIND_DATAW found;
+  HANDLE search = ::FindFirstFileW((dir + L"*.chd").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return profiles;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // The pattern also matches longer extensions through short names: take ".chd" files only.
+    std::wstring file = found.cFileName;
+    if (file.size() <= 4 || ::CompareStringOrdinal(file.c_str() + file.size() - 4, -1, L".chd", -1, TRUE) != CSTR_EQUAL)
+      continue;
+    auto profile = std::make_unique<ch_div_params_t>();
+    if (profile->load(dir, file.substr(0, file.size() - 4).c_str())) profiles.push_back(std::move(profile));
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+  return profiles;
+}
+
 }  // namespace g_t
 
 namespace {

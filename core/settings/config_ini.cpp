@@ -33,19 +33,9 @@ struct ini_reader_t {
     std::wmemcpy(v, text.c_str(), n);
     v[n] = 0;
   }
-  // A count outside 0..max_list_size is taken as the nearest bound.
-  int list_size(const wchar_t* s, const wchar_t* name) {
-    return std::clamp(f.read_int(s, list_key(name, L"_size").c_str(), 0), 0, max_list_size);
-  }
-  void device_list(const wchar_t* s, const wchar_t* name, device_values_t& list) {
-    list.resize(list_size(s, name));
-    for (int i = 0; i < int(list.size()); ++i) {
-      list[i].name = f.read_text(s, list_key(name, L"_name", i).c_str(), list[i].name.c_str());
-      list[i].value = f.read_int(s, list_key(name, L"_value", i).c_str(), list[i].value);
-    }
-  }
+  void device_list(const wchar_t* s, const wchar_t* name, device_values_t& list) { read_device_list(f, s, name, list); }
   void text_list(const wchar_t* s, const wchar_t* name, std::vector<std::wstring>& list) {
-    list.resize(list_size(s, name));
+    list.resize(read_list_size(f, s, list_key(name, L"_size").c_str()));
     for (int i = 0; i < int(list.size()); ++i) list[i] = f.read_text(s, list_key(name, L"", i).c_str(), list[i].c_str());
   }
 };
@@ -59,14 +49,10 @@ struct ini_writer_t {
     f.update_text(s, k, std::wstring(v, wcsnlen(v, config_text_capacity)));
   }
   void device_list(const wchar_t* s, const wchar_t* name, const device_values_t& list) {
-    f.update_int(s, list_key(name, L"_size").c_str(), int(list.size()));
-    for (int i = 0; i < int(list.size()); ++i) {
-      f.update_text(s, list_key(name, L"_name", i).c_str(), list[i].name);
-      f.update_int(s, list_key(name, L"_value", i).c_str(), list[i].value);
-    }
+    write_device_list_entries(f, s, name, list);
     // A longer list from before loses its surplus entries: every index past the end that still has a key.
     for (int i = int(list.size());; ++i) {
-      std::wstring name_key = list_key(name, L"_name", i), value_key = list_key(name, L"_value", i);
+      std::wstring name_key = device_list_name_key(name, i), value_key = device_list_value_key(name, i);
       bool had_name = f.has_key(s, name_key.c_str()), had_value = f.has_key(s, value_key.c_str());
       if (!had_name && !had_value) break;
       if (had_name) f.remove(s, name_key.c_str());

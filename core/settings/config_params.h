@@ -10,26 +10,16 @@
 
 #include "core/base/cs.h"
 #include "core/settings/ch_div_params.h"
+#include "core/settings/device_values.h"
 #include "core/settings/ds_filter.h"
 #include "core/settings/key.h"
 
 namespace g_t {
 
-// One audio output's remembered value; names compare without regard to case.
-struct device_value_t {
-  std::wstring name;
-  int value = 0;
-  bool operator==(const device_value_t&) const = default;
-};
-using device_values_t = std::vector<device_value_t>;
-
 constexpr int config_text_capacity = 512;  // texts read from the files keep at most 511 characters
 constexpr int commands_count = 16;
 constexpr int layouts_count = 6;
 constexpr int keys_capacity = 1024;
-// Lists read from the files (devices, plug-ins, filter profiles and their filters) keep at most this
-// many entries, so that a damaged count cannot make reading take hours or exhaust memory.
-constexpr int max_list_size = 1024;
 
 // Every value the settings files hold, at its default. Each field of "config.ini" is named like its key.
 struct config_values_t {

@@ -28,11 +28,11 @@ void config_params_t::read_ds_filters() {
   lock_t lock(&cs_);
   ds_filters.clear();
   ini_file_t f(dir_ + L"ds_filters.ini");
-  int count = std::clamp(f.read_int(section, L"size", 0), 0, max_list_size);
+  int count = read_list_size(f, section, L"size");
   for (int i = 0; i < count; ++i) {
     auto profile = std::make_unique<ds_filter_t>();
     profile->name = f.read_text(section, name_key(i).c_str(), L"");
-    int filters = std::clamp(f.read_int(section, size_key(i).c_str(), 0), 0, max_list_size);
+    int filters = read_list_size(f, section, size_key(i).c_str());
     for (int j = 0; j < filters; ++j) profile->filters.push_back(f.read_text(section, filter_key(i, j).c_str(), L""));
     ds_filters.push_back(std::move(profile));
   }

@@ -123,6 +123,14 @@ thread_pool_t::thread_t* thread_pool_t::run(std::function<void()> fn) {
   return run(function_proc, new function_holder_t{std::move(fn)});
 }
 
+void thread_pool_t::run_and_wait(std::function<void()> fn) {
+  TRACE_ENTER();
+  TRACE(!cs_t::is_held());
+  thread_t* job = run(std::move(fn));
+  ::WaitForSingleObject(job->finish_event.get(), INFINITE);
+  job->release();
+}
+
 void thread_pool_t::function_proc(void* p) {
   struct free_t {
     function_holder_t* h;

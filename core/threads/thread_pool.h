@@ -52,6 +52,9 @@ struct thread_pool_t {
   thread_t* run(void (*fn)(void*), void* arg);
   // The same for a copy of `fn`; an empty function fails on the pool thread like any throwing job.
   thread_t* run(std::function<void()> fn);
+  // Runs `fn` on a pool thread and waits for it without a time limit. Such jobs may take the
+  // program-wide lock, so a caller that holds it would wait for ever: that is fatal at once.
+  void run_and_wait(std::function<void()> fn);
 
   static unsigned __stdcall entry(void* native_thread);
   static void function_proc(void* holder);

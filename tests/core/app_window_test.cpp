@@ -10,7 +10,7 @@
 #include "core/async/a_sync.h"
 #include "core/app/app_window.h"
 #include "core/async/set_focus.h"
-#include "filesys/path.h"
+#include "filesys/filesys_t.h"
 #include "tests/core/async_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"

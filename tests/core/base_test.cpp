@@ -1,10 +1,11 @@
-// Runtime basics: trace stack, error entries, program folder and derived names.
+// Runtime basics: trace stack, error entries, program folder and derived names, sized texts.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <thread>
 
 #include "core/base/app_name.h"
+#include "core/base/bytes.h"
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 
@@ -90,6 +91,34 @@ TEST(program_lock, is_recursive_and_one_per_process) {
   g_t::lock_t a(cs);
   g_t::lock_t b(cs);
   b.reset(nullptr);
+}
+
+TEST(sized_text, reads_up_to_the_first_nul_within_its_bytes_and_never_past_the_input) {
+  struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    bool read;
+    std::wstring text;
+    size_t left;  // bytes left behind the text
+  } cases[] = {
+      {"a text with its NUL", {6, 0, 0, 0, 'a', 0, 'b', 0, 0, 0, 9}, true, L"ab", 1},
+      {"an empty count", {0, 0, 0, 0, 9}, true, L"", 1},
+      {"a NUL inside the counted bytes", {6, 0, 0, 0, 'a', 0, 0, 0, 'b', 0}, true, L"a", 0},
+      {"no NUL at all", {4, 0, 0, 0, 'a', 0, 'b', 0}, true, L"ab", 0},
+      {"an odd count", {3, 0, 0, 0, 'a', 0, 'b'}, true, L"a", 0},
+      {"a count past the end", {8, 0, 0, 0, 'a', 0, 'b', 0, 0, 0}, false, L"untouched", 0},
+      {"a cut count", {6, 0}, false, L"untouched", 0},
+  };
+  for (auto& c : cases) {
+    g_t::byte_reader_t in(c.bytes.data(), c.bytes.size());
+    std::wstring text = L"untouched";
+    EXPECT_EQ(in.read_sized_text(text), c.read) << c.what;
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(in.remaining(), c.left) << c.what;
+  }
+  g_t::byte_vector_t out;
+  g_t::append_sized_text(out, L"ab", 2);
+  EXPECT_EQ(out, (g_t::byte_vector_t{6, 0, 0, 0, 'a', 0, 'b', 0, 0, 0}));
 }
 
 }  // namespace

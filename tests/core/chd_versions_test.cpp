@@ -215,8 +215,11 @@ TEST(chd_versions, section_types_follow_the_filter_type_split_and_later_insertio
       {50, 3, {}, 2, {2, 2, 2, 2}},  // 1, not >= 2, then the insertion at 1
       {50, 2, {}, 2, {0, 0, 0, 0}},
       {50, 5, {}, 2, {5, 5, 5, 5}},
-      {50, 0, {}, 0, {2, 2, 2, 2}},  // a FIR profile: its section types were never stored
-      {50, 1, {}, 1, {2, 2, 2, 2}},
+      // A FIR profile never stored section types: the record's own (2) are renumbered all the same,
+      // 2 -> 3 -> 4, as the old numbering meant "linkwitz-riley 2nd" by 2.
+      {50, 0, {}, 0, {4, 4, 4, 4}},
+      {50, 1, {}, 1, {4, 4, 4, 4}},
+      {36, 1, {}, 1, {4, 4, 4, 4}},
       {52, 1, {0, 1, 2, 3}, 1, {0, 2, 4, 5}},
       {53, 2, {0, 1, 2, 3}, 2, {0, 2, 3, 4}},
       {54, 2, {0, 1, 2, 5}, 2, {0, 1, 2, 5}},
@@ -224,7 +227,7 @@ TEST(chd_versions, section_types_follow_the_filter_type_split_and_later_insertio
       {17, 0, {}, 2, {0, 0, 0, 0}},
       {17, 1, {}, 2, {2, 2, 2, 2}},
       {18, 3, {}, 2, {2, 2, 2, 2}},
-      {18, 0, {}, 0, {2, 2, 2, 2}},
+      {18, 0, {}, 0, {4, 4, 4, 4}},
       {2, 7, {}, 2, {2, 2, 2, 2}},  // no filter type stored at all
   };
   for (auto& c : cases) {

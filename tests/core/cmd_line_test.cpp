@@ -57,15 +57,15 @@ TEST_F(open_request_test, player_mode_keeps_valid_paths_in_order_and_skips_inval
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].mode, cmd_mode_t::player);
   ASSERT_EQ(requests[0].paths.size(), 2u);
-  EXPECT_EQ(requests[0].paths[0].path, box.dir() + L"b.mp3");
-  EXPECT_EQ(requests[0].paths[1].path, box.dir() + L"a.mp3");
+  EXPECT_STREQ(requests[0].paths[0].get_fs_path(), (box.dir() + L"b.mp3").c_str());
+  EXPECT_STREQ(requests[0].paths[1].get_fs_path(), (box.dir() + L"a.mp3").c_str());
 }
 
 TEST_F(open_request_test, mode_none_opens_only_the_first_path) {
   g_t::do_cmd_line((L"prog.exe" + q(L"p.jpg") + q(L"q.jpg")).c_str());
   ASSERT_EQ(requests.size(), 1u);
   ASSERT_EQ(requests[0].paths.size(), 1u);
-  EXPECT_EQ(requests[0].paths[0].path, box.dir() + L"p.jpg");
+  EXPECT_STREQ(requests[0].paths[0].get_fs_path(), (box.dir() + L"p.jpg").c_str());
 }
 
 TEST_F(open_request_test, nothing_is_opened_when_no_path_can_be_made) {

@@ -216,7 +216,10 @@ TEST_F(idlist_test, buffer_is_inline_until_510_bytes) {
   g_t::idlist_buffer_t buf(a);
   EXPECT_EQ(buf.size, g_t::idlist_size(a));
   EXPECT_EQ(buf.capacity, g_t::idlist_buffer_t::inline_capacity);
-  EXPECT_EQ(buf.last, nullptr);
+  // The last item id (the file's own) lies in the copy, not in the source list.
+  ASSERT_NE(buf.last, nullptr);
+  const BYTE* source_last = reinterpret_cast<const BYTE*>(::ILFindLastID(a));
+  EXPECT_EQ(reinterpret_cast<const BYTE*>(buf.last), buf.ptr + (source_last - reinterpret_cast<const BYTE*>(a)));
   EXPECT_TRUE(::ILIsEqual(buf.get(), a));
 
   // Grow past the inline buffer by appending copies of the list's items.
@@ -230,6 +233,23 @@ TEST_F(idlist_test, buffer_is_inline_until_510_bytes) {
   EXPECT_EQ(copy.size, buf.size);
   buf.assign(nullptr, 0);
   EXPECT_EQ(buf.ptr, nullptr);
+}
+
+TEST_F(idlist_test, the_desktops_list_of_only_a_terminator_is_not_an_empty_buffer) {
+  const BYTE terminator[2] = {0, 0};
+  g_t::idlist_buffer_t buf;
+  buf.assign(terminator, 0);
+  ASSERT_NE(buf.ptr, nullptr);
+  EXPECT_EQ(buf.size, 0u);
+  EXPECT_EQ(buf.get()->mkid.cb, 0);
+  g_t::idlist_buffer_t copy = buf;  // copies keep the list
+  EXPECT_NE(copy.ptr, nullptr);
+  g_t::idlist_buffer_t other;
+  other = buf;
+  EXPECT_NE(other.ptr, nullptr);
+  g_t::idlist_buffer_t from_list(reinterpret_cast<const ITEMIDLIST*>(terminator));
+  EXPECT_NE(from_list.ptr, nullptr);
+  EXPECT_EQ(g_t::idlist_buffer_t(nullptr).ptr, nullptr);
 }
 
 }  // namespace

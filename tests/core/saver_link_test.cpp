@@ -229,7 +229,9 @@ TEST(saver_link, a_saver_that_never_connects_holds_up_neither_the_link_nor_the_p
   ASSERT_TRUE(other_pipe.valid());
   run.options.saver_path = other.install(L"velkin_player_saver.exe");
   run.options.connect_timeout_ms = 3000;
-  saver_t link(run.options);
+  // Only this test's thread saves: the link's own thread would clear the mark for an attempt of its
+  // own just when the test reads it.
+  saver_t link(run.driven());
   link_run_t::register_sources(link);
   std::atomic<bool> saved{false};
   std::thread saving([&] {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/app/app_window.h"
+#include "core/base/app_name.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
@@ -246,6 +247,23 @@ TEST(fatal_check, writes_error_log_shows_the_window_and_ends_the_process_on_abor
   DWORD code = 0;
   ASSERT_TRUE(probe.wait(10000, &code));
   EXPECT_EQ(code, 3u);  // a fatal end is never reported as success
+}
+
+TEST(main_program, its_manifest_declares_windows_10_per_monitor_dpi_and_common_controls_6) {
+  std::wstring exe = g_t::without_long_prefix(g_t::get_module_dir()) + main_exe;
+  HMODULE image = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // the loader's manifest
+  ASSERT_NE(found, nullptr);
+  std::string manifest(static_cast<const char*>(::LockResource(::LoadResource(image, found))), ::SizeofResource(image, found));
+  ::FreeLibrary(image);
+  const char* const parts[] = {
+      "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",  // Windows 10: the true version is reported
+      ">true/pm</dpiAware>",
+      ">PerMonitor</dpiAwareness>",
+      "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+  };
+  for (const char* part : parts) EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ TEST(toolkit_process, a_window_that_cannot_be_created_ends_the_program_with_its_
   box.make_user_dir();
   process_t p;
   ASSERT_TRUE(p.start(exe, L"\"" + exe + L"\" window"));
-  HWND report = wait_for_window(L"trace_abort", L"velkin player runtime error", 10000);
+  HWND report = wait_for_window(L"trace_abort", L"velkin player runtime error", 10000, p.id());
   EXPECT_TRUE(report);
   std::string log = read_file_bytes(box.user_dir() + L"error.log");
   EXPECT_NE(log.find("handle.reset( ::CreateWindowEx( 0, L\"probe_t\", L\"\", WS_CHILD, 0, 0, 10, 10, parent, "

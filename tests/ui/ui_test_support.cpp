@@ -57,6 +57,21 @@ capture_t capture_window(HWND window) {
   return c;
 }
 
+capture_t capture_screen(const RECT& area) {
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC mem = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  HGDIOBJ old = ::SelectObject(mem, bmp);
+  ::BitBlt(mem, 0, 0, w, h, screen, area.left, area.top, SRCCOPY);
+  capture_t shot = capture_dc(mem, w, h);
+  ::SelectObject(mem, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(mem);
+  ::ReleaseDC(nullptr, screen);
+  return shot;
+}
+
 bool capture_t::save_bmp(const std::wstring& path) const {
   BITMAPFILEHEADER fh = {};
   BITMAPINFOHEADER ih = {};
@@ -66,7 +81,10 @@ bool capture_t::save_bmp(const std::wstring& path) const {
   ih.biPlanes = 1;
   ih.biBitCount = 32;
   ih.biCompression = BI_RGB;
-  DWORD bytes = static_cast<DWORD>(pixels.size() * 4);
+  // Opaque: viewers read the fourth byte as alpha, and screen reads leave it 0 (or a layered window's).
+  std::vector<uint32_t> opaque(pixels);
+  for (uint32_t& p : opaque) p |= 0xFF000000u;
+  DWORD bytes = static_cast<DWORD>(opaque.size() * 4);
   fh.bfType = 0x4D42;
   fh.bfOffBits = sizeof(fh) + sizeof(ih);
   fh.bfSize = fh.bfOffBits + bytes;
@@ -74,7 +92,7 @@ bool capture_t::save_bmp(const std::wstring& path) const {
   if (!f) return false;
   DWORD n;
   return ::WriteFile(f.get(), &fh, sizeof(fh), &n, nullptr) && ::WriteFile(f.get(), &ih, sizeof(ih), &n, nullptr) &&
-         ::WriteFile(f.get(), pixels.data(), bytes, &n, nullptr);
+         ::WriteFile(f.get(), opaque.data(), bytes, &n, nullptr);
 }
 
 }  // namespace g_t::test

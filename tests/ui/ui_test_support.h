@@ -25,6 +25,8 @@ struct capture_t {
 
 // What the window shows in its client area, also where other windows cover it.
 capture_t capture_window(HWND window);
+// What the screen shows in `area`, windows of other programs included.
+capture_t capture_screen(const RECT& area);
 // The contents of a memory DC's bitmap.
 capture_t capture_dc(HDC dc, int width, int height);
 

@@ -24,7 +24,6 @@ class sample_t : public g_t::toolkit_window_t {
 
   int thickness = 16;
   int wid_seen = -1;
-  bool key_menu_seen = false;
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override {
@@ -32,12 +31,31 @@ class sample_t : public g_t::toolkit_window_t {
       wid_seen = g_wid;
       return 1234;
     }
-    if (is_key_menu(message, wparam)) {
-      key_menu_seen = true;
-      return 0;
-    }
     return default_message(message, wparam, lparam);
   }
+};
+
+// The system commands that reached the default processing, seen by the class's window procedure (the
+// last stop behind the toolkit's subclass).
+std::vector<WPARAM> g_default_commands;
+LRESULT CALLBACK recording_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SYSCOMMAND) {
+    g_default_commands.push_back(wparam);
+    return 0;  // nothing of the system's own handling is needed to see that it was reached
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A toolkit window that leaves every message to the toolkit's own handling.
+class plain_t : public g_t::toolkit_window_t {
+ public:
+  plain_t(HWND parent, bool swallows) {
+    swallows_key_menu = swallows;
+    g_t::window_class_t options;
+    options.proc = recording_proc;
+    create_child(L"key_menu_probe_t", parent, options);
+  }
+  ~plain_t() override { destroy(); }
 };
 
 struct recording_sink_t : g_t::prog_sink_t {
@@ -90,10 +108,26 @@ TEST_F(window_test, messages_reach_on_message_with_the_main_window_index_set_for
   g_wid = g_t::MAX_WINDOW;
 }
 
-TEST_F(window_test, alt_over_a_toolkit_window_never_reaches_the_system_menu) {
-  sample_t w(parent.get());
-  EXPECT_EQ(::SendMessageW(w.hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
-  EXPECT_TRUE(w.key_menu_seen);
+TEST_F(window_test, alt_or_f10_over_a_toolkit_window_never_reaches_the_system_menu) {
+  struct case_t {
+    const char* what;
+    bool swallows;
+    WPARAM command;
+    LPARAM key;
+    bool reaches_default;
+  } cases[] = {
+      {"Alt or F10 alone", true, SC_KEYMENU, 0, false},
+      {"Alt with a letter", true, SC_KEYMENU, 'f', false},
+      {"Alt, low bits set by the system", true, SC_KEYMENU | 2, 0, false},
+      {"the system menu by mouse", true, SC_MOUSEMENU, 0, true},
+      {"a type that keeps the default", false, SC_KEYMENU, 0, true},
+  };
+  for (const auto& c : cases) {
+    plain_t w(parent.get(), c.swallows);
+    g_default_commands.clear();
+    EXPECT_EQ(::SendMessageW(w.hwnd(), WM_SYSCOMMAND, c.command, c.key), 0) << c.what;
+    EXPECT_EQ(g_default_commands.size(), c.reaches_default ? 1u : 0u) << c.what;
+  }
 }
 
 TEST_F(window_test, change_dpi_scales_metrics_given_at_96_dpi_in_integers) {

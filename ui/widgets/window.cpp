@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
@@ -36,10 +37,13 @@ void toolkit_window_t::register_class(const wchar_t* name, const window_class_t&
   winc.lpfnWndProc = options.proc;
   winc.hInstance = ::GetModuleHandleW(nullptr);
   winc.hIcon = options.icon ? options.icon : ::LoadIconW(nullptr, IDI_APPLICATION);
-  winc.hCursor = options.cursor ? options.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
+  winc.hCursor = !options.class_cursor ? nullptr : options.cursor ? options.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
   winc.hbrBackground = options.background ? options.background : static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH));
   winc.lpszClassName = name;
-  PROG_AS("::RegisterClass( &winc );", ::RegisterClassW(&winc));
+  if (options.listed)
+    PROG_AS("::RegisterClass( &winc );", ::RegisterClassW(&winc));
+  else
+    ::RegisterClassW(&winc);
 }
 
 void toolkit_window_t::create_child(const wchar_t* name, HWND parent, const window_class_t& options) {
@@ -56,9 +60,12 @@ void toolkit_window_t::create_child(const wchar_t* name, HWND parent, const wind
   subclass();
 }
 
-void toolkit_window_t::subclass() {
-  PROG_AS("::SetWindowSubclass( handle, subclass_proc, 1, (DWORD_PTR)this );",
-          ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this)));
+void toolkit_window_t::subclass(bool listed) {
+  if (listed)
+    PROG_AS("::SetWindowSubclass( handle, subclass_proc, 1, (DWORD_PTR)this );",
+            ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this)));
+  else
+    ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));
   subclassed_ = true;
 }
 
@@ -73,6 +80,7 @@ LRESULT toolkit_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam)
 }
 
 LRESULT toolkit_window_t::default_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (swallows_key_menu && is_key_menu(message, wparam)) return 0;
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);
 }
 
@@ -128,11 +136,9 @@ LRESULT CALLBACK toolkit_window_t::subclass_proc(HWND window, UINT message, WPAR
     return result;
   }
   if (self->wid >= MAX_WINDOW) return self->on_message(message, wparam, lparam);
-  struct wid_restore_t {
-    int saved = g_wid;
-    ~wid_restore_t() { g_wid = saved; }
-  } restore;
-  g_wid = self->wid;
+  // Also marks the window in a running operation that sent the message, so that operations started
+  // for that main window can cancel it.
+  wid_scope_t scope(self->wid);
   return self->on_message(message, wparam, lparam);
 }
 

@@ -18,7 +18,9 @@ struct window_class_t {
   HBRUSH background = nullptr;      // null: the stock null brush, so the system never erases the window
   HICON icon = nullptr;             // null: the standard application icon
   HCURSOR cursor = nullptr;         // null: the arrow
+  bool class_cursor = true;         // false: none; the window sets the cursor itself on every move
   UINT style = CS_HREDRAW | CS_VREDRAW;
+  bool listed = true;               // false: not a start-up step (windows made at hover time or off the UI thread)
 };
 
 class toolkit_window_t {
@@ -46,19 +48,22 @@ class toolkit_window_t {
   // Registers the class `name`, creates the child window (10 x 10 at (0, 0), no title), keeps the render
   // target and subclasses the window. Creation failure is fatal.
   void create_child(const wchar_t* name, HWND parent, const window_class_t& options = {});
-  // Routes the messages of `handle` to `on_message`.
-  void subclass();
+  // Routes the messages of `handle` to `on_message`; `listed`: as a start-up step.
+  void subclass(bool listed = true);
   // Removes the subclass and destroys the window.
   void destroy();
 
   // Handles what the type needs; everything else goes to `default_message`.
   virtual LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // The default processing, except that SC_KEYMENU returns 0 while `swallows_key_menu` is set.
   LRESULT default_message(UINT message, WPARAM wparam, LPARAM lparam);
 
-  // Alt or F10 over a toolkit window must not put the frame into its system-menu mode.
   static bool is_key_menu(UINT message, WPARAM wparam) {
     return message == WM_SYSCOMMAND && (wparam & 0xFFF0) == SC_KEYMENU;
   }
+  // Alt or F10 over a toolkit window must not put the frame into its system-menu mode; the types that
+  // leave it to the default processing (tooltips, shadows, number fields) clear this.
+  bool swallows_key_menu = true;
   // Asks for WM_MOUSELEAVE.
   void track_leave();
 

@@ -1,0 +1,65 @@
+# Shader bytecode for the resource script. velkin_shader(<source> <id> <profile>) lists one HLSL source
+# (entry point "main"); velkin_shader_script(<var>) compiles every listed source at build time and names
+# in <var> a generated resource script that embeds each bytecode as resource type 50 under its id.
+# The compiler is tools/shader_compiler: a 64-bit Windows console program calling D3DCompile, built with
+# the 64-bit cross compiler for the x86 build too and run under wine64 (there is no 32-bit Wine and no
+# fxc here), so both builds embed the same bytes. Nothing generated is kept in the source tree.
+find_program(VELKIN_HOST_CXX NAMES x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-g++ REQUIRED)
+find_program(VELKIN_WINESERVER64 NAMES wineserver64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(VELKIN_WINESERVER64 NAMES wineserver REQUIRED)
+if(NOT VELKIN_WINE64)
+  message(FATAL_ERROR "wine64 is needed to compile the shaders (tools/setup_host.sh installs it)")
+endif()
+# tools/build.sh points the x86 and x64 builds at one prefix, so it is booted once.
+set(VELKIN_SHADER_PREFIX ${CMAKE_BINARY_DIR}/shader_prefix CACHE PATH "Wine prefix of the shader compiler")
+
+function(velkin_shader source id profile)
+  set_property(GLOBAL APPEND PROPERTY VELKIN_SHADERS "${source}|${id}|${profile}")
+endfunction()
+
+function(velkin_shader_script var)
+  set(tool_src ${PROJECT_SOURCE_DIR}/tools/shader_compiler/shader_compiler.cpp)
+  set(script ${PROJECT_SOURCE_DIR}/tools/shader_compiler/compile_shaders.sh)
+  set(tool ${CMAKE_BINARY_DIR}/host_tools/shader_compiler.exe)
+  add_custom_command(
+    OUTPUT ${tool}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host_tools
+    COMMAND ${VELKIN_HOST_CXX} -O2 -Wall -Wextra -municode -static -DUNICODE -D_UNICODE
+            -D_WIN32_WINNT=0x0A00 -o ${tool} ${tool_src} -ld3dcompiler_47
+    DEPENDS ${tool_src}
+    COMMENT "Building the 64-bit shader compiler"
+    VERBATIM)
+
+  set(out_dir ${CMAKE_CURRENT_BINARY_DIR}/shaders)
+  get_property(shaders GLOBAL PROPERTY VELKIN_SHADERS)
+  set(args)
+  set(sources)
+  set(outputs)
+  set(rc "// Generated from the velkin_shader lines of resources/CMakeLists.txt.\n#include \"resource_ids.h\"\n")
+  foreach(entry IN LISTS shaders)
+    string(REPLACE "|" ";" fields "${entry}")
+    list(GET fields 0 source)
+    list(GET fields 1 id)
+    list(GET fields 2 profile)
+    get_filename_component(source ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(name ${source} NAME_WE)
+    list(APPEND args ${source} ${profile} ${out_dir}/${name}.cso)
+    list(APPEND sources ${source})
+    list(APPEND outputs ${out_dir}/${name}.cso)
+    string(APPEND rc "${id} UNKNOWN_TYPE \"${name}.cso\"\n")
+  endforeach()
+  add_custom_command(
+    OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+    COMMAND ${script} ${VELKIN_WINE64} ${VELKIN_WINESERVER64} ${VELKIN_SHADER_PREFIX} ${tool} ${args}
+    DEPENDS ${tool} ${script} ${sources}
+    COMMENT "Compiling the shaders under wine64"
+    VERBATIM)
+  add_custom_target(velkin_shaders DEPENDS ${outputs})
+
+  set(rc_file ${CMAKE_CURRENT_BINARY_DIR}/shaders.rc)
+  file(CONFIGURE OUTPUT ${rc_file} CONTENT "${rc}" @ONLY)
+  set_source_files_properties(${rc_file} PROPERTIES OBJECT_DEPENDS "${outputs}")
+  set(${var} ${rc_file} PARENT_SCOPE)
+  set(velkin_shader_dir ${out_dir} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,153 @@
+// One plug-in host process: its start, its pipe transfers and its end. Transfers run on the thread
+// that holds the host; terminate() may come from any thread.
+#include <windows.h>
+
+#include "core/base/cs.h"
+#include "core/base/trace.h"
+#include "core/clients/sandbox.h"
+
+namespace g_t {
+
+namespace {
+constexpr DWORD pipe_buffer_size = 4 * 1024 * 1024;
+}  // namespace
+
+sandbox_t::process_t::process_t(sandbox_t* pool, int mode)
+    : mode(mode), pool_(pool), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+  TRACE_ENTER();
+  TRACE(io_event_.valid());
+  ::InitializeCriticalSection(&lock);
+  ::InitializeCriticalSection(&handles_lock_);
+}
+
+sandbox_t::process_t::~process_t() {
+  if (!terminated) terminate();
+  ::DeleteCriticalSection(&handles_lock_);
+  ::DeleteCriticalSection(&lock);
+}
+
+bool sandbox_t::process_t::reset_() {
+  TRACE_ENTER();
+  if (doomed || terminated) return false;
+  // One start at a time: the instance created here is the only one listening until its host has
+  // connected, so hosts whose starts overlap cannot meet each other's instances.
+  lock_t starting(&pool_->start_lock);
+  {
+    lock_t handles(&handles_lock_);
+    if (doomed || terminated) return false;  // ended before it started: start nothing
+    const std::wstring& pipe_name = pool_->options_.pipe_name;
+    // Overlapped, so that the wait for the host is bounded; remote clients are never let in.
+    TRACE( pipe.reset( ::CreateNamedPipe( pipe_name.c_str(), PIPE_ACCESS_DUPLEX|FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE|PIPE_REJECT_REMOTE_CLIENTS, 255, 4*1024*1024, 4*1024*1024, 1000, nullptr ) ) );
+    std::wstring exe_path = pool_->options_.host_path;
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(mode);  // the host's start mode
+    PROCESS_INFORMATION pi = {};
+    TRACE( ::CreateProcess( &exe_path[0], nullptr, nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP|IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi ) );
+    ::CloseHandle(pi.hThread);
+    process.reset(pi.hProcess);
+    process_id_ = pi.dwProcessId;
+  }
+  if (!wait_for_client(pool_->options_.connect_timeout_ms)) {
+    // It died first, never came or was ended meanwhile. Its instance stops listening before the
+    // next start creates another.
+    {
+      lock_t handles(&handles_lock_);
+      pipe.reset();
+    }
+    starting.reset();
+    erase();
+    return false;
+  }
+  started_ = true;
+  starting.reset();
+  std::vector<std::wstring> order = pool_->settings().priority;
+  return set_priority(&order);
+}
+
+bool sandbox_t::process_t::wait_for_client(DWORD timeout_ms) {
+  TRACE_ENTER();
+  DWORD start = ::GetTickCount();
+  for (;;) {
+    DWORD elapsed = ::GetTickCount() - start;
+    if (elapsed >= timeout_ms || terminated) return false;
+    OVERLAPPED ov = {};
+    ov.hEvent = io_event_.get();
+    ::ResetEvent(ov.hEvent);
+    DWORD err = ::ConnectNamedPipe(pipe.get(), &ov) ? ERROR_SUCCESS : ::GetLastError();
+    if (err == ERROR_IO_PENDING) {
+      HANDLE waits[2] = {ov.hEvent, process.get()};
+      DWORD n = 0;
+      if (::WaitForMultipleObjects(2, waits, FALSE, timeout_ms - elapsed) != WAIT_OBJECT_0) {
+        ::CancelIoEx(pipe.get(), &ov);
+        // A connection that made it before the cancel still counts.
+        err = ::GetOverlappedResult(pipe.get(), &ov, &n, TRUE) ? ERROR_SUCCESS : ::GetLastError();
+        if (err != ERROR_SUCCESS) return false;
+      } else {
+        err = ::GetOverlappedResult(pipe.get(), &ov, &n, FALSE) ? ERROR_SUCCESS : ::GetLastError();
+      }
+    }
+    if (err != ERROR_SUCCESS && err != ERROR_PIPE_CONNECTED) {
+      if (err != ERROR_NO_DATA) return false;  // ERROR_NO_DATA: a client came and left already
+      ::DisconnectNamedPipe(pipe.get());
+      continue;
+    }
+    ULONG client = 0;
+    if (::GetNamedPipeClientProcessId(pipe.get(), &client) && client == process_id_) return true;
+    ::DisconnectNamedPipe(pipe.get());  // not the host we started: turn it away and wait on
+  }
+}
+
+bool sandbox_t::process_t::transfer(bool writing, void* data, DWORD size) {
+  auto* p = static_cast<uint8_t*>(data);
+  while (size) {
+    OVERLAPPED ov = {};
+    ov.hEvent = io_event_.get();
+    ::ResetEvent(ov.hEvent);
+    BOOL ok = writing ? ::WriteFile(pipe.get(), p, size, nullptr, &ov) : ::ReadFile(pipe.get(), p, size, nullptr, &ov);
+    if (!ok && ::GetLastError() != ERROR_IO_PENDING) return false;
+    // The host's own watchdog bounds a request; a host that ends lets the wait go at once.
+    HANDLE waits[2] = {ov.hEvent, process.get()};
+    if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) ::CancelIoEx(pipe.get(), &ov);
+    DWORD n = 0;
+    if (!::GetOverlappedResult(pipe.get(), &ov, &n, TRUE) || n == 0) return false;
+    p += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool sandbox_t::process_t::write(const void* data, int size) {
+  if (failed || size < 0) return false;  // the pipe is out of step: nothing more goes on it
+  if (transfer(true, const_cast<void*>(data), static_cast<DWORD>(size))) return true;
+  erase();
+  return false;
+}
+
+bool sandbox_t::process_t::read(void* data, int size) {
+  if (failed || size < 0) return false;
+  if (transfer(false, data, static_cast<DWORD>(size))) return true;
+  erase();
+  return false;
+}
+
+void sandbox_t::process_t::erase() {
+  failed = true;
+  pool_->erase_process(this);
+}
+
+void sandbox_t::process_t::terminate() {
+  TRACE_ENTER();
+  lock_t handles(&handles_lock_);
+  terminated = true;
+  // The handles stay open until the last reference goes: the thread that holds the host may still
+  // be inside a transfer on them, which the disconnect and the process's end make fail.
+  if (pipe) ::DisconnectNamedPipe(pipe.get());
+  if (!process) return;
+  for (;;) {
+    ::TerminateProcess(process.get(), 0);
+    if (::WaitForSingleObject(process.get(), 100) != WAIT_TIMEOUT) break;
+  }
+}
+
+}  // namespace g_t

@@ -1,0 +1,39 @@
+# The file system object, item paths and their resolution from texts, names and attributes, the network
+# servers folder and the playlist tree. The saver link is the client that writes the playlist and the
+# saved searches; the settings give the archive extensions to ignore.
+add_library(velkin_filesys STATIC
+  archive_members.cpp
+  attributes.cpp
+  binding.cpp
+  disp_name.cpp
+  ext_list.cpp
+  extensions.cpp
+  filesys_t.cpp
+  filesys_t_playlist.cpp
+  filesys_t_saver.cpp
+  filesys_t_state_files.cpp
+  filesys_t_tls.cpp
+  format_path.cpp
+  idl_cache.cpp
+  known_folders.cpp
+  links.cpp
+  make_path.cpp
+  make_path_fast.cpp
+  network_folder.cpp
+  path_keys.cpp
+  path_split.cpp
+  path_t.cpp
+  path_t_queries.cpp
+  path_t_record.cpp
+  pl_item_t.cpp
+  pl_item_t_marks.cpp
+  pl_item_t_record.cpp
+  pl_item_t_rows.cpp
+  pl_item_t_save.cpp
+  pl_item_t_shuffle.cpp
+  pl_window_links.cpp
+  playlist_paths.cpp
+  real_paths.cpp
+)
+target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_saver_link velkin_settings
+  shell32 shlwapi ole32 comctl32 uuid windowscodecs netapi32)

@@ -1,0 +1,136 @@
+// The file system object: construction in start-up steps, the hidden "filesys_t" window, known folders,
+// icons and destruction at process exit. UI thread.
+#include "filesys/filesys_t.h"
+
+#include <commctrl.h>
+#include <knownfolders.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "core/base/prog.h"
+#include "core/base/trace.h"
+#include "core/base/window_class.h"
+#include "core/threads/sort.h"
+#include "filesys/pl_item_t.h"
+#include "resources/resource_ids.h"
+
+namespace g_t {
+
+namespace {
+
+const GUID* const known_folders[known_size] = {
+    &FOLDERID_Desktop,          &FOLDERID_ComputerFolder,  &FOLDERID_ControlPanelFolder, &FOLDERID_NetworkFolder,
+    &FOLDERID_HomeGroup,        &FOLDERID_Libraries,       &FOLDERID_Documents,          &FOLDERID_Pictures,
+    &FOLDERID_Videos,           &FOLDERID_DocumentsLibrary, &FOLDERID_PicturesLibrary,   &FOLDERID_VideosLibrary,
+    &FOLDERID_MusicLibrary,     &FOLDERID_RecycleBinFolder,
+};
+
+// How the sort reads the paths at the start of the items it orders.
+const sort_t::path_access_t path_access = {
+    [](void* p) { return static_cast<path_t*>(p)->is_folder(); },
+    [](void* p) { return static_cast<path_t*>(p)->disp_name.c_str(); },
+    [](void* p) { return static_cast<path_t*>(p)->path.c_str(); },
+};
+
+}  // namespace
+
+filesys_t* filesys_t::inst() {
+  static filesys_t fs(get_user_dir());
+  return &fs;
+}
+
+filesys_t::filesys_t(const std::wstring& user_dir) : cs(cs_t::inst()) {
+  TRACE_ENTER();
+  PROG(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE); ::OleInitialize(nullptr);
+       ::InitCommonControls());
+  ui_thread_id = ::GetCurrentThreadId();
+  PROG(create_window());
+  tls_t::inst();
+  PROG(wchar_t program_files[MAX_PATH] = {};
+       ::SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, program_files);
+       SHFILEINFOW info = {};
+       ::SHGetFileInfoW(program_files, 0, &info, sizeof info, SHGFI_ICONLOCATION | SHGFI_ICON);
+       folder_icon_idx = info.iIcon; if (info.hIcon) ::DestroyIcon(info.hIcon));
+  read_known_folders();
+  PROG(SHSTOCKICONINFO stock = {sizeof stock};
+       ::SHGetStockIconInfo(SIID_LINK, SHGSI_ICON | SHGSI_LARGEICON | SHGSI_SYSICONINDEX | SHGSI_ICONLOCATION, &stock);
+       link_icon = stock.hIcon);
+  PROG(load_icons());
+  read_playlist_file(user_dir + L"playlist.bin");
+  read_ev_items_file(user_dir + L"ev_items.bin");
+  update_susie_archive_ignore_exts();
+  sort_t::set_path_access(path_access);
+}
+
+filesys_t::~filesys_t() {
+  TRACE_ENTER();
+  if (window) ::RemoveWindowSubclass(window.get(), subclass_proc, 1);
+  {
+    lock_t l(cs);
+    for (int i = 0; i < known_size; ++i) {
+      ::CoTaskMemFree(known_folder_idls[i]);
+      ::CoTaskMemFree(known_folder_path[i]);
+      known_folder_idls[i] = nullptr;
+      known_folder_path[i] = nullptr;
+    }
+    idl_cache.clear();
+    ev_items.clear();
+  }
+  if (pl_root) std::exchange(pl_root, nullptr)->release();
+  for (HICON icon : {link_icon, playlist_item_icon, everything_item_icon})
+    if (icon) ::DestroyIcon(icon);
+  window.reset();
+}
+
+void filesys_t::create_window() {
+  TRACE_ENTER();
+  register_plain_window_class(L"filesys_t");
+  TRACE(window.reset( ::CreateWindowW( L"filesys_t", L"", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, nullptr, nullptr, ::GetModuleHandleW( nullptr ), nullptr ) ));
+  ::SetWindowSubclass(window.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK filesys_t::subclass_proc(HWND, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR self) {
+  return reinterpret_cast<filesys_t*>(self)->on_message(msg, wp, lp);
+}
+
+LRESULT filesys_t::on_message(UINT msg, WPARAM wp, LPARAM lp) {
+  return ::DefSubclassProc(window.get(), msg, wp, lp);
+}
+
+void filesys_t::read_known_folders() {
+  TRACE_ENTER();
+  IShellFolder* desktop = tls_t::inst()->desktop.get();
+  for (int i = 0; i < known_size; ++i) {
+    PROG(known_folder_ids[i] = *known_folders[i];
+         ::SHGetKnownFolderIDList(known_folder_ids[i], 0, nullptr, &known_folder_idls[i]);
+         if (FAILED(::SHGetKnownFolderPath(known_folder_ids[i], 0, nullptr, &known_folder_path[i])))
+             known_folder_path[i] = nullptr;
+         if (known_folder_idls[i])
+             get_disp_name_of(desktop, known_folder_idls[i], known_folder_name[i], 512, SFGAO_FOLDER));
+  }
+}
+
+void filesys_t::load_icons() {
+  TRACE_ENTER();
+  HINSTANCE module = ::GetModuleHandleW(nullptr);
+  TRACE(playlist_item_icon = static_cast<HICON>( ::LoadImageW( module, MAKEINTRESOURCEW( IDI_PLAYLIST_ITEM ), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR ) ));
+  TRACE(everything_item_icon = static_cast<HICON>( ::LoadImageW( module, MAKEINTRESOURCEW( IDI_EVERYTHING_ITEM ), IMAGE_ICON, 256, 256, LR_DEFAULTCOLOR ) ));
+}
+
+IImageList* filesys_t::get_img_list(int size) {
+  tls_t* tls = tls_t::inst();
+  for (IImageList* list : {tls->img_list_small.get(), tls->img_list_large.get(), tls->img_list_ex_la.get()}) {
+    int cx = 0, cy = 0;
+    if (SUCCEEDED(list->GetIconSize(&cx, &cy)) && cx >= size) return list;
+  }
+  return tls->img_list_jumbo.get();
+}
+
+bool filesys_t::read_exact(HANDLE file, void* buffer, DWORD count) {
+  DWORD got = 0;
+  return ::ReadFile(file, buffer, count, &got, nullptr) && got == count;
+}
+
+}  // namespace g_t

@@ -1,0 +1,107 @@
+// Transfers on the sandbox pipe. Request thread only.
+#include "helpers/plugin_host/host_pipe.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <new>
+
+namespace g_t {
+
+void host_pipe_t::broken() {
+  // The normal exit: the plug-in list is destroyed, which frees the plug-ins and ends the archive
+  // helper program.
+  std::exit(0);
+}
+
+bool host_pipe_t::read_some(void* bytes, size_t count) {
+  auto* p = static_cast<uint8_t*>(bytes);
+  while (count) {
+    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
+    if (!::ReadFile(pipe_, p, part, &n, nullptr) || n == 0) return false;
+    p += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool host_pipe_t::read_code(int32_t& code) { return read_some(&code, sizeof code); }
+
+void host_pipe_t::read(void* bytes, size_t count) {
+  if (!read_some(bytes, count)) broken();
+}
+
+int32_t host_pipe_t::read_i32() {
+  int32_t v = 0;
+  read(&v, sizeof v);
+  return v;
+}
+
+HWND host_pipe_t::read_window() {
+  // Window handles travel in 32 bits; they are sign-extended to the pointer's width.
+  return reinterpret_cast<HWND>(static_cast<intptr_t>(read_i32()));
+}
+
+// A count that no request can carry means the two ends are out of step: treat it as a broken pipe.
+int32_t host_pipe_t::read_count(int32_t max) {
+  int32_t n = read_i32();
+  if (n < 0 || n > max) broken();
+  return n;
+}
+
+std::string host_pipe_t::read_ansi(int32_t max, bool* too_long) {
+  int32_t n = read_count(max_text > max ? max_text : max);
+  if (too_long) *too_long = n > max;
+  if (n > max) {
+    skip(static_cast<size_t>(n));
+    return {};
+  }
+  std::string text(static_cast<size_t>(n), '\0');
+  read(text.data(), text.size());
+  text.resize(std::strlen(text.c_str()));  // up to the first NUL, which the count includes
+  return text;
+}
+
+std::wstring host_pipe_t::read_wide() {
+  int32_t n = read_count(max_text);
+  std::wstring text(static_cast<size_t>(n), L'\0');
+  read(text.data(), text.size() * sizeof(wchar_t));
+  text.resize(wcslen(text.c_str()));
+  return text;
+}
+
+std::vector<uint8_t> host_pipe_t::read_block(bool& ok) {
+  int32_t n = read_count(0x7FFFFFFF);
+  std::vector<uint8_t> block;
+  try {
+    block.resize(static_cast<size_t>(n));
+  } catch (const std::bad_alloc&) {
+    skip(static_cast<size_t>(n));  // keep the pipe in step for the next request
+    ok = false;
+    return {};
+  }
+  read(block.data(), block.size());
+  ok = true;
+  return block;
+}
+
+void host_pipe_t::skip(size_t count) {
+  uint8_t buffer[65536];
+  while (count) {
+    size_t part = count < sizeof buffer ? count : sizeof buffer;
+    read(buffer, part);
+    count -= part;
+  }
+}
+
+void host_pipe_t::write(const void* bytes, size_t count) {
+  auto* p = static_cast<const uint8_t*>(bytes);
+  while (count) {
+    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
+    if (!::WriteFile(pipe_, p, part, &n, nullptr) || n == 0) broken();
+    p += n;
+    count -= n;
+  }
+}
+
+}  // namespace g_t

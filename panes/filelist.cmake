@@ -1,0 +1,11 @@
+# The file-list view: text textures, the dirty-rectangle timer, the shared Direct3D objects and the quad
+# batch. Programs that make views also link velkin_resources (the shaders).
+add_library(velkin_filelist STATIC
+  filelist/eco_timer.cpp
+  filelist/filelist_view.cpp
+  filelist/filelist_view_dx11.cpp
+  filelist/quad_batch.cpp
+  filelist/text_texture.cpp
+  filelist/text_texture_mgr.cpp
+)
+target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_threads)

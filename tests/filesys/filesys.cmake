@@ -1,0 +1,30 @@
+# The file system: item paths, the playlist tree, its state files and the object itself. The golden
+# records and playlist files (fixtures/make_playlist_fixtures.py) are copied beside the test programs.
+file(GLOB velkin_filesys_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/*.bin)
+foreach(fixture IN LISTS velkin_filesys_fixtures)
+  get_filename_component(name ${fixture} NAME)
+  configure_file(${fixture} ${CMAKE_BINARY_DIR}/bin/fixtures/${name} COPYONLY)
+endforeach()
+add_library(velkin_filesys_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filesys_test_support.cpp)
+target_link_libraries(velkin_filesys_test_support PUBLIC velkin_filesys velkin_test_support)
+
+velkin_test(filesys_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_test.cpp
+            LIBS velkin_filesys_test_support)
+# These build the file system, which loads its icons from the program's own resources.
+velkin_test(filesys_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/path_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_state_files_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/state_files_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_object_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/object_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_saver_round_trip_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/saver_round_trip_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources
+            DEPENDS filesys_probe velkin_player_saver TIMEOUT 240)
+velkin_test(filesys_names_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/names_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_resolve_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolve_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources DEPENDS filesys_probe TIMEOUT 180)
+# Its probe shows the activated fatal-error report, which would take the activation from the tests that need it.
+set_tests_properties(filesys_resolve_test PROPERTIES RESOURCE_LOCK desktop_input)
+velkin_test(filesys_network_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/network_test.cpp
+            LIBS velkin_filesys_test_support)

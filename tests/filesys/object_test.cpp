@@ -1,0 +1,84 @@
+// The file system object: its hidden window, known folders, icons, image lists and per-thread shell
+// contexts, built on a sandbox's per-user folder.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <thread>
+
+#include "filesys/filesys_t.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using g_t::filesys_t;
+
+class file_system_object : public ::testing::Test {
+ protected:
+  g_t::test::sandbox_t box{"fsobject"};
+};
+
+TEST_F(file_system_object, has_its_hidden_window_known_folders_and_icons) {
+  filesys_t fs(box.user_dir());
+  ASSERT_TRUE(fs.window.valid());
+  wchar_t cls[64] = {};
+  ::GetClassNameW(fs.window.get(), cls, 64);
+  EXPECT_STREQ(cls, L"filesys_t");
+  EXPECT_FALSE(::IsWindowVisible(fs.window.get()));
+  EXPECT_EQ(fs.ui_thread_id, ::GetCurrentThreadId());
+  EXPECT_GE(fs.folder_icon_idx, 0);
+
+  // The desktop is known everywhere; its file-system folder and name too.
+  EXPECT_TRUE(::IsEqualGUID(fs.known_folder_ids[0], FOLDERID_Desktop));
+  EXPECT_TRUE(::IsEqualGUID(fs.known_folder_ids[13], FOLDERID_RecycleBinFolder));
+  ASSERT_NE(fs.known_folder_idls[0], nullptr);
+  ASSERT_NE(fs.known_folder_path[0], nullptr);
+  EXPECT_NE(fs.known_folder_name[0][0], 0);
+  ASSERT_NE(fs.known_folder_idls[6], nullptr);  // Documents: a folder of the file system
+  wchar_t documents[512];
+  ASSERT_TRUE(g_t::get_path_from_idlist(fs.known_folder_idls[6], documents));
+  EXPECT_STREQ(documents, fs.known_folder_path[6]);
+
+  for (HICON icon : {fs.playlist_item_icon, fs.everything_item_icon}) {
+    ICONINFO info = {};
+    ASSERT_TRUE(::GetIconInfo(icon, &info));
+    BITMAP colour = {};
+    ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+    EXPECT_EQ(colour.bmWidth, 256);
+    EXPECT_EQ(colour.bmHeight, 256);
+    ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+  }
+}
+
+TEST_F(file_system_object, image_lists_are_chosen_by_the_size_their_icons_reach) {
+  filesys_t fs(box.user_dir());
+  filesys_t::tls_t* tls = filesys_t::tls_t::inst();
+  struct {
+    int size;
+    IImageList* list;
+  } cases[] = {
+      {1, tls->img_list_small.get()},
+      {16, tls->img_list_small.get()},
+      {17, tls->img_list_large.get()},
+      {32, tls->img_list_large.get()},
+      {48, tls->img_list_ex_la.get()},
+      {49, tls->img_list_jumbo.get()},
+      {100000, tls->img_list_jumbo.get()},
+  };
+  for (auto& c : cases) EXPECT_EQ(filesys_t::get_img_list(c.size), c.list) << c.size;
+}
+
+TEST(shell_context, each_thread_has_its_own) {
+  filesys_t::tls_t* mine = filesys_t::tls_t::inst();
+  EXPECT_EQ(filesys_t::tls_t::inst(), mine);
+  filesys_t::tls_t* other = nullptr;
+  bool other_complete = false;
+  std::thread([&] {
+    other = filesys_t::tls_t::inst();
+    other_complete = other->desktop && other->co_sf && other->wic_factory && other->img_list_jumbo;
+  }).join();
+  EXPECT_NE(other, mine);
+  EXPECT_TRUE(other_complete);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# The image plug-in host: in-process tests of its parts and tests of the real host driven through its pipe.
+set(velkin_host_fixtures pixels_3x2.png pixels_3x2.bmp members.zip empty.zip)
+foreach(f IN LISTS velkin_host_fixtures)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/fixtures/${f} ${CMAKE_BINARY_DIR}/bin/fixtures/${f} COPYONLY)
+endforeach()
+set(velkin_host_programs velkin_player_susie_host velkin_player_dot_net_host
+  tiny_picture hang crash no_is_supported tiny_archive seven_zip_stand_in)
+velkin_test(plugin_host_pictures_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_pictures_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_list_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_list_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_parts_test.cpp LIBS velkin_plugin_host)
+velkin_test(plugin_host_archives_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_archives_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)
+velkin_test(plugin_host_ending_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plugin_host_ending_test.cpp ${CMAKE_CURRENT_LIST_DIR}/plugin_host_support.cpp
+  DEPENDS ${velkin_host_programs} TIMEOUT 240)

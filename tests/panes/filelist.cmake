@@ -1,0 +1,6 @@
+# File-list tests. The drawing tests run on Wine's Direct3D 11 (Mesa's software renderer) on the virtual
+# display that the test runner starts.
+velkin_test(filelist_drawing_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_blob_test.cpp ${CMAKE_CURRENT_LIST_DIR}/text_texture_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/quad_batch_test.cpp ${CMAKE_CURRENT_LIST_DIR}/eco_timer_test.cpp
+            LIBS velkin_filelist velkin_ui_test_support velkin_resources dxgi)

@@ -1,0 +1,92 @@
+// Tone amplitude, peaks and phase continuity of recorded sound.
+#include "tests/support/sound_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace g_t::test {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// The tone's in-phase and quadrature sums over frames [from, to), against an oscillator that runs from
+// frame 0, so that a tone playing on has the same phase in every window.
+void project(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to, double* i,
+             double* q) {
+  const double w = 2 * pi * frequency / rate;
+  double si = 0, sq = 0;
+  for (size_t k = from; k < to; ++k) {
+    const double x = s[2 * k + channel];
+    si += x * std::cos(w * double(k));
+    sq += x * std::sin(w * double(k));
+  }
+  *i = si;
+  *q = sq;
+}
+
+size_t frames_of(const stereo_samples_t& s) { return s.size() / 2; }
+
+}  // namespace
+
+double tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to) {
+  to = std::min(to, frames_of(s));
+  if (to <= from) return 0;
+  double i, q;
+  project(s, channel, frequency, rate, from, to, &i, &q);
+  return 2 * std::sqrt(i * i + q * q) / double(to - from);
+}
+
+double median_tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
+                             size_t to) {
+  to = std::min(to, frames_of(s));
+  const size_t window = size_t(rate) / 100;
+  std::vector<double> levels;
+  for (size_t k = from; k + window <= to; k += window)
+    levels.push_back(tone_amplitude(s, channel, frequency, rate, k, k + window));
+  if (levels.empty()) return 0;
+  std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
+  return levels[levels.size() / 2];
+}
+
+int peak(const stereo_samples_t& s, int channel, size_t from, size_t to) {
+  to = std::min(to, frames_of(s));
+  int best = 0;
+  for (size_t k = from; k < to; ++k) best = std::max(best, std::abs(int(s[2 * k + channel])));
+  return best;
+}
+
+tone_span_t tone_span(const stereo_samples_t& s, int channel, double frequency, int rate, double level) {
+  tone_span_t span;
+  const size_t window = size_t(rate) / 100;
+  for (size_t from = 0; from + window <= frames_of(s); from += window) {
+    if (tone_amplitude(s, channel, frequency, rate, from, from + window) < level) continue;
+    if (!span.found) span.first = from;
+    span.found = true;
+    span.end = from + window;
+  }
+  return span;
+}
+
+double max_phase_step(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to) {
+  to = std::min(to, frames_of(s));
+  const size_t window = size_t(rate) / 100;
+  std::vector<double> phases;
+  for (size_t k = from; k + window <= to; k += window) {
+    double i, q;
+    project(s, channel, frequency, rate, k, k + window, &i, &q);
+    phases.push_back(std::atan2(q, i));
+  }
+  // Each window against the one two windows on: a stretch lost or repeated inside the window between
+  // them shows its whole phase step there, not split across two neighbours.
+  double worst = 0;
+  for (size_t k = 0; k + 2 < phases.size(); ++k) {
+    double step = std::fabs(phases[k + 2] - phases[k]);
+    if (step > pi) step = 2 * pi - step;
+    worst = std::max(worst, step);
+  }
+  return worst;
+}
+
+}  // namespace g_t::test
