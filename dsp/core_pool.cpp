@@ -140,6 +140,27 @@ unsigned __stdcall core_pool_t::worker_main(void* arg) {
   return 0;
 }
 
+int32_t core_pool_t::wake_workers(int32_t tasks) {
+  // With no more tasks than cores only one worker per core may work: one worker of each of as many cores
+  // as there are tasks is enough, and the others may sleep on. Otherwise every worker takes part.
+  int32_t woken = 0;
+  if (tasks <= group_count_) {
+    for (auto& g : groups_) {
+      for (auto& w : g->workers) {
+        if (w->dead) continue;
+        w->sleeper.wake();
+        ++woken;
+        break;
+      }
+      if (woken == tasks) return woken;
+    }
+  }
+  woken = 0;
+  for (core_worker_t* w : all_workers_)
+    if (!w->dead) w->sleeper.wake(), ++woken;
+  return woken;
+}
+
 bool core_pool_t::all_finished() const {
   for (const auto& t : tasks_)
     if (!t->finished.load(std::memory_order_acquire)) return false;
@@ -170,12 +191,8 @@ void core_pool_t::run() {
   remaining_.store(n, std::memory_order_relaxed);
   // Inputs are in place; only now may a worker claim.
   for (auto& t : tasks_) t->claim.store(0);
-  int32_t live = 0;
-  for (core_worker_t* w : all_workers_) live += w->dead ? 0 : 1;
   round_.fetch_add(1);
-  for (core_worker_t* w : all_workers_)
-    if (!w->dead) w->sleeper.wake();
-  if (live == 0) scan_and_run(-2);
+  if (wake_workers(n) == 0) scan_and_run(-2);
 
   const auto finished = [this] { return remaining_.load() == 0; };
   ULONGLONG last_check = ::GetTickCount64();

@@ -70,6 +70,8 @@ class core_pool_t {
   // Claims and runs tasks until a whole scan claims nothing; `who` is the worker index, -2 the caller.
   void scan_and_run(int32_t who);
   void run_task(pool_task_t& t);
+  // Wakes the workers a fork of `tasks` tasks needs; returns how many workers are left alive to take them.
+  int32_t wake_workers(int32_t tasks);
   bool all_finished() const;
   // Looks for workers that have ended and runs what they left undone; true when one was found.
   bool take_over_from_dead_workers();
