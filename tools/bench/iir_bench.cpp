@@ -3,7 +3,8 @@
 // pair, 64-bit plain kernels, 24-bit output. "iir_bench in.wav outdir [processors]" streams the 48 kHz
 // stereo 32-bit float file through the whole DSP object in blocks of 4096 frames into "iir_band1.wav" ..
 // "iir_band4.wav" in outdir, with every thread of the process confined to the first `processors`
-// processors (all when absent or 0), and prints the real-time factor. Main thread plus the DSP workers.
+// processors (all when absent or 0), and prints the real-time factor. Main thread, a writer thread and the
+// DSP workers.
 #include <windows.h>
 
 #include <cmath>
@@ -11,7 +12,10 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
@@ -72,6 +76,62 @@ ch_div_params_t peer_profile() {
   return p;
 }
 
+// Splits each block's eight channels into the four band files on a thread of its own, one block behind
+// the DSP, so that writing the files overlaps the next block's crossover.
+class band_writer_t {
+ public:
+  explicit band_writer_t(bench::band_files_t& files) : files_(files), thread_([this] { loop(); }) {}
+  ~band_writer_t() { finish(); }
+
+  // Hands over a block of n frames (the result is swapped with a spare buffer); waits while the block
+  // before is still being written.
+  void put(std::vector<uint8_t>& result, int32_t n) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return !full_; });
+    block_.swap(result);
+    frames_ = n;
+    full_ = true;
+    changed_.notify_all();
+  }
+  // Writes what is left and ends the thread.
+  void finish() {
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      done_ = true;
+      changed_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  void loop() {
+    std::vector<uint8_t> band(6 * size_t(block));
+    for (;;) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [this] { return full_ || done_; });
+      if (!full_) return;
+      lock.unlock();
+      // Eight 24-bit channels per frame; pair q is channels 2q and 2q + 1.
+      for (int q = 0; q < bench::band_files_t::bands; ++q) {
+        for (int32_t k = 0; k < frames_; ++k)
+          std::memcpy(band.data() + 6 * size_t(k), block_.data() + 24 * size_t(k) + 6 * q, 6);
+        files_.write(q, band.data(), frames_);
+      }
+      lock.lock();
+      full_ = false;
+      changed_.notify_all();
+    }
+  }
+
+  bench::band_files_t& files_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<uint8_t> block_;
+  int32_t frames_ = 0;
+  bool full_ = false, done_ = false;
+  std::thread thread_;
+};
+
 // Confines every thread of the process, the DSP workers to come included, to the first n processors.
 void use_processors(int n) {
   DWORD_PTR process_mask = 0, system_mask = 0;
@@ -102,17 +162,13 @@ int wmain(int argc, wchar_t** argv) {
   const g_t::wave_format_t format = g_t::make_internal_format(rate);
   std::vector<int32_t> samples(2 * size_t(block));
   std::vector<uint8_t> result;
-  std::vector<uint8_t> bands[bench::band_files_t::bands];
-  for (auto& b : bands) b.resize(6 * size_t(block));
 
   const double t0 = now_seconds();
-  for (int32_t n; (n = in.read(samples.data(), block)) > 0;) {
-    dsp.process(g_t::as_format(format), samples.data(), uint32_t(n) * 8, false, result);
-    // Eight 24-bit channels per frame; pair q is channels 2q and 2q + 1.
-    for (int q = 0; q < bench::band_files_t::bands; ++q) {
-      uint8_t* to = bands[q].data();
-      for (int32_t k = 0; k < n; ++k) std::memcpy(to + 6 * size_t(k), result.data() + 24 * size_t(k) + 6 * q, 6);
-      out.write(q, to, n);
+  {
+    band_writer_t writer(out);
+    for (int32_t n; (n = in.read(samples.data(), block)) > 0;) {
+      dsp.process(g_t::as_format(format), samples.data(), uint32_t(n) * 8, false, result);
+      writer.put(result, n);
     }
   }
   const double seconds = now_seconds() - t0;
