@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>
 
 #include "core/base/handles.h"
 #include "dsp/sleeper.h"
@@ -22,9 +21,8 @@ constexpr DWORD join_check_ms = 50;
 // The longest a waiting thread spins before it sleeps, when the process may use more than one processor:
 // a forking thread while its workers finish a block's jobs, an idle worker to catch the next fork of
 // back-to-back blocks without being woken.
-inline double tune_env(const char* n, double d) { const char* e = getenv(n); return e ? atof(e) * 1e-6 : d; }
-inline const double join_spin_limit = tune_env("TUNE_SPIN_JOIN", 200e-6);
-inline const double worker_spin_limit = tune_env("TUNE_SPIN_WORKER", 200e-6);
+constexpr double join_spin_limit = 200e-6;
+constexpr double worker_spin_limit = 200e-6;
 
 // True once the thread has ended.
 bool thread_ended(HANDLE thread);
