@@ -75,6 +75,9 @@ class alignas(16) ch_div_inner_t {
   // Peak of each output channel since the last reset; the caller copies them, then sets levels_reset.
   volatile double levels[8] = {};
   volatile bool levels_reset = false;
+  // The pre-volume the player gives a crossover of its own graph (gain, 1.0 = unchanged); kept here for
+  // the player to read back.
+  volatile double pre_gain = 1.0;
 
   // The profile as taken (after range checks); read by tests and the worker jobs.
   const ch_div_params_t& current_params() const { return params; }

@@ -9,6 +9,9 @@
 #define IDR_DI_BACK_HOVER 107  // 24 x 16: number field background with the focus
 #define IDR_DI_NUMBERS 108     // 96 x 16: digits 0-9, point, minus; 8 x 16 each
 
+// The channel divider's program icon, 256 x 256 (art/ch_div.txt), in its own resource script.
+#define IDI_CH_DIV_PROGRAM 100
+
 // Icons of our own, 256 x 256 (art/*.txt); a program that builds the file system needs both.
 #define IDI_PLAYLIST_ITEM 103    // playlist folders
 #define IDI_EVERYTHING_ITEM 104  // saved searches

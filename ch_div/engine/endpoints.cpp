@@ -30,6 +30,22 @@ bool read_property(IMMDevice* endpoint, const PROPERTYKEY& key, prop_value_t& va
   return SUCCEEDED(store->GetValue(key, &value.v));
 }
 
+// Calls `f(endpoint, friendly name)` for each endpoint whose name can be read, in collection order, while
+// it returns true.
+template <class F>
+void for_each_named_endpoint(IMMDeviceCollection* endpoints, F&& f) {
+  UINT count = 0;
+  if (FAILED(endpoints->GetCount(&count))) return;
+  for (UINT i = 0; i < count; ++i) {
+    com_ptr_t<IMMDevice> endpoint;
+    if (FAILED(endpoints->Item(i, endpoint.put()))) continue;
+    prop_value_t friendly;
+    if (!read_property(endpoint.get(), friendly_name_key, friendly) || friendly.v.vt != VT_LPWSTR || !friendly.v.pwszVal)
+      continue;
+    if (!f(endpoint, friendly.v.pwszVal)) return;
+  }
+}
+
 }  // namespace
 
 com_ptr_t<IMMDeviceCollection> list_endpoints(EDataFlow flow, const char* function, const char* list_call) {
@@ -43,17 +59,22 @@ com_ptr_t<IMMDeviceCollection> list_endpoints(EDataFlow flow, const char* functi
 }
 
 com_ptr_t<IMMDevice> find_endpoint(IMMDeviceCollection* endpoints, const std::wstring& name) {
-  UINT count = 0;
-  if (FAILED(endpoints->GetCount(&count))) return {};
-  for (UINT i = 0; i < count; ++i) {
-    com_ptr_t<IMMDevice> endpoint;
-    if (FAILED(endpoints->Item(i, endpoint.put()))) continue;
-    prop_value_t friendly;
-    if (!read_property(endpoint.get(), friendly_name_key, friendly) || friendly.v.vt != VT_LPWSTR || !friendly.v.pwszVal)
-      continue;
-    if (same_endpoint_name(friendly.v.pwszVal, name)) return endpoint;
-  }
-  return {};
+  com_ptr_t<IMMDevice> found;
+  for_each_named_endpoint(endpoints, [&](com_ptr_t<IMMDevice>& endpoint, const wchar_t* friendly) {
+    if (!same_endpoint_name(friendly, name)) return true;
+    found = std::move(endpoint);
+    return false;
+  });
+  return found;
+}
+
+std::vector<std::wstring> endpoint_names(IMMDeviceCollection* endpoints) {
+  std::vector<std::wstring> names;
+  for_each_named_endpoint(endpoints, [&](com_ptr_t<IMMDevice>&, const wchar_t* friendly) {
+    names.emplace_back(friendly);
+    return true;
+  });
+  return names;
 }
 
 wave_format_t read_device_format(IMMDevice* endpoint) {

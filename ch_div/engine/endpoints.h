@@ -5,6 +5,7 @@
 #include <mmdeviceapi.h>
 
 #include <string>
+#include <vector>
 
 #include "core/base/com_ptr.h"
 #include "dsp/wave_format.h"
@@ -18,6 +19,9 @@ com_ptr_t<IMMDeviceCollection> list_endpoints(EDataFlow flow, const char* functi
 // The first endpoint of the collection whose friendly name equals `name` without regard to case, or null.
 // Unreadable property stores and names count as no match.
 com_ptr_t<IMMDevice> find_endpoint(IMMDeviceCollection* endpoints, const std::wstring& name);
+
+// The friendly names of the collection's endpoints in their order; an unreadable name is left out.
+std::vector<std::wstring> endpoint_names(IMMDeviceCollection* endpoints);
 
 // The endpoint's engine device format, or empty when the property is missing or does not hold a complete
 // format.

@@ -138,16 +138,10 @@ void app_window_t::default_open() {
   mw->show_window();
 }
 
-bool app_window_t::find_overlay_window() {
-  for (int attempt = 0;; ++attempt) {
-    if (find_overlay_control_window()) return true;
-    if (attempt == 10) return false;
-    ::Sleep(10);
-  }
-}
+bool app_window_t::find_overlay_window() { return moving_hatch_t::find_overlay_window(); }
 
 void app_window_t::restore_window(HWND window, const RECT& rect, bool topmost) {
-  ::SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, rect.left, rect.top, 0, 0, SWP_NOSIZE);
+  moving_hatch_t::restore_window(window, rect, topmost);
 }
 
 }  // namespace g_t

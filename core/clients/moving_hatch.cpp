@@ -164,6 +164,18 @@ void moving_hatch_t::on_timer(bool (*find_overlay)(), void (*restore)(HWND, cons
   }
 }
 
+bool moving_hatch_t::find_overlay_window() {
+  for (int attempt = 0;; ++attempt) {
+    if (find_overlay_control_window()) return true;
+    if (attempt == 10) return false;
+    ::Sleep(10);
+  }
+}
+
+void moving_hatch_t::restore_window(HWND window, const RECT& rect, bool topmost) {
+  ::SetWindowPos(window, topmost ? HWND_TOPMOST : HWND_TOP, rect.left, rect.top, 0, 0, SWP_NOSIZE);
+}
+
 LRESULT CALLBACK moving_hatch_t::mouse_proc(int code, WPARAM wparam, LPARAM lparam) {
   moving_hatch_t* self = g_hook_owner;
   if (code >= 0 && self && self->is_moving_hatch()) {

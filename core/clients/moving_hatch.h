@@ -69,8 +69,12 @@ class moving_hatch_t {
   int find_idx(HWND window) const;
   bool is_moving_hatch() const;
   // The watchdog (every second): with a window moving and no overlay to be found, puts every
-  // moving window back where its move began. The application window supplies both steps.
+  // moving window back where its move began. Each program supplies both steps (the two below).
   void on_timer(bool (*find_overlay)(), void (*restore)(HWND window, const RECT& rect, bool topmost));
+  // The watchdog's two steps as the programs give them: the overlay's control window, looked for a few
+  // times over about 100 ms, and a window put back where its move began.
+  static bool find_overlay_window();
+  static void restore_window(HWND window, const RECT& rect, bool topmost);
 
   std::vector<target_t*> windows;
   HHOOK hook = nullptr;

@@ -18,6 +18,7 @@
 #include "playback/player/filters/ch_div_filter.h"
 #include "playback/player/filters/pre_volume_and_mute.h"
 #include "tests/playback/playback_test_support.h"
+#include "tests/playback/test_profiles.h"
 #include "tests/support/sound_analysis.h"
 #include "tests/support/sound_capture.h"
 
@@ -26,18 +27,6 @@ namespace {
 using namespace playback_test;
 using g_t::ch_div_t;
 using g_t::com_ptr_t;
-
-// Two ways whose sections are all off, so that each way passes its input; output pairs 0 .. pairs-1.
-ch_div_params_t unity_two_way(uint32_t bits, int pairs) {
-  ch_div_params_t p;
-  p.ways = 2;
-  p.bits = bits;
-  p.out_samp = 48000;
-  p.filter_type = 2;
-  for (int c = 0; c < 8; ++c) p.mask[c] = c < 2 * pairs;
-  for (int w = 0; w < 4; ++w) p.lp_enable[w] = p.hp_enable[w] = 0;
-  return p;
-}
 
 g_t::media_type_t pcm_type(uint32_t rate, uint16_t channels, uint16_t bits, uint16_t extra = 0) {
   std::vector<uint8_t> block(18 + extra, 0);

@@ -26,3 +26,32 @@ velkin_test(playback_dshow_base_test
 velkin_test(playback_sound_check_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sound_check_test.cpp
   LIBS velkin_sound_check)
+
+# The playback process driven through its pipe by a test that plays the main program; reused by the tests
+# of the renderer process, the renderer filter and the main program's playback client.
+add_library(velkin_player_harness STATIC ${CMAKE_CURRENT_LIST_DIR}/player_harness.cpp)
+target_link_libraries(velkin_player_harness PUBLIC velkin_test_support velkin_player_protocol velkin_profile)
+velkin_test(player_main_road_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_main_road_test.cpp
+  LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player TIMEOUT 180)
+set_tests_properties(player_main_road_test PROPERTIES RESOURCE_LOCK null_sink)
+velkin_test(player_graph_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_graph_test.cpp
+  LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player TIMEOUT 180)
+set_tests_properties(player_graph_test PROPERTIES RESOURCE_LOCK null_sink)
+velkin_test(player_end_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_end_test.cpp
+  LIBS velkin_player_harness DEPENDS velkin_player_player player_probe TIMEOUT 180)
+velkin_test(player_video_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_video_test.cpp
+  LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player null_video TIMEOUT 180)
+set_tests_properties(player_video_test PROPERTIES RESOURCE_LOCK null_sink)
+velkin_test(player_session_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_session_test.cpp
+  LIBS velkin_player)
+# The deliverable itself is the 32-bit build: check its image header on the host.
+if(VELKIN_X86_BIN_DIR)
+  add_test(NAME playback_process_is_a_32_bit_gui_program
+    COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_player.exe
+            -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
+endif()

@@ -306,6 +306,26 @@ TEST_F(popupmenu_test, a_non_modal_submenu_command_travels_to_the_top_menu_s_own
   EXPECT_EQ(owner.count(g_t::menu_hidden_message), 1u) << "the top menu told its owner it hid";
 }
 
+TEST_F(popupmenu_test, the_channel_divider_s_form_sends_a_chosen_row_and_a_submenu_row_to_its_owner_with_lparam_0) {
+  for (bool from_submenu : {false, true}) {
+    owner.received.clear();
+    menu.popup(200, 480, owner.frame.get());
+    ASSERT_TRUE(menu.active);
+    EXPECT_EQ(menu.owner, owner.frame.get());
+    popupmenu_t* chosen = &menu;
+    int index = t::first_row;
+    if (from_submenu) {
+      menu.show_submenu(t::sub_row);
+      chosen = menu.items[t::sub_row].sub;
+      index = 1;
+    }
+    ::SendMessageW(chosen->hwnd(), WM_LBUTTONUP, 0, row(*chosen, index));
+    EXPECT_EQ(commands(from_submenu ? t::inner_second_id : t::first_id), 1u) << from_submenu;
+    EXPECT_EQ(owner.count(WM_COMMAND), 1u) << from_submenu;
+    EXPECT_EQ(mw.count(WM_COMMAND), 0u) << from_submenu;
+  }
+}
+
 TEST_F(popupmenu_test, clicks_on_separators_disabled_rows_and_submenu_rows_choose_nothing) {
   menu.popup(owner.frame.get(), 200, 480, nullptr);
   for (int r : {t::separator_row, t::disabled_row, t::sub_row}) {

@@ -231,6 +231,16 @@ GESTUREINFO gesture(DWORD id, DWORD flags, short x, short y, ULONGLONG arguments
   return g;
 }
 
+TEST_F(trackbar_test, the_channel_divider_s_slider_keeps_101_positions_whatever_size_is_asked) {
+  g_t::percent_trackbar_t percent(&mw, mw.frame.get());
+  for (int asked : {1000, 1, 0, 101}) {
+    percent.set_size(asked);
+    EXPECT_EQ(percent.size, 101) << asked;
+    percent.set_pos(500, true, false);
+    EXPECT_EQ(percent.pos, 100) << asked;
+  }
+}
+
 TEST_F(trackbar_test, touch_pans_and_zooms_move_one_position_per_120_pixels) {
   bar.set_pos(500);
   POINT start = {};

@@ -52,6 +52,9 @@ class popupmenu_t : public toolkit_window_t, public message_hook_t {
 
   // Non-modal, below the screen point.
   void popup(HWND owner, int x, int y, HWND focus);
+  // The channel divider's form: non-modal below the screen point; the chosen command goes to `owner` as
+  // WM_COMMAND with lParam 0 (to the main window when `owner` is null).
+  void popup(int x, int y, HWND owner) { popup(owner, x, y, owner); }
   // Non-modal next to the screen rectangle: at its right with `side` (submenus), else below it.
   void popup(HWND owner, RECT* r, bool side, HWND focus);
   // Modal, below the screen rectangle: the chosen command, or -1 when dismissed or without rows.

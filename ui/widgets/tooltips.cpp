@@ -11,6 +11,16 @@
 
 namespace g_t {
 
+namespace {
+
+bool g_topmost = false;
+
+void place_in_z_order(HWND tip, bool topmost) {
+  ::SetWindowPos(tip, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
 std::vector<tooltips_impl_t*>& tooltips_impl_t::list() {
   static std::vector<tooltips_impl_t*> tips;
   return tips;
@@ -33,6 +43,11 @@ tooltips_t::~tooltips_t() {
   if (--impl->ref_count == 0) delete impl;
 }
 
+void tooltips_t::set_topmost(bool on) {
+  g_topmost = on;
+  for (tooltips_impl_t* t : tooltips_impl_t::list()) place_in_z_order(t->handle.get(), on);
+}
+
 tooltips_impl_t::tooltips_impl_t(main_window_base_t* mw, HWND owner) : mw(mw), owner(owner) {
   TRACE_ENTER();
   wid = window_index_of(mw);
@@ -50,6 +65,7 @@ tooltips_impl_t::tooltips_impl_t(main_window_base_t* mw, HWND owner) : mw(mw), o
           ::SetLayeredWindowAttributes(handle.get(), 0, 0xFF, LWA_ALPHA));
   rt = dx11_t::inst()->d2d_render_target.get();
   subclass();
+  if (g_topmost) place_in_z_order(handle.get(), true);
 }
 
 tooltips_impl_t::~tooltips_impl_t() {

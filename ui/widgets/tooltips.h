@@ -71,6 +71,10 @@ class tooltips_t {
   void hide() { impl->hide(); }
   void change_dpi(int dpi) { impl->change_dpi(dpi); }
 
+  // Places every tooltip window among the topmost windows (or among the others), without moving, sizing
+  // or activating it; tooltip windows made later while it is on are made topmost too.
+  static void set_topmost(bool on);
+
   tooltips_impl_t* impl;
 };
 

@@ -73,4 +73,11 @@ class trackbar_t : public toolkit_window_t {
   void draw(ID2D1RenderTarget* target, const RECT& rc);
 };
 
+// The channel divider's slider: always 101 positions, 0 to 100, whatever size is asked for.
+class percent_trackbar_t : public trackbar_t {
+ public:
+  using trackbar_t::trackbar_t;
+  void set_size(int) { trackbar_t::set_size(101); }
+};
+
 }  // namespace g_t

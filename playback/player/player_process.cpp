@@ -1,0 +1,94 @@
+// Start-up, liveness and shutdown of the playback process. Start-up runs on the main thread; the
+// shutdown on whichever of the main, liveness and watchdog threads gets there first.
+#include "playback/player/player_process.h"
+
+#include <mfapi.h>
+#include <ole2.h>
+
+#include "core/base/app_name.h"
+#include "core/base/trace.h"
+#include "core/clients/player_protocol.h"
+
+namespace g_t {
+
+namespace {
+
+constexpr DWORD liveness_poll_ms = 1000;
+
+DWORD WINAPI app_alive_thread(void*) {
+  for (;;) {
+    if (!is_app_alive()) shut_down_and_exit();
+    ::Sleep(liveness_poll_ms);
+  }
+}
+
+// Stops the graph and waits until it says so; the kill timer bounds a graph that never stops.
+void stop_graph(session_t& s) {
+  if (!s.media_control) return;
+  s.media_control->Stop();
+  for (;;) {
+    OAFilterState state = State_Running;
+    if (FAILED(s.media_control->GetState(0, &state)) || state == State_Stopped) return;
+    ::Sleep(1);
+  }
+}
+
+}  // namespace
+
+player_process_t& player_process_t::inst() {
+  static player_process_t* p = new player_process_t;
+  return *p;
+}
+
+watchdog_t& player_process_t::watchdog() {
+  if (!watchdog_) watchdog_ = new watchdog_t([] { shut_down_and_exit(); });
+  return *watchdog_;
+}
+
+void exit_process() { quick_exit_process(0); }
+
+void wait_for_shutdown() {
+  for (;;) ::Sleep(INFINITE);
+}
+
+void shut_down_and_exit() {
+  shutdown_process(false);
+  wait_for_shutdown();
+}
+
+void shutdown_process(bool keep_renderer) {
+  if (!begin_shutdown()) return;
+  for (session_t* s : player_process_t::inst().session_list) {
+    stop_graph(*s);
+    HANDLE renderer = !keep_renderer && s->wasapi_filter ? s->wasapi_filter->take_renderer_process() : nullptr;
+    delete s;
+    if (renderer) {
+      ::TerminateProcess(renderer, 0);
+      ::CloseHandle(renderer);
+    }
+  }
+  exit_process();
+}
+
+void install_crash_handling() {
+  ::SetUnhandledExceptionFilter(quiet_crash_filter);
+  install_child_fatal_handler();
+}
+
+void start_player_process() {
+  TRACE_ENTER();
+  install_crash_handling();
+  HANDLE alive = ::CreateThread(nullptr, 0, app_alive_thread, nullptr, 0, nullptr);
+  TRACE(alive != nullptr);
+  ::CloseHandle(alive);
+  player_process_t& p = player_process_t::inst();
+  // Not checked: a pipe that did not open shows as a short read of the first command code.
+  p.player_pipe = ::CreateFileW(make_pipe_name(player_pipe_suffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+  ::CoInitialize(nullptr);
+  ::OleInitialize(nullptr);
+  ::MFStartup(MF_VERSION, MFSTARTUP_LITE);
+  p.session_list.push_back(new session_t);
+}
+
+}  // namespace g_t
