@@ -91,6 +91,8 @@ void ex_command_t::execute(int index, path_t** paths, int count) {
     extract = c.commands_expand[index] != 0;
   });
   std::wstring line = expand_environment(command);
+  // Without a program of its own the first item would name the program to run.
+  if (line.find_first_not_of(L" \t") == std::wstring::npos) return;
   filesys_t* fs = filesys_t::inst();
   for (int i = 0; i < count; ++i) {
     path_t* path = paths[i];

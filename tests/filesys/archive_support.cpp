@@ -12,8 +12,8 @@ std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&
 
 }  // namespace
 
-std::string tiny_archive(const members_t& members) {
-  std::string out = "TARC" + u32(static_cast<uint32_t>(members.size()));
+std::string tiny_archive(const members_t& members, const char* magic) {
+  std::string out = magic + u32(static_cast<uint32_t>(members.size()));
   for (const auto& m : members)
     out += u32(static_cast<uint32_t>(m.first.size())) + m.first + u32(static_cast<uint32_t>(m.second.size())) + m.second;
   return out;
@@ -21,9 +21,9 @@ std::string tiny_archive(const members_t& members) {
 
 archive_run_t::archive_run_t(const char* label, host_kind_t kind, const std::string& control)
     : run(label, kind, control), dir(without_long_prefix(run.files.box.dir())) {
-  if (kind == host_kind_t::real) run.files.install_plugins({L"tiny_archive.spi"});
+  if (kind == host_kind_t::real) run.files.install_plugins({L"tiny_archive.spi", L"seven_zip_stand_in.spi"});
   fs->hosts = &run.start();
-  fs->susie_archive_exts.set({L".tarc"});
+  fs->susie_archive_exts.set({L".tarc", L".t7z"});
 }
 
 archive_run_t::~archive_run_t() {
@@ -36,7 +36,9 @@ std::wstring archive_run_t::file(const std::wstring& name, const std::string& by
   return dir + name;
 }
 
-std::string archive_run_t::plugin_log() const { return run.files.plugin_log(L"tiny_archive.spi"); }
+std::string archive_run_t::plugin_log() const {
+  return run.files.plugin_log(L"tiny_archive.spi") + run.files.plugin_log(L"seven_zip_stand_in.spi");
+}
 
 std::vector<DWORD> archive_run_t::host_ids() {
   lock_t l(run.pool().lock);

@@ -1,7 +1,8 @@
-// Archives for the file system's tests: archives of the stand-in archive plug-in built from a table,
+// Archives for the file system's tests: archives of the stand-in archive plug-ins built from a table,
 // and the process's file system served by a plug-in host pool of the test's own (the real host with
-// the stand-in plug-in, or the hostile stand-in host), with ".tarc" as its archive extension. Test
-// thread.
+// the stand-in plug-ins, or the hostile stand-in host), with their extensions ".tarc" and ".t7z" as
+// its archive extensions. Members listed with the method "7zip_s" are extracted by a window's own
+// host, which keeps only the 7-Zip plug-in: they belong in ".t7z" archives. Test thread.
 #pragma once
 #include <windows.h>
 
@@ -17,7 +18,8 @@ namespace g_t::test {
 
 // Members of a tiny archive: name ("folder/file", "|method" at the end to set the method) and bytes.
 using members_t = std::vector<std::pair<std::string, std::string>>;
-std::string tiny_archive(const members_t& members);
+// An archive of the stand-in archive plug-in ("TARC", ".tarc") or of its 7-Zip twin ("T7Z!", ".t7z").
+std::string tiny_archive(const members_t& members, const char* magic = "TARC");
 
 class archive_run_t {
  public:
@@ -28,7 +30,7 @@ class archive_run_t {
 
   // A file of the given bytes in the sandbox; its full path.
   std::wstring file(const std::wstring& name, const std::string& bytes) const;
-  // What the stand-in plug-in was asked so far.
+  // What the stand-in plug-ins were asked so far.
   std::string plugin_log() const;
   // The host processes of the pool now.
   std::vector<DWORD> host_ids();

@@ -119,7 +119,8 @@ TEST_F(archives, a_listing_is_reused_until_its_archive_is_touched_and_an_evicted
 
 TEST_F(archives, a_member_of_a_nested_archive_resolves_and_the_inner_archive_is_extracted_once) {
   const std::string inner = tiny_archive({{"deep/x.txt", "inner bytes"}, {"deep/y.txt", "why"}});
-  const std::wstring outer = a.file(L"outer.tarc", tiny_archive({{"readme.txt", "r"}, {"sub/inner.tarc|7zip_s", inner}}));
+  const std::wstring outer =
+      a.file(L"outer.t7z", tiny_archive({{"readme.txt", "r"}, {"sub/inner.tarc|7zip_s", inner}}, "T7Z!"));
   const std::wstring text = outer + L"\\sub\\inner.tarc\\deep\\x.txt";
 
   path_t walked;
@@ -164,20 +165,23 @@ TEST_F(archives, a_member_of_a_nested_archive_resolves_and_the_inner_archive_is_
 
 TEST_F(archives, an_inner_folder_is_listed_once_and_takes_its_first_members_method) {
   struct row_t {
+    const char* magic;
+    const wchar_t* ext;
     const char* first_method;
     const char* second_method;
     uint32_t first_bits, second_bits;
   } rows[] = {
-      {"tarc", "MuPDF", 0, g_t::ATTR_MUPDF},
-      {"7zip_s", "MuPDF", g_t::ATTR_SEVEN_ZIP, g_t::ATTR_MUPDF},
-      {"mupdf", "7zip_s", g_t::ATTR_MUPDF, g_t::ATTR_SEVEN_ZIP},
+      {"TARC", L".tarc", "tarc", "MuPDF", 0, g_t::ATTR_MUPDF},
+      {"T7Z!", L".t7z", "7zip_s", "MuPDF", g_t::ATTR_SEVEN_ZIP, g_t::ATTR_MUPDF},
+      {"T7Z!", L".t7z", "mupdf", "7zip_s", g_t::ATTR_MUPDF, g_t::ATTR_SEVEN_ZIP},
   };
   int n = 0;
   for (const row_t& row : rows) {
     SCOPED_TRACE(row.first_method);
-    const std::wstring archive = a.file(L"twin" + std::to_wstring(++n) + L".tarc",
+    const std::wstring archive = a.file(L"twin" + std::to_wstring(++n) + row.ext,
                                         tiny_archive({{std::string("folder/two.txt|") + row.second_method, "2"},
-                                                      {std::string("folder/one.txt|") + row.first_method, "1"}}));
+                                                      {std::string("folder/one.txt|") + row.first_method, "1"}},
+                                                     row.magic));
     path_t root = fast(archive);
     std::vector<filesys_t::gc_result_t*> level;
     ASSERT_TRUE(fs->get_children(&root, &level, sizeof(path_t), false));

@@ -88,6 +88,15 @@ TEST_F(ex_command, no_items_give_the_expanded_template_however_long_it_expands) 
   EXPECT_EQ(run({}), (args_t{long_text, L"end"}));
 }
 
+TEST_F(ex_command, a_command_without_a_program_does_not_run_its_first_item) {
+  set_command(L"  ", false);
+  path_t program = fast(a.dir + L"args_echo.exe");
+  std::vector<path_t*> items{&program};
+  g_t::ex_command_t::execute(command, items.data(), 1);
+  ::Sleep(2000);
+  EXPECT_EQ(::GetFileAttributesW((a.dir + L"args_echo.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(ex_command, items_become_one_whole_argument_each_in_their_order) {
   std::vector<path_t> files;
   for (const wchar_t* name : {L"one.txt", L"with space.txt", L"three.txt"}) files.push_back(fast(a.file(name, "x")));
@@ -116,7 +125,7 @@ TEST_F(ex_command, a_member_is_passed_as_its_text_or_as_one_extracted_file) {
   const size_t extracted = count_of(a.plugin_log(), "GetFile ");
   args_t first = run({&member});
   args_t second = run({&member});
-  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(first.size(), 1u) << a.plugin_log();
   EXPECT_EQ(second, first);
   EXPECT_EQ(count_of(a.plugin_log(), "GetFile "), extracted + 1);
   EXPECT_EQ(g_t::test::read_file_bytes(first[0]), "page one");
@@ -139,7 +148,8 @@ TEST(ex_command_hostile, a_member_whose_extraction_names_an_outside_file_is_left
   const std::wstring archive = a.file(L"h.tarc", "anything");
   path_t member;
   ASSERT_TRUE(fs->make_path_fast(member, (archive + L"\\" + std::wstring(400, L'a')).c_str()));
-  g_t::ex_command_t::execute(command, std::vector<path_t*>{&member}.data(), 1);
+  std::vector<path_t*> items{&member};
+  g_t::ex_command_t::execute(command, items.data(), 1);
   EXPECT_EQ(await_record(a.dir), (args_t{a.dir + L"args_echo.exe", L"fixed"}));
   EXPECT_EQ(fs->get_cache2(member.path.c_str()), nullptr);
   set_command(L"", false);

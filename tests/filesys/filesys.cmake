@@ -57,7 +57,7 @@ add_library(velkin_archive_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/archive
 target_link_libraries(velkin_archive_test_support PUBLIC velkin_playlist_test_support velkin_sandbox_client_test_support)
 velkin_test(filesys_archives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/archives_test.cpp
             LIBS velkin_archive_test_support velkin_resources
-            DEPENDS velkin_player_susie_host tiny_archive hostile_host TIMEOUT 240)
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host TIMEOUT 240)
 velkin_test(filesys_ex_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_command_test.cpp
             LIBS velkin_archive_test_support velkin_resources
-            DEPENDS velkin_player_susie_host tiny_archive hostile_host args_echo TIMEOUT 240)
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host args_echo TIMEOUT 240)
