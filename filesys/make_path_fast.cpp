@@ -23,7 +23,8 @@ bool is_directory(const std::wstring& text) {
 bool filesys_t::make_path_fast(path_t& out, const wchar_t* text) {
   lock_t l(cs);
   if (!make_path_fast_locked(out, text)) return false;
-  if (!out.is_archive_member()) return true;
+  // Not is_archive_member(): that would examine a pending link, which the caller asks for itself.
+  if (!out.container_len || out.path.size() < out.container_len) return true;
   // A member's attributes come from its archive's listing, which may ask the host: never under the lock.
   l.reset();
   out.attributes = get_attributes_of(&out);

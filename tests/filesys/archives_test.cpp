@@ -219,6 +219,15 @@ TEST_F(archives, a_member_gives_its_bytes_size_and_type_and_a_missing_member_res
   EXPECT_NE(info.written, 0u);  // the archive file's times
   EXPECT_STREQ(info.type_name.c_str(), L"mp3");
 
+  // A search result inside the archive: its container moves with the longer text of the result.
+  const std::wstring hit = L"<Everything>\\q\\<" + archive + L">";
+  path_t found;
+  ASSERT_TRUE(fs->make_path(found, (hit + L"\\song.mp3").c_str()));
+  EXPECT_EQ(found.kind, 4);
+  EXPECT_EQ(found.container_len, hit.size() + 1);
+  EXPECT_STREQ(found.disp_name.c_str(), L"song.mp3");
+  EXPECT_EQ(found.attributes, listed_file & ~SFGAO_CANLINK);
+
   path_t missing;
   EXPECT_FALSE(fs->make_path(missing, (archive + L"\\nothing.txt").c_str()));
   path_t quick;
