@@ -4,6 +4,8 @@
 #include <objbase.h>
 
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/base/cs.h"
 #include "playback/renderer/renderer.h"
@@ -78,6 +80,7 @@ void renderer_t::render_thread() {
         }
       }
     }
+    if (getenv("RDEBUG")) fprintf(stderr, "pass ch=%p wait=%d sync=%d st=%lld clock=%lld q=%u client=%d stopped=%d\n", (void*)channel, wait, sync, (long long)start_time, (long long)clock_time.load(), channel ? channel->queue.count : 0, (int)(bool)render_client, (int)stopped);
     if (wait)
       wait_pass();
     else if (sync)

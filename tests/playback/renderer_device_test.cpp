@@ -24,8 +24,9 @@ using g_t::test::wait_until;
 
 constexpr uint32_t rate = 48000;
 constexpr DWORD play_wait_ms = 20000;
-// A packet in time is due more than the endpoint buffer (100 ms) after the device clock: 150 ms here.
-constexpr int64_t in_time = 1500000;
+// A packet in time: due 2 s after the device clock. The renderer waits for its player's clock until 125 ms
+// before it, so a loaded machine that takes long to push it does not make it late.
+constexpr int64_t in_time = 20000000;
 
 // A renderer over a fake endpoint, with one channel open.
 struct fake_run_t {
@@ -227,18 +228,18 @@ TEST(renderer_device, float_output_is_scaled_as_floats_with_and_without_the_dsp)
 TEST(renderer_device, a_packet_far_ahead_waits_in_silence_until_125_ms_before_it) {
   fake_run_t run(pcm16_only(), false);
   ASSERT_TRUE(run.opened);
-  ASSERT_EQ(run.link->set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
-  const int64_t now = *run.link->device_time();
-  run.link->start_time = now;
-  ASSERT_EQ(run.link->push(marked_frames(1, 4800), 10000000, 11000000), 1u);
+  // The packet brings its format: the device clock stands at 0 until the renderer opens the client for it.
+  const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
+  ASSERT_EQ(run.link->push(marked_frames(1, 4800), 10000000, 11000000, g_t::as_format(pcm16)), 1u);
   marked_t m;
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return (m = first_marked(run.frames16())).found; }));
+  EXPECT_EQ(run.endpoint->stream_format(), pcm16);
   EXPECT_EQ(m.tag, 1);
   EXPECT_EQ(m.index, 0);
-  // Silence was written up to the clock's 125 ms before the packet; then it starts at once.
-  const int64_t due = position_of(now) + rate;
-  EXPECT_GE(int64_t(m.position), due - rate * 125 / 1000);
-  EXPECT_LE(int64_t(m.position), due - rate * 125 / 1000 + rate / 20);
+  // Silence up to 125 ms before the packet by the player's clock (at most one sync step of silence more),
+  // then the packet at once.
+  EXPECT_GE(int64_t(m.position), rate - rate * 125 / 1000);
+  EXPECT_LE(int64_t(m.position), rate - rate * 125 / 1000 + rate / 20);
   EXPECT_GT(run.link->clock_asks.load(), 0);
 }
 

@@ -123,6 +123,7 @@ class renderer_process_t {
   bool start();
   HWND window() const { return window_; }
   DWORD process_id() const { return process_id_; }
+  HANDLE process_handle() const { return process_.get(); }
   // The process's end within `ms`, with its exit code.
   bool ended(DWORD ms, DWORD* code = nullptr) const;
   // The main program goes: its window and its mutex.

@@ -195,7 +195,7 @@ TEST(renderer_process, a_divider_output_answers_with_the_dsp_info_levels_profile
   const std::wstring text = reference.get_info();
   EXPECT_EQ(link.ch_div_info(), text + L'\0');
 
-  link.start_time = *link.device_time() + 2000000;
+  link.start_time = *link.device_time() + 20000000;  // 2 s: in time on a loaded machine
   for (uint32_t i = 0; i < 50; ++i)
     ASSERT_EQ(link.push(sine16(rate, 1000, 0.25, i * 480, 480), frame_time(i * 480, rate),
                         frame_time((i + 1) * 480, rate)),

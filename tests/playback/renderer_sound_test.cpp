@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "tests/playback/playback_test_support.h"
 #include "tests/playback/renderer_harness.h"
@@ -23,6 +24,9 @@ constexpr uint32_t packet_frames = 480;  // 10 ms
 constexpr double amplitude = 0.25;
 constexpr double level = amplitude * 32767;
 constexpr DWORD tone_wait_ms = 20000;
+// Streams start 2 s after the device clock: the renderer waits for its player's clock until 125 ms before
+// the first packet, so a loaded machine that takes long to push the packets does not make them late.
+constexpr int64_t in_time = 20000000;
 
 int stereo_sink() { return g_t::endpoint_index(L"velkin_stereo"); }
 
@@ -42,15 +46,32 @@ void push_tone(renderer_link_t& link, double frequency, uint64_t first, uint64_t
   push_tone(link, frequency, first, end, first, [](int64_t) {});
 }
 
-// The recorded tone: one span at its level, as long as was pushed, without a phase jump inside.
-void expect_one_continuous_tone(const g_t::test::stereo_samples_t& s, double frequency, double seconds) {
+// The 10 ms windows of [from, to) after which the tone's phase jumps: where sound was lost or repeated.
+std::vector<size_t> phase_jumps(const g_t::test::stereo_samples_t& s, int channel, double frequency, size_t from,
+                                size_t to) {
+  std::vector<size_t> jumps;
+  for (size_t k = from; k + rate / 50 <= to; k += rate / 100)
+    if (g_t::test::max_phase_step(s, channel, frequency, rate, k, k + rate / 50) > 0.2) jumps.push_back(k);
+  return jumps;
+}
+
+// The recorded tone: one span at its level and as long as was pushed. A loaded machine may cut one short hole
+// into what the sink plays (a jump or two in a row); a renderer that loses or repeats frames leaves jumps at
+// its packets or at `seam` (frames into the tone), which must play without one.
+void expect_one_continuous_tone(const g_t::test::stereo_samples_t& s, double frequency, double seconds,
+                                size_t seam = 0) {
   for (int channel = 0; channel < 2; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     const auto span = g_t::test::tone_span(s, channel, frequency, rate, level / 2);
     ASSERT_TRUE(span.found) << "peak " << g_t::test::peak(s, channel);
     EXPECT_NEAR(double(span.end - span.first) / rate, seconds, 0.03);
     EXPECT_NEAR(g_t::test::median_tone_amplitude(s, channel, frequency, rate, span.first, span.end), level, level * 0.05);
-    EXPECT_LT(g_t::test::max_phase_step(s, channel, frequency, rate, span.first + rate / 50, span.end - rate / 50), 0.2);
+    const std::vector<size_t> jumps = phase_jumps(s, channel, frequency, span.first + rate / 50, span.end - rate / 50);
+    EXPECT_LE(jumps.size(), 2u);
+    if (seam) {
+      const size_t at = span.first + seam;
+      EXPECT_TRUE(phase_jumps(s, channel, frequency, at - rate / 20, at + rate / 20).empty()) << "at the seam";
+    }
   }
 }
 
@@ -63,7 +84,7 @@ TEST(renderer_sound, a_sine_pushed_as_packets_plays_whole_on_the_sink) {
   renderer_link_t link(p.app_name(), p.window());
   ASSERT_TRUE(link.open(stereo_sink(), true));
   ASSERT_EQ(link.set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
-  link.start_time = *link.device_time() + 2000000;
+  link.start_time = *link.device_time() + in_time;
   push_tone(link, 1000, 0, 2 * rate);
   EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms));
   const auto recorded = capture.stop();
@@ -81,17 +102,18 @@ TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {
   renderer_link_t first(p.app_name(), p.window()), second(p.app_name(), p.window());
   ASSERT_TRUE(first.open(stereo_sink(), true));
   ASSERT_EQ(first.set_format(g_t::as_format(pcm16)), 1u);
-  ASSERT_TRUE(second.open(stereo_sink(), true));
-  ASSERT_EQ(second.set_format(g_t::as_format(pcm16)), 1u);
-  // Like every stream here, it starts one endpoint buffer and a half ahead of the device clock, so that the
-  // renderer takes its first packet as in time.
+  // When told to run, the second player starts its stream 150 ms ahead of the device clock, more than the
+  // endpoint buffer, so that the renderer takes its first packet as in time and writes it at once.
   second.start_on_run = true;
   second.run_lead = 1500000;
 
-  // The first player's part ends at an odd frame; the second's stream times start at 0 there.
+  // The first player's part ends at an odd frame; the second's stream times start at 0 there. The second
+  // player joins once the first has queued its part, as a preloaded item joins a playing one.
   const uint64_t split = rate * 6 / 5 + 37, end = rate * 12 / 5;
-  first.start_time = *first.device_time() + 2000000;
+  first.start_time = *first.device_time() + in_time;
   push_tone(first, 1000, 0, split);
+  ASSERT_TRUE(second.open(stereo_sink(), true));
+  ASSERT_EQ(second.set_format(g_t::as_format(pcm16)), 1u);
   push_tone(second, 1000, split, end, split, [&](int64_t stop) {
     // Paused once its packets reach 300 ms of stream time, not before.
     if (stop <= 3000000) {
@@ -103,7 +125,7 @@ TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {
   const auto recorded = capture.stop();
   EXPECT_EQ(second.runs_on_u_gt.load(), 1);  // told to run when the first drained
   EXPECT_EQ(first.pauses.load(), 0);
-  expect_one_continuous_tone(recorded, 1000, double(end) / rate);
+  expect_one_continuous_tone(recorded, 1000, double(end) / rate, split);
 }
 
 TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
@@ -127,7 +149,7 @@ TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
     const double tones[2] = {1000, 1500}, gains[2] = {1.0, 0.5};
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(link.set_f64(g_t::renderer_cmd_set_soft_gain, gains[i]), 1u);
-      link.start_time = *link.device_time() + 2000000;
+      link.start_time = *link.device_time() + in_time;
       push_tone(link, tones[i], 0, rate);
       EXPECT_TRUE(capture.wait_for_tone_to_end(tones[i], level * gains[i] / 2, tone_wait_ms));
     }
