@@ -115,15 +115,12 @@ TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {
   ASSERT_EQ(first.set_format(g_t::as_format(pcm16)), 1u);
   g_t::test::sound_capture_t capture;
   ASSERT_TRUE(capture.start());
-  // When told to run, the second player starts its stream 150 ms ahead of the device clock, more than the
-  // endpoint buffer, so that the renderer takes its first packet as in time and writes it at once.
-  second.start_on_run = true;
-  second.run_lead = 1500000;
-
-  // The first player's part ends at an odd frame; the second's stream times start at 0 there. The second
-  // player joins once the first has queued its part, as a preloaded item joins a playing one.
+  // The first player's part ends at an odd frame; the second's stream times start at 0 there, and its start
+  // time is where the first's part ends, so that its sound is due right after. The second player joins
+  // once the first has queued its part, as a preloaded item joins a playing one.
   const uint64_t split = rate * 6 / 5 + 37, end = rate * 12 / 5;
   first.start_time = *first.device_time() + in_time;
+  second.start_time = first.start_time + frame_time(split, rate);
   push_tone(first, 1000, 0, split);
   ASSERT_TRUE(second.open(stereo_sink(), true));
   ASSERT_EQ(second.set_format(g_t::as_format(pcm16)), 1u);
