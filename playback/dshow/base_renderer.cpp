@@ -118,7 +118,7 @@ bool CBaseRenderer::wait_for_clock(REFERENCE_TIME due, REFERENCE_TIME lead) {
 bool CBaseRenderer::ScheduleSample(IMediaSample* sample) {
   REFERENCE_TIME start = 0, stop = 0;
   if (FAILED(sample->GetTime(&start, &stop))) return !interrupted(0);
-  return wait_for_clock(start, 0);
+  return wait_for_clock(start, 1);
 }
 
 HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
@@ -135,7 +135,7 @@ HRESULT CBaseRenderer::Receive(IMediaSample* sample) {
 HRESULT CBaseRenderer::EndOfStream() {
   // The graph hears of the end once the last sample has been heard.
   if (!wait_for_run()) return S_OK;
-  if (has_stop_ && !wait_for_clock(last_stop_, 0)) return S_OK;
+  if (has_stop_ && !wait_for_clock(last_stop_, 1)) return S_OK;
   notify_event(EC_COMPLETE, S_OK, 0);
   return S_OK;
 }

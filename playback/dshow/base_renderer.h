@@ -70,8 +70,8 @@ class CBaseRenderer : public base_filter_t, public IAMFilterMiscFlags {
  protected:
   HRESULT query_interface(REFIID riid, void** out) override;
 
-  // Waits until the clock is less than `lead` before the stream time `due`; false when a stop or a flush
-  // ended the wait. Without a clock it returns true at once.
+  // Waits while the stream time `due` lies `lead` or more ahead of the clock (a lead of 1 waits until the
+  // clock reaches `due`); false when a stop or a flush ended the wait. Without a clock it returns at once.
   bool wait_for_clock(REFERENCE_TIME due, REFERENCE_TIME lead);
   // Waits `ms` or until a stop or a flush; true when one came.
   bool interrupted(DWORD ms);

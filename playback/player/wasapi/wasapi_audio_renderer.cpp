@@ -99,4 +99,9 @@ HRESULT wasapi_audio_renderer_t::Stop() {
   return CBaseRenderer::Stop();
 }
 
+HRESULT wasapi_audio_renderer_t::JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) {
+  if (!graph) SetSyncSource(nullptr);
+  return CBaseRenderer::JoinFilterGraph(graph, name);
+}
+
 }  // namespace g_t

@@ -119,6 +119,8 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
   HRESULT STDMETHODCALLTYPE Run(REFERENCE_TIME start) override;
   HRESULT STDMETHODCALLTYPE Pause() override;
   HRESULT STDMETHODCALLTYPE Stop() override;
+  // Leaving the graph drops the reference clock, which may be this filter itself.
+  HRESULT STDMETHODCALLTYPE JoinFilterGraph(IFilterGraph* graph, LPCWSTR name) override;
 
   // IDispatch: no type information.
   HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
