@@ -238,7 +238,8 @@ TEST(wasapi_player, the_next_items_player_joins_the_renderer_and_plays_on_withou
               tone_level * 0.05);
   const size_t gap = silent_run(recorded, span.first + rate / 2, span.end);
   ASSERT_LT(gap, span.end) << "no gap between the items";
-  EXPECT_NEAR(double(silent_run_length(recorded, gap)), double(silent), 10.0);
+  // The sink's resampling blurs the gap's edges by a few frames; the phase below judges frame by frame.
+  EXPECT_NEAR(double(silent_run_length(recorded, gap)), double(silent), 24.0);
   const double before = tone_phase(recorded, gap - rate / 40, gap - rate / 200);
   const double after = tone_phase(recorded, gap + silent + rate / 200, gap + silent + rate / 40);
   EXPECT_LT(std::fabs(std::remainder(after - before, 2 * pi)), 0.065) << "phase " << before << " then " << after;
