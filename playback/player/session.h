@@ -120,8 +120,6 @@ class session_t {
   // A DirectShow audio renderer by its friendly name, or the WASAPI filter for a "Wasapi: " or
   // "Wasapi-E: " device.
   com_ptr_t<IBaseFilter> renderer_by_name(const std::wstring& device);
-  // Makes the WASAPI filter the graph's reference clock.
-  void use_device_clock();
 
   static DWORD WINAPI event_thread_main(void* self);
   static LRESULT CALLBACK event_subclass(HWND window, UINT message, WPARAM wp, LPARAM lp, UINT_PTR id,

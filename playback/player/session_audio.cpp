@@ -171,21 +171,11 @@ bool session_t::set_audio_output(const player_audio_output_t* output) {
   audio_path = std::move(path);
   if (wasapi_filter) {
     if (!wasapi_filter->check_format()) return false;
-    use_device_clock();
     wasapi_filter->set_soft_volume(!(output->is_exclusive() && !output->is_soft_volume));
   }
   // Exclusive outputs without soft volume get their volume once their stream runs (command 12).
   if (!(output->is_exclusive() && !output->is_soft_volume)) apply_volume(*output);
   return true;
-}
-
-void session_t::use_device_clock() {
-  // The graph runs on the renderer process's device clock, whichever clock the graph would pick itself.
-  com_ptr_t<IReferenceClock> clock;
-  com_ptr_t<IMediaFilter> media_filter;
-  if (SUCCEEDED(wasapi_filter->filter()->QueryInterface(IID_IReferenceClock, clock.put_void())) &&
-      SUCCEEDED(graph->QueryInterface(IID_IMediaFilter, media_filter.put_void())))
-    media_filter->SetSyncSource(clock.get());
 }
 
 void session_t::apply_volume(const player_audio_output_t& output) {
