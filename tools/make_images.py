@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws the programs' PNG images and icons from the vector descriptions in resources/art at build time.
 
-Usage: make_images.py <description.txt> <out.png | out.ico>
+Usage: make_images.py <description.txt> <out.png | out.ico | out.bmp>
 
 An ".ico" output holds the image as one 32-bit uncompressed entry (straight alpha, an empty mask).
+A ".bmp" output is a 24-bit bitmap file with rows bottom-up; the image is laid over black (no alpha).
 
 A description is a list of lines (anything after '#' is a comment):
 
@@ -106,6 +107,19 @@ class canvas_t:
         # A side of 256 is written as 0 in the directory entry.
         entry = struct.pack("<BBBBHHII", self.w % 256, self.h % 256, 0, 0, 1, 32, len(image), 6 + 16)
         return struct.pack("<HHH", 0, 1, 1) + entry + image
+
+
+    def bmp(self):
+        row_size = (self.w * 3 + 3) // 4 * 4
+        pixels = bytearray()
+        for y in reversed(range(self.h)):
+            row = bytearray()
+            for x in range(self.w):
+                r, g, b, a = self.px[y * self.w + x]
+                row += bytes(int(round(c * a * 255)) for c in (b, g, r))
+            pixels += row + bytes(row_size - len(row))
+        info = struct.pack("<IiiHHIIiiII", 40, self.w, self.h, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+        return struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(pixels), 0, 0, 14 + len(info)) + info + pixels
 
 
 def seg_dist2(px, py, ax, ay, bx, by):
@@ -217,7 +231,7 @@ def main(src, dst):
     if canvas is None:
         sys.exit(f"{src}: no 'image' line")
     with open(dst, "wb") as f:
-        f.write(canvas.ico() if dst.endswith(".ico") else canvas.png())
+        f.write(canvas.ico() if dst.endswith(".ico") else canvas.bmp() if dst.endswith(".bmp") else canvas.png())
 
 
 if __name__ == "__main__":

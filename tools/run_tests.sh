@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under Wine, on a private display, sound server and prefix.
+# Builds everything and runs every test under Wine, on a private display, sound server and prefix; then
+# the 32-bit smoke run's main-program and saver checks (tools/run_x86_smoke.sh, a few minutes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
@@ -11,5 +12,8 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 trap wine_session_stop EXIT
 VELKIN_OWN_DISPLAY=1 wine_session_start
 
-cd "$BUILD_DIR/x64"
-ctest --output-on-failure --timeout 300 -j "${VELKIN_TEST_JOBS:-4}" "$@"
+(cd "$BUILD_DIR/x64" && ctest --output-on-failure --timeout 300 -j "${VELKIN_TEST_JOBS:-4}" "$@")
+wine_session_stop
+trap - EXIT
+
+"$root/tools/run_x86_smoke.sh"

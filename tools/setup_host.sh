@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running the programs needs.
+# Installs every Debian package that building, testing and running the programs needs, and, when run
+# as root, prepares the user-mode emulation that runs the 32-bit programs (tools/run_x86_smoke.sh).
 # Idempotent: when everything is present it only checks and returns.
 set -euo pipefail
 
@@ -11,15 +12,46 @@ packages=(
   pulseaudio pulseaudio-utils libpulse0 fonts-noto-cjk  # parec records the null sink for the sound tests
   brutefir sox python3-numpy  # native peers of the FIR benchmark
 )
+# The 32-bit Wine loader runs i386 code through qemu (these machines' kernels run no 32-bit code).
+emulation_packages=(qemu-user-static wine32:i386)
+
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
+for p in "${packages[@]}"; do installed "$p" || missing+=("$p"); done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup_host: installing ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "setup_host: installing ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Each step of the emulation set-up that is refused is reported in one line; the smoke run then
+# reports itself skipped. Nothing here fails the caller.
+refused() { echo "setup_host: 32-bit emulation not prepared: $1"; }
+
+prepare_emulation() {
+  if [ "$(id -u)" -ne 0 ]; then refused "not running as root"; return; fi
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386 || { refused "adding the i386 architecture was refused"; return; }
+    apt-get update -q >/dev/null || { refused "apt-get update failed"; return; }
+  fi
+  local need=()
+  for p in "${emulation_packages[@]}"; do installed "$p" || need+=("$p"); done
+  if [ ${#need[@]} -gt 0 ]; then
+    echo "setup_host: installing ${need[*]}"
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null ||
+      { refused "installing ${need[*]} failed"; return; }
+  fi
+  local binfmt=/proc/sys/fs/binfmt_misc
+  if [ ! -e "$binfmt/register" ]; then
+    mount -t binfmt_misc binfmt_misc "$binfmt" 2>/dev/null || { refused "mounting binfmt_misc was refused"; return; }
+  fi
+  if [ ! -e "$binfmt/qemu-i386" ]; then
+    # i386 ELF programs go to qemu; F opens the interpreter now, so it also works inside other roots.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      2>/dev/null > "$binfmt/register" || { refused "registering qemu-i386 with binfmt_misc was refused"; return; }
+  fi
+}
+prepare_emulation

@@ -2,18 +2,22 @@
 # display when there is none, and a PulseAudio server with two described null sinks. Everything
 # started here is stopped by wine_session_stop (also on failure, through the caller's trap), by
 # process id or by prefix.
-# Expects BUILD_DIR to be set.
+# Expects BUILD_DIR to be set. `wine_session_start [folder]` keeps the prefix and the sound server's
+# run folder in that folder (by default BUILD_DIR).
 
 wine_session_pids=()
 # The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
+# The 32-bit loader, which runs only through user-mode emulation (tools/run_x86_smoke.sh).
+WINE32=/usr/lib/wine/wine
 
 wine_session_start() {
-  export WINEPREFIX="$BUILD_DIR/wineprefix"
+  local folder=${1:-$BUILD_DIR}
+  export WINEPREFIX="$folder/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export XDG_RUNTIME_DIR="$BUILD_DIR/run"
+  export XDG_RUNTIME_DIR="$folder/run"
   # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
   # the sound tests record.
   export PULSE_LATENCY_MSEC=80

@@ -4,8 +4,6 @@
 #include <objbase.h>
 
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/base/cs.h"
 #include "playback/renderer/renderer.h"
@@ -49,6 +47,8 @@ void renderer_t::render_thread() {
       // The device clock runs on while stopped, once a format is in use.
       ::Sleep(stopped_step_ms);
       lock_t held(&cs);
+      // Started during the sleep: the frames written from now on move the clock.
+      if (!stopped) continue;
       if (const WAVEFORMATEX* f = as_format(format_in_use)) advance_clock(f->nSamplesPerSec / 10);
       continue;
     }
@@ -57,7 +57,7 @@ void renderer_t::render_thread() {
     if (handed_over && !handed_over->tell(handed_over->u_pipe_gt.get(), renderer_req_run_graph)) request_failed();
     clock_time = device_time.load();
     int64_t start_time = 0;
-    if (channel && !channel->ask_i64(renderer_req_get_start_time, &start_time)) {
+    if (channel && !ask_start_time(channel, &start_time)) {
       request_failed();
       channel->release();
       ::Sleep(failed_request_sleep_ms);
@@ -80,7 +80,6 @@ void renderer_t::render_thread() {
         }
       }
     }
-    if (getenv("RDEBUG")) fprintf(stderr, "pass ch=%p wait=%d sync=%d st=%lld clock=%lld q=%u client=%d stopped=%d\n", (void*)channel, wait, sync, (long long)start_time, (long long)clock_time.load(), channel ? channel->queue.count : 0, (int)(bool)render_client, (int)stopped);
     if (wait)
       wait_pass();
     else if (sync)
@@ -89,6 +88,19 @@ void renderer_t::render_thread() {
       write_pass(channel, start_time);
     if (channel) channel->release();
   }
+}
+
+bool renderer_t::ask_start_time(wasapi_t* channel, int64_t* start_time) {
+  auto queue_empty = [&] {
+    lock_t held(&cs);
+    return channel->queue.empty();
+  };
+  const bool was_empty = queue_empty();
+  if (!channel->ask_i64(renderer_req_get_start_time, start_time)) return false;
+  // A player sets its start time before it sends the packets of a run: when the first packet came in
+  // while the answer was on its way, the answer may be the previous run's, so ask once more.
+  if (was_empty && !queue_empty()) return channel->ask_i64(renderer_req_get_start_time, start_time);
+  return true;
 }
 
 renderer_t::wasapi_t* renderer_t::choose_channel(wasapi_t** handed_over) {

@@ -218,6 +218,8 @@ class renderer_t {
   static unsigned __stdcall render_thread_proc(void* self);
   void render_thread();
   wasapi_t* choose_channel(wasapi_t** handed_over);
+  // Request 3 of the playing channel, valid for every packet queued by the time of the answer.
+  bool ask_start_time(wasapi_t* channel, int64_t* start_time);
   void drop_late_packets(wasapi_t* channel, int64_t start_time);
   void wait_pass();
   bool synchronise(wasapi_t* channel, int64_t target);

@@ -13,6 +13,10 @@ velkin_test(ch_div_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings_files.cpp
   LIBS velkin_ui_test_support DEPENDS velkin_player_ch_div TIMEOUT 180)
 set_tests_properties(ch_div_program_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The main window's class and title are fixed and the overlay looks for them: these share the overlay tests'
+# lock, so that no overlay under test takes one of them for the owner its harness plays.
+set_property(TEST ch_div_window_test ch_div_engine_control_test ch_div_program_test
+  APPEND PROPERTY RESOURCE_LOCK overlay_window)
 # The deliverable itself is the 32-bit build: check its image header on the host.
 if(VELKIN_X86_BIN_DIR)
   add_test(NAME ch_div_deliverable_is_a_32_bit_gui_program

@@ -12,6 +12,8 @@ velkin_test(async_misuse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/async_misuse_tes
   DEPENDS async_misuse_probe TIMEOUT 180)
 # These show windows that Wine activates (top-level windows, the fatal-error report, and the splash, whose
 # WS_EX_NOACTIVATE Wine 8 does not honour at creation): they would take the activation from the tests that
-# need it, so they share the desktop-input lock.
-set_tests_properties(app_window_test splash_test explorer_window_test async_misuse_test
-  PROPERTIES RESOURCE_LOCK desktop_input)
+# need it, so they share the desktop-input lock (appended: a second setting would replace the first lock).
+set_property(TEST app_window_test splash_test explorer_window_test async_misuse_test
+  APPEND PROPERTY RESOURCE_LOCK desktop_input)
+# The overlay watchdog's test looks for the overlay's control window, whose name is fixed.
+set_property(TEST app_window_test APPEND PROPERTY RESOURCE_LOCK overlay_window)

@@ -7,33 +7,18 @@
 
 #include "core/app/app_window.h"
 #include "core/base/app_name.h"
+#include "tests/support/main_program_names.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
+using g_t::test::main_program_names_t;
+using g_t::test::mutex_exists;
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
 
 const wchar_t* main_exe = L"velkin_player_x86.exe";
-
-std::wstring cut(std::wstring s, size_t capacity) {
-  if (s.size() >= capacity) s.resize(capacity - 1);
-  return s;
-}
-
-struct instance_names_t {
-  std::wstring cls, title, mutex;
-  explicit instance_names_t(const std::wstring& app)
-      : cls(cut(app + L"_app_window_t", 256)), title(cut(app + L"_app_window", 512)),
-        mutex(cut(L"Global\\" + app + L"_mutex", 512)) {}
-};
-
-bool mutex_exists(const std::wstring& name) {
-  HANDLE h = ::OpenMutexW(SYNCHRONIZE, FALSE, name.c_str());
-  if (h) ::CloseHandle(h);
-  return h != nullptr;
-}
 
 // Ends a running main program through its main loop; returns its exit code.
 DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
@@ -46,7 +31,7 @@ DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
 
 TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits) {
   sandbox_t box("first");
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   process_t first;
   ASSERT_TRUE(first.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
@@ -79,7 +64,7 @@ TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits
 // Plays the running instance: holds the mutex and a window of the application window's class.
 class stand_in_first_instance_t {
  public:
-  stand_in_first_instance_t(const instance_names_t& names, bool create_window) : names_(names) {
+  stand_in_first_instance_t(const main_program_names_t& names, bool create_window) : names_(names) {
     mutex_ = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
     WNDCLASSW wc = {};
     wc.lpfnWndProc = proc;
@@ -122,7 +107,7 @@ class stand_in_first_instance_t {
     }
     return ::DefWindowProcW(h, msg, wp, lp);
   }
-  instance_names_t names_;
+  main_program_names_t names_;
   HANDLE mutex_;
   HWND window_ = nullptr;
 };
@@ -134,7 +119,7 @@ TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) 
   std::string ini = "\xFF\xFE";
   for (char c : std::string("[application]\r\nver=2\r\ndpi=120\r\n")) ini += std::string{c, '\0'};
   g_t::test::write_file_bytes(box.user_dir() + L"config.ini", ini);
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   process_t p;
   ASSERT_TRUE(p.start(box.install_main_program()));
   HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
@@ -152,7 +137,7 @@ TEST(main_program, a_quit_writes_the_settings_it_read_from_the_per_user_folder) 
 TEST(main_program, a_second_start_forwards_its_whole_command_line) {
   for (bool window_appears_late : {false, true}) {
     sandbox_t box("fwd");
-    instance_names_t names(box.app_name());
+    main_program_names_t names(box.app_name());
     stand_in_first_instance_t::received_count = 0;
     stand_in_first_instance_t first(names, !window_appears_late);
     std::wstring exe = box.install_main_program();
@@ -175,7 +160,7 @@ TEST(main_program, a_second_start_forwards_its_whole_command_line) {
 
 TEST(main_program, a_second_start_without_a_running_window_exits_without_forwarding) {
   sandbox_t box("nowin");
-  instance_names_t names(box.app_name());
+  main_program_names_t names(box.app_name());
   HANDLE mutex = ::CreateMutexW(nullptr, TRUE, names.mutex.c_str());
   process_t second;
   ASSERT_TRUE(second.start(box.install_main_program()));
@@ -201,7 +186,7 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     ::DeleteFileW(ini.c_str());
     if (c.as_folder) ::CreateDirectoryW(ini.c_str(), nullptr);
     else if (!c.ini.empty()) g_t::test::write_file_bytes(ini, c.ini);
-    instance_names_t names(c.expected);
+    main_program_names_t names(c.expected);
     process_t p;
     ASSERT_TRUE(p.start(box.install_main_program())) << c.label;
     HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);

@@ -64,10 +64,13 @@ void expect_one_continuous_tone(const g_t::test::stereo_samples_t& s, double fre
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     const auto span = g_t::test::tone_span(s, channel, frequency, rate, level / 2);
     ASSERT_TRUE(span.found) << "peak " << g_t::test::peak(s, channel);
-    EXPECT_NEAR(double(span.end - span.first) / rate, seconds, 0.03);
     EXPECT_NEAR(g_t::test::median_tone_amplitude(s, channel, frequency, rate, span.first, span.end), level, level * 0.05);
     const std::vector<size_t> jumps = phase_jumps(s, channel, frequency, span.first + rate / 50, span.end - rate / 50);
     EXPECT_LE(jumps.size(), 2u);
+    // Nothing is missing; only such a hole may lengthen the span.
+    const double length = double(span.end - span.first) / rate;
+    EXPECT_GE(length, seconds - 0.03);
+    EXPECT_LE(length, seconds + (jumps.empty() ? 0.03 : 0.15));
     if (seam) {
       const size_t at = span.first + seam;
       EXPECT_TRUE(phase_jumps(s, channel, frequency, at - rate / 20, at + rate / 20).empty()) << "at the seam";
@@ -77,19 +80,26 @@ void expect_one_continuous_tone(const g_t::test::stereo_samples_t& s, double fre
 
 TEST(renderer_sound, a_sine_pushed_as_packets_plays_whole_on_the_sink) {
   com_scope_t com;
-  renderer_process_t p("rsine");
-  ASSERT_TRUE(p.start());
-  g_t::test::sound_capture_t capture;
-  ASSERT_TRUE(capture.start());
-  renderer_link_t link(p.app_name(), p.window());
-  ASSERT_TRUE(link.open(stereo_sink(), true));
-  ASSERT_EQ(link.set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
-  link.start_time = *link.device_time() + in_time;
-  push_tone(link, 1000, 0, 2 * rate);
-  EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms));
-  const auto recorded = capture.stop();
-  expect_one_continuous_tone(recorded, 1000, 2.0);
-  EXPECT_EQ(p.error_log(), "");
+  // The sound server's endpoint refuses exclusive mode: a renderer asked for it falls back to shared mode
+  // in the device format behind a converter, and plays the same.
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "opened for shared mode" : "opened for exclusive mode");
+    renderer_process_t p("rsine");
+    ASSERT_TRUE(p.start());
+    g_t::test::sound_capture_t capture;
+    ASSERT_TRUE(capture.start());
+    renderer_link_t link(p.app_name(), p.window());
+    ASSERT_TRUE(link.open(stereo_sink(), shared));
+    ASSERT_EQ(link.set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
+    EXPECT_EQ(link.ask_u32(g_t::renderer_cmd_is_shared), 1u);
+    EXPECT_EQ(link.ask_u32(g_t::renderer_cmd_is_shared_volume), shared ? 1u : 0u);
+    link.start_time = *link.device_time() + in_time;
+    push_tone(link, 1000, 0, 2 * rate);
+    EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms));
+    const auto recorded = capture.stop();
+    expect_one_continuous_tone(recorded, 1000, 2.0);
+    EXPECT_EQ(p.error_log(), "");
+  }
 }
 
 TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {

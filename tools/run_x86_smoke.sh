@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The 32-bit smoke run: the 32-bit deliverables under Wine's 32-bit loader, which runs here only through
+# qemu's user-mode emulation (about a minute per process start). Its prefix is its own, booted once with
+# the 64-bit loader and kept in $BUILD_DIR/x86_smoke. Without arguments it runs the checks CI runs after
+# the main suite (main program and saver); with --all the whole list. Expects tools/build.sh to have run.
+# Prints each check's result and the run's time; exits non-zero when a check fails. Where this machine
+# cannot emulate 32-bit code (tools/setup_host.sh says why) it says it skipped and exits 0.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+export BUILD_DIR=${BUILD_DIR:-$root/build}
+case "${1:-}" in
+  "") checks=(main_program saver) ;;
+  --all) checks=(main_program saver dsp_tests) ;;
+  *) echo "usage: $0 [--all]" >&2; exit 2 ;;
+esac
+started=$SECONDS
+smoke_dir=$BUILD_DIR/x86_smoke
+x86_bin=$BUILD_DIR/x86/bin
+logs=$smoke_dir/logs
+check_timeout=20m  # a hung check must not hold CI long; a passing one takes a few minutes
+
+. "$root/tools/wine_session.sh"
+if ! "$WINE32" --version >/dev/null 2>&1; then
+  echo "x86_smoke: skipped: no 32-bit emulation"
+  exit 0
+fi
+
+# A 32-bit program under the emulation, with the run's bound.
+run32() { timeout --kill-after=10 "$check_timeout" "$WINE32" "$@" </dev/null; }
+
+# The checks. Each prints its own lines (kept in $logs/<check>.log) and fails when one of them fails.
+check_main_program() { run32 "$x86_bin/smoke_main_check.exe"; }
+check_saver() { run32 "$x86_bin/smoke_saver_check.exe"; }
+
+# The 32-bit build of the DSP test programs, in a build folder made only here: their expectations hold
+# as in the 64-bit build.
+check_dsp_tests() {
+  local build=$BUILD_DIR/x86_tests
+  cmake -S "$root" -B "$build" -DVELKIN_ARCH=x86 -DVELKIN_TESTS=ON >/dev/null || return 1
+  local tests
+  tests=$(cd "$build" && ctest -N -R '^dsp_' | sed -n 's/^ *Test *#[0-9]*: *//p')
+  if ! cmake --build "$build" -j "$(nproc)" --target $tests >"$logs/dsp_build.log" 2>&1; then
+    tail -30 "$logs/dsp_build.log"
+    return 1
+  fi
+  local name failed=0
+  declare -A pids
+  for name in $tests; do
+    run32 "$build/bin/$name.exe" --gtest_color=no >"$logs/$name.log" 2>&1 &
+    pids[$name]=$!
+  done
+  for name in $tests; do
+    if wait "${pids[$name]}"; then
+      echo "ok: $name"
+    else
+      echo "FAILED: $name"
+      grep -E '^\[  FAILED|Failure|Expected|Which is|actual' "$logs/$name.log" | head -20 | sed 's/^/  /'
+      failed=1
+    fi
+  done
+  return $failed
+}
+
+# Checks to add to the --all list once their programs exist:
+#   plug-in host: the host decodes with the 32-bit test .spi plug-ins (the picture and the archive one);
+#   playback: the playback process plays a WAV on a DirectSound output (the session's null sink).
+
+# ---
+mkdir -p "$logs"
+trap wine_session_stop EXIT
+VELKIN_OWN_DISPLAY=1 wine_session_start "$smoke_dir"
+echo "x86_smoke: prefix $smoke_dir/wineprefix ready after $((SECONDS - started)) s"
+
+# One check at a time: checks run side by side were seen to hang now and then in the emulated pipe
+# traffic, and one at a time costs only a few minutes more.
+passed=0
+for check in "${checks[@]}"; do
+  t0=$SECONDS
+  if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
+  echo "x86_smoke: $check: $result ($((SECONDS - t0)) s)"
+  if [ "$result" = passed ]; then
+    passed=$((passed + 1))
+  else
+    sed 's/^/  /' "$logs/$check.log"
+  fi
+done
+echo "x86_smoke: $passed of ${#checks[@]} checks passed in $((SECONDS - started)) s"
+[ "$passed" -eq "${#checks[@]}" ]
