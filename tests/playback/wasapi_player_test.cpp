@@ -111,6 +111,25 @@ TEST(wasapi_player, an_item_plays_seeks_and_ends_through_the_renderer_of_its_vid
               tone_level * 0.05);
 }
 
+TEST(wasapi_player, a_program_folder_with_a_space_starts_the_renderer_and_not_a_program_named_like_its_start) {
+  player_run_t run("wa quoted");
+  // Read unquoted, the renderer's path would name this program first: "...\vt_wa.exe" beside the folder.
+  const std::wstring folder = run.box.dir().substr(0, run.box.dir().size() - 1);
+  const std::wstring decoy = folder.substr(0, folder.rfind(L'\\') + 1) + L"vt_wa.exe";
+  ASSERT_TRUE(::CopyFileW((g_t::without_long_prefix(g_t::get_module_dir()) + L"pipe_stranger.exe").c_str(),
+                          decoy.c_str(), FALSE));
+  video_window_t video;
+  ASSERT_TRUE(start_with_renderer(run));
+  EXPECT_TRUE(open_item(run, video.handle(), test_tone_wav(1.0), player_audio_output_t(wasapi_sink)));
+  g_t::handle_t renderer(window_process(keyed_renderer(run.box.app_name(), video.handle())));
+  EXPECT_TRUE(renderer);
+  ASSERT_TRUE(run.terminate(0));
+  EXPECT_TRUE(run.ended(10000));
+  if (renderer) EXPECT_EQ(::WaitForSingleObject(renderer.get(), 10000), WAIT_OBJECT_0);
+  ::DeleteFileW(decoy.c_str());
+  EXPECT_EQ(run.error_log(), "");
+}
+
 TEST(wasapi_player, the_volume_goes_to_the_soft_gain_and_after_command_30_to_the_stream_volume) {
   player_run_t run("wa_volume");
   video_window_t video;
