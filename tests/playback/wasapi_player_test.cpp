@@ -41,15 +41,16 @@ constexpr DWORD end_wait_ms = 20000;
   return ::testing::AssertionSuccess();
 }
 
-// The 10 ms windows of the recording, each on (the tone at half its level or more) or off (below a tenth),
-// folded into runs of at least `min_windows`: the sequence of on and off stretches after the tone first
-// starts.
+// The 10 ms windows of the recording from the tone's first to its last stretch at half its level or more,
+// each on (that level) or off (below a tenth of it), folded into runs of at least `min_windows`: the
+// sequence of on and off stretches while the item plays.
 std::vector<bool> on_off_runs(const g_t::test::stereo_samples_t& s, double level, size_t min_windows) {
-  const size_t window = rate / 100, frames = s.size() / 2;
+  const size_t window = rate / 100;
+  const auto span = g_t::test::tone_span(s, 0, 1000.0, rate, level / 2);
   std::vector<bool> runs;
   bool current = false;
   size_t length = 0;
-  for (size_t k = 0; k + window <= frames; k += window) {
+  for (size_t k = span.first; span.found && k + window <= span.end; k += window) {
     const double a = g_t::test::tone_amplitude(s, 0, 1000.0, rate, k, k + window);
     if (a < level / 2 && a > level / 10) continue;  // a window across an edge
     const bool on = a >= level / 2;
