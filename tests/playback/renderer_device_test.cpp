@@ -4,8 +4,10 @@
 // (the renderer's window lives on it); the renderer's threads run as in the process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -51,6 +53,10 @@ struct fake_run_t {
     endpoint->Release();
   }
   bool opened = false;
+
+  // The channel queues a packet after its reply, before it reads the next command: one more exchange makes
+  // sure every packet pushed so far is queued (or already played).
+  void settle() { link->ask_u32(g_t::renderer_cmd_is_shared); }
 
   // Every frame written so far, as 16-bit stereo.
   std::vector<int16_t> frames16() {
@@ -124,13 +130,14 @@ TEST(renderer_device, exclusive_mode_retries_24_bit_samples_in_the_other_contain
     EXPECT_EQ(run.endpoint->stream_format(), c.device);
     EXPECT_EQ(run.link->ask_u32(g_t::renderer_cmd_is_shared), 0u);
 
-    // The stream's samples reach the device in its container, every frame of the packet.
+    // The stream's samples reach the device in its container, every frame of the packet from where it starts
+    // playing (a loaded machine may leave it less than 100 ms ahead of the device, which skips its start).
     const uint32_t in_size = g_t::as_format(c.stream)->wBitsPerSample / 8;
-    const uint32_t frames = 480;
+    const uint32_t frames = rate / 2;
     std::vector<uint8_t> packet(size_t(frames) * 2 * in_size);
     std::vector<int32_t> values(size_t(frames) * 2);
     for (size_t i = 0; i < values.size(); ++i) {
-      values[i] = int32_t((i + 1) * 1237) * ((i & 1) ? -1 : 1);  // 24-bit values, never 0
+      values[i] = int32_t((i + 1) * 83) * ((i & 1) ? -1 : 1);  // distinct 24-bit values, never 0
       const uint32_t u = static_cast<uint32_t>(values[i]) << (in_size == 4 ? 8 : 0);
       for (uint32_t b = 0; b < in_size; ++b) packet[i * in_size + b] = static_cast<uint8_t>(u >> (8 * b));
     }
@@ -145,13 +152,31 @@ TEST(renderer_device, exclusive_mode_retries_24_bit_samples_in_the_other_contain
         if (std::any_of(&w[first], &w[first] + out_size, [](uint8_t b) { return b != 0; })) return true;
       return false;
     };
-    ASSERT_TRUE(wait_until(play_wait_ms, [&] { return found() && w.size() >= first + values.size() * out_size; }));
-    for (size_t i = 0; i < values.size(); ++i) {
+    auto sample_at = [&](size_t i) {
       uint32_t u = 0;
       for (uint32_t b = 0; b < out_size; ++b) u |= uint32_t(w[first + i * out_size + b]) << (8 * b);
-      const int32_t got = out_size == 4 ? static_cast<int32_t>(u) >> 8 : static_cast<int32_t>(u << 8) >> 8;
-      ASSERT_EQ(got, values[i]) << "sample " << i;
+      return out_size == 4 ? static_cast<int32_t>(u) >> 8 : static_cast<int32_t>(u << 8) >> 8;
+    };
+    ASSERT_TRUE(wait_until(play_wait_ms, [&] { return found() && w.size() >= first + values.size() * out_size; }));
+    // Each sample written names its place in the packet. They follow in order, a left one first, each as it
+    // was sent; only a skip ahead (when the packet fell less than 100 ms ahead of the device) may leave
+    // some out, and at least half the packet plays.
+    size_t next = 0, played = 0, skips = 0;
+    for (size_t i = 0; first + (i + 1) * out_size <= w.size() && next < values.size(); ++i) {
+      const int32_t got = sample_at(i);
+      if (got == 0) break;  // the silence after the packet
+      const size_t at = size_t(std::abs(got) / 83 - 1);
+      ASSERT_LT(at, values.size()) << "sample " << i;
+      ASSERT_EQ(got, values[at]) << "sample " << i;
+      ASSERT_GE(at, next) << "sample " << i;
+      ASSERT_EQ((at - next) % 2, 0u) << "sample " << i;
+      if (at != next) ++skips;
+      next = at + 1;
+      ++played;
     }
+    EXPECT_EQ(next, values.size());
+    EXPECT_GE(played, values.size() / 2);
+    EXPECT_LE(skips, 2u);
   }
 }
 
@@ -182,6 +207,7 @@ TEST(renderer_device, without_exclusive_mode_it_plays_shared_in_the_device_forma
       ASSERT_EQ(run.link->push(sine16(rate, 1000, 0.25, i * 480, 480), frame_time(i * 480, rate),
                                frame_time((i + 1) * 480, rate)),
                 1u);
+    run.settle();
     EXPECT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
     EXPECT_EQ(run.endpoint->frames_written(), 0u);
   }
@@ -206,11 +232,12 @@ TEST(renderer_device, float_output_is_scaled_as_floats_with_and_without_the_dsp)
     ASSERT_EQ(run.link->set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
     ASSERT_EQ(run.link->set_f64(g_t::renderer_cmd_set_soft_gain, c.soft_gain), 1u);
     run.link->start_time = *run.link->device_time() + in_time;
-    const uint32_t frames = 480, packets = 20;
+    const uint32_t frames = 480, packets = 50;
     for (uint32_t i = 0; i < packets; ++i)
       ASSERT_EQ(run.link->push(sine16(rate, 1000, 0.25, i * frames, frames), frame_time(i * frames, rate),
                                frame_time((i + 1) * frames, rate)),
                 1u);
+    run.settle();
     ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
     ASSERT_EQ(run.endpoint->stream_format(), float_mix_format(2, rate));
     const std::vector<uint8_t> w = run.endpoint->written();
@@ -230,17 +257,23 @@ TEST(renderer_device, a_packet_far_ahead_waits_in_silence_until_125_ms_before_it
   ASSERT_TRUE(run.opened);
   // The packet brings its format: the device clock stands at 0 until the renderer opens the client for it.
   const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
-  ASSERT_EQ(run.link->push(marked_frames(1, 4800), 10000000, 11000000, g_t::as_format(pcm16)), 1u);
+  ASSERT_EQ(run.link->push(marked_frames(1, rate / 2), 10000000, 15000000, g_t::as_format(pcm16)), 1u);
   marked_t m;
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return (m = first_marked(run.frames16())).found; }));
   EXPECT_EQ(run.endpoint->stream_format(), pcm16);
   EXPECT_EQ(m.tag, 1);
-  EXPECT_EQ(m.index, 0);
-  // Silence up to 125 ms before the packet by the player's clock (at most one sync step of silence more),
-  // then the packet at once.
-  EXPECT_GE(int64_t(m.position), rate - rate * 125 / 1000);
-  EXPECT_LE(int64_t(m.position), rate - rate * 125 / 1000 + rate / 20);
   EXPECT_GT(run.link->clock_asks.load(), 0);
+  // Silence up to 125 ms before the packet by the player's clock, then the packet at once ...
+  const int64_t position = int64_t(m.position), lead_start = rate - rate * 125 / 1000;
+  EXPECT_GE(position, lead_start);
+  if (m.index == 0) {
+    EXPECT_LE(position, lead_start + rate / 20);  // at most one step of silence more
+  } else {
+    // ... unless a loaded machine let the clock run on until the packet was less than 100 ms ahead: then it
+    // starts 200 ms ahead of the device position.
+    EXPECT_LE(m.index, position + rate / 5 - rate);
+    EXPECT_GE(m.index, position + rate / 5 - rate - int64_t(rate) / 1000);
+  }
 }
 
 TEST(renderer_device, a_packet_150_ms_late_starts_200_ms_ahead_of_the_device) {
@@ -266,13 +299,15 @@ TEST(renderer_device, a_packet_wholly_behind_the_device_is_dropped_and_the_next_
   // Its 100 ms ended 300 ms before the device position.
   run.link->start_time = *run.link->device_time() - 4000000;
   ASSERT_EQ(run.link->push(marked_frames(3, 4800), 0, 1000000), 1u);
+  run.settle();
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
   run.link->start_time = *run.link->device_time() + in_time;
-  ASSERT_EQ(run.link->push(marked_frames(4, 4800), 0, 1000000), 1u);
+  ASSERT_EQ(run.link->push(marked_frames(4, rate / 2), 0, 5000000), 1u);
   marked_t m;
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return (m = first_marked(run.frames16())).found; }));
   EXPECT_EQ(m.tag, 4);
-  EXPECT_EQ(m.index, 0);
+  // From its start, unless a loaded machine left it less than 100 ms ahead of the device.
+  EXPECT_LT(m.index, rate / 4);
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ constexpr uint32_t packet_frames = 480;  // 10 ms
 constexpr double amplitude = 0.25;
 constexpr double level = amplitude * 32767;
 constexpr DWORD tone_wait_ms = 20000;
+// Each test starts recording once the renderer's stream runs: a recording of the idle sink's monitor would
+// switch the sink to the recording's rate, and the renderer, and the tests after these, would find it there.
 // Streams start 2 s after the device clock: the renderer waits for its player's clock until 125 ms before
 // the first packet, so a loaded machine that takes long to push the packets does not make them late.
 constexpr int64_t in_time = 20000000;
@@ -86,11 +88,11 @@ TEST(renderer_sound, a_sine_pushed_as_packets_plays_whole_on_the_sink) {
     SCOPED_TRACE(shared ? "opened for shared mode" : "opened for exclusive mode");
     renderer_process_t p("rsine");
     ASSERT_TRUE(p.start());
-    g_t::test::sound_capture_t capture;
-    ASSERT_TRUE(capture.start());
     renderer_link_t link(p.app_name(), p.window());
     ASSERT_TRUE(link.open(stereo_sink(), shared));
     ASSERT_EQ(link.set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
+    g_t::test::sound_capture_t capture;
+    ASSERT_TRUE(capture.start());
     EXPECT_EQ(link.ask_u32(g_t::renderer_cmd_is_shared), 1u);
     EXPECT_EQ(link.ask_u32(g_t::renderer_cmd_is_shared_volume), shared ? 1u : 0u);
     link.start_time = *link.device_time() + in_time;
@@ -106,12 +108,12 @@ TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {
   com_scope_t com;
   renderer_process_t p("rhandover");
   ASSERT_TRUE(p.start());
-  g_t::test::sound_capture_t capture;
-  ASSERT_TRUE(capture.start());
   const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
   renderer_link_t first(p.app_name(), p.window()), second(p.app_name(), p.window());
   ASSERT_TRUE(first.open(stereo_sink(), true));
   ASSERT_EQ(first.set_format(g_t::as_format(pcm16)), 1u);
+  g_t::test::sound_capture_t capture;
+  ASSERT_TRUE(capture.start());
   // When told to run, the second player starts its stream 150 ms ahead of the device clock, more than the
   // endpoint buffer, so that the renderer takes its first packet as in time and writes it at once.
   second.start_on_run = true;
@@ -144,8 +146,6 @@ TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
     SCOPED_TRACE(divider ? "through the channel divider" : "without a divider");
     renderer_process_t p("rsoft");
     ASSERT_TRUE(p.start());
-    g_t::test::sound_capture_t capture;
-    ASSERT_TRUE(capture.start());
     renderer_link_t link(p.app_name(), p.window());
     ASSERT_TRUE(link.open(stereo_sink(), true));
     if (divider) {
@@ -155,6 +155,8 @@ TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
       ASSERT_EQ(link.set_audio_output(g_t::renderer_cmd_set_audio_output, output), 1u);
     }
     ASSERT_EQ(link.set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
+    g_t::test::sound_capture_t capture;
+    ASSERT_TRUE(capture.start());
     // One tone at full soft gain, then another at one half, each played out before the next starts.
     const double tones[2] = {1000, 1500}, gains[2] = {1.0, 0.5};
     for (int i = 0; i < 2; ++i) {
