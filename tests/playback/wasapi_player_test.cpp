@@ -208,18 +208,19 @@ TEST(wasapi_player, the_next_items_player_joins_the_renderer_and_plays_on_withou
   ASSERT_TRUE(start_with_renderer(first));
   ASSERT_TRUE(second.start());
 
-  // One tone split between the items at an odd frame. The playback process keeps the first 30 ms of each
-  // item silent on purpose: that silence must stand in the recording exactly as long as in the second.
-  const uint64_t split = rate * 13 / 10 + 37, rest = rate, silent = rate * 3 / 100;
+  // One tone split between the items at an odd frame; the first lasts long enough for the second player to
+  // start on a loaded machine. The playback process keeps the first 30 ms of each item silent on purpose:
+  // that silence must stand in the recording exactly as long as in the second.
+  const uint64_t split = rate * 4 + 37, rest = rate, silent = rate * 3 / 100;
   const std::vector<int32_t> part1 = tone_part(0, split), part2 = tone_part(split, rest);
   ASSERT_TRUE(open_item(first, video.handle(), wav_file(rate, 2, 16, part1), player_audio_output_t(wasapi_sink),
                         L"first.wav"));
   g_t::test::sound_capture_t capture;
   ASSERT_TRUE(capture.start());
   ASSERT_EQ(first.play(), 1u);
-
-  // The next item's player joins the same renderer process on the next channel, and is held paused once
-  // 300 ms of its sound are queued.
+  // As the main program preloads, the next item's player is made once the first plays (the renderer hands
+  // over whenever the playing channel runs dry), and joins the same renderer process on the next channel.
+  EXPECT_TRUE(wait_until(10000, [&] { return first.get_position().value_or(0) >= 2; }));
   ASSERT_TRUE(open_item(second, video.handle(), wav_file(rate, 2, 16, part2), player_audio_output_t(wasapi_sink),
                         L"second.wav"));
   EXPECT_EQ(renderer_windows(first.box.app_name()).size(), 1u);
@@ -227,6 +228,8 @@ TEST(wasapi_player, the_next_items_player_joins_the_renderer_and_plays_on_withou
   EXPECT_FALSE(::WaitNamedPipeW(channel_2.c_str(), 1) == FALSE && ::GetLastError() == ERROR_FILE_NOT_FOUND);
   g_t::handle_t renderer_process(window_process(keyed_renderer(first.box.app_name(), video.handle())));
   ASSERT_TRUE(renderer_process);
+
+  // Playing too, the second is held paused once 300 ms of its sound are queued.
   ASSERT_EQ(second.play(), 1u);
   EXPECT_TRUE(wait_until(5000, [&] { return second.get_state() == 1u; })) << "paused by the renderer";
   EXPECT_EQ(second.get_position(), 0u);
