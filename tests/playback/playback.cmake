@@ -90,4 +90,10 @@ velkin_test(wasapi_player_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wasapi_player_test.cpp
   LIBS velkin_player_harness velkin_renderer_protocol velkin_sound_check
   DEPENDS velkin_player_player velkin_player_wasapi_renderer pipe_stranger TIMEOUT 300)
-set_tests_properties(wasapi_player_test PROPERTIES RESOURCE_LOCK null_sink)
+set_tests_properties(wasapi_player_test PROPERTIES RESOURCE_LOCK null_sink ENVIRONMENT "GTEST_FILTER=-*without_a_gap")
+# The hand-over runs alone: a preloaded player paused late by a loaded machine has its first packets
+# skipped by the renderer as late, which the recording would show as a gap.
+add_test(NAME wasapi_gapless_test COMMAND wasapi_player_test --gtest_color=no --gtest_filter=*without_a_gap)
+set_tests_properties(wasapi_gapless_test PROPERTIES RUN_SERIAL TRUE TIMEOUT 120 RESOURCE_LOCK null_sink)
+# The renderer process's tests read what the sink accepts, which the recordings here change.
+set_tests_properties(renderer_process_test PROPERTIES RESOURCE_LOCK null_sink)
