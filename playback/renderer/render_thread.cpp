@@ -3,6 +3,7 @@
 // its player's clock. Render thread; it never holds the renderer lock while a player answers.
 #include <objbase.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/cs.h"
@@ -190,9 +191,14 @@ bool renderer_t::synchronise(wasapi_t* channel, int64_t target) {
     {
       lock_t held(&cs);
       UINT32 size = 0, padding = 0;
-      if (audio_client && render_client && SUCCEEDED(audio_client->GetBufferSize(&size)) &&
-          SUCCEEDED(audio_client->GetCurrentPadding(&padding)) && padding < size / 2)
-        write_silence((size - padding) / 2);
+      const WAVEFORMATEX* f = as_format(format_in_use);
+      if (f && audio_client && render_client && SUCCEEDED(audio_client->GetBufferSize(&size)) &&
+          SUCCEEDED(audio_client->GetCurrentPadding(&padding)) && padding < size / 2) {
+        // Never past the target: a clock carried beyond it leaves the packet less than 100 ms ahead of the
+        // device, and the write step would then skip its start.
+        const uint64_t to_target = (uint64_t(target - now) * f->nSamplesPerSec + 9999999) / 10000000;  // >= 1
+        write_silence(static_cast<uint32_t>(std::min<uint64_t>((size - padding) / 2, to_target)));
+      }
     }
     ::Sleep(sync_sleep_ms);
   }

@@ -263,17 +263,11 @@ TEST(renderer_device, a_packet_far_ahead_waits_in_silence_until_125_ms_before_it
   EXPECT_EQ(run.endpoint->stream_format(), pcm16);
   EXPECT_EQ(m.tag, 1);
   EXPECT_GT(run.link->clock_asks.load(), 0);
-  // Silence up to 125 ms before the packet by the player's clock, then the packet at once ...
-  const int64_t position = int64_t(m.position), lead_start = rate - rate * 125 / 1000;
-  EXPECT_GE(position, lead_start);
-  if (m.index == 0) {
-    EXPECT_LE(position, lead_start + rate / 20);  // at most one step of silence more
-  } else {
-    // ... unless a loaded machine let the clock run on until the packet was less than 100 ms ahead: then it
-    // starts 200 ms ahead of the device position.
-    EXPECT_LE(m.index, position + rate / 5 - rate);
-    EXPECT_GE(m.index, position + rate / 5 - rate - int64_t(rate) / 1000);
-  }
+  // Silence up to 125 ms before the packet by the player's clock, never beyond it (the packet would then be
+  // less than 100 ms ahead of the device, and its start skipped), then the packet at once, from its start.
+  EXPECT_EQ(m.index, 0);
+  EXPECT_GE(int64_t(m.position), rate - rate * 125 / 1000);
+  EXPECT_LE(int64_t(m.position), rate - rate * 125 / 1000 + rate / 1000);
 }
 
 TEST(renderer_device, a_packet_150_ms_late_starts_200_ms_ahead_of_the_device) {

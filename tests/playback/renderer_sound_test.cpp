@@ -20,7 +20,8 @@ using namespace playback_test;
 using g_t::test::wait_until;
 
 constexpr uint32_t rate = 48000;
-constexpr uint32_t packet_frames = 480;  // 10 ms
+// 10.5 ms: ten and a half periods of the 1 kHz tone, so that a packet lost or played twice leaves a phase jump.
+constexpr uint32_t packet_frames = 504;
 constexpr double amplitude = 0.25;
 constexpr double level = amplitude * 32767;
 constexpr DWORD tone_wait_ms = 20000;
