@@ -71,6 +71,7 @@ velkin_test(renderer_device_test
 velkin_test(renderer_process_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_process_test.cpp
   LIBS velkin_renderer_harness DEPENDS velkin_player_wasapi_renderer TIMEOUT 180)
+set_tests_properties(renderer_process_test PROPERTIES RESOURCE_LOCK null_sink)  # its renderers play into it
 velkin_test(renderer_sound_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_sound_test.cpp
   LIBS velkin_renderer_harness velkin_sound_check DEPENDS velkin_player_wasapi_renderer TIMEOUT 180)

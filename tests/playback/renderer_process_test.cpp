@@ -146,7 +146,9 @@ TEST(renderer_process, commands_answer_from_the_renderer_state_without_a_divider
   ASSERT_EQ(a.set_format(g_t::as_format(pcm16)), 1u);
   EXPECT_EQ(a.format(), pcm16);
   // With a second player the stream's format stays: the second one's is taken and ignored, the first one
-  // may only repeat its own.
+  // may only repeat its own. Stopped, the renderer hands nothing over, so the first (and drained) player
+  // stays the first.
+  ASSERT_EQ(a.ask_u32(g_t::renderer_cmd_stop), 1u);
   ASSERT_TRUE(b.open(stereo_sink(), true));
   EXPECT_EQ(b.set_format(g_t::as_format(pcm_format(2, 44100, 16))), 1u);
   EXPECT_EQ(a.set_format(g_t::as_format(pcm_format(2, 44100, 16))), 0u);
