@@ -96,5 +96,3 @@ set_tests_properties(wasapi_player_test PROPERTIES RESOURCE_LOCK null_sink ENVIR
 # skipped by the renderer as late, which the recording would show as a gap.
 add_test(NAME wasapi_gapless_test COMMAND wasapi_player_test --gtest_color=no --gtest_filter=*without_a_gap)
 set_tests_properties(wasapi_gapless_test PROPERTIES RUN_SERIAL TRUE TIMEOUT 120 RESOURCE_LOCK null_sink)
-# The renderer process's tests read what the sink accepts, which the recordings here change.
-set_tests_properties(renderer_process_test PROPERTIES RESOURCE_LOCK null_sink)
