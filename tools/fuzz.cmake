@@ -1,0 +1,24 @@
+# Hostile-input runs (tools/fuzz/): mutated inputs fed to the real readers of outside bytes and to the
+# real programs over their pipes; run on demand (tools/fuzz_run.sh) and, briefly with a fixed seed, as a
+# test so that the harness keeps working. The main program's targets and the channel divider's are two
+# programs: their settings classes share a name.
+if(VELKIN_TESTS)
+  set(fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz)
+  add_library(velkin_fuzz_harness STATIC ${fuzz}/fuzz_input.cpp ${fuzz}/fuzz_runner.cpp ${fuzz}/fuzz_files.cpp
+              ${fuzz}/debugged_child.cpp ${fuzz}/server_pipe.cpp ${fuzz}/server_run.cpp)
+  target_include_directories(velkin_fuzz_harness PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(velkin_fuzz_harness PUBLIC velkin_base velkin_test_support psapi)
+
+  # The allocation meter replaces operator new, so it is part of each program itself.
+  velkin_program(fuzz CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/main_targets.cpp
+                 ${fuzz}/target_profiles.cpp ${fuzz}/target_settings.cpp ${fuzz}/target_lang.cpp
+                 ${fuzz}/target_state_files.cpp ${fuzz}/target_saver.cpp
+                 ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
+  target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
+                        velkin_filesys_test_support velkin_resources)
+  add_dependencies(fuzz velkin_player_saver)
+
+  velkin_program(fuzz_ch_div CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/ch_div_targets.cpp
+                 ${fuzz}/target_ch_div_ini.cpp)
+  target_link_libraries(fuzz_ch_div PRIVATE velkin_fuzz_harness velkin_ch_div_settings velkin_test_support)
+endif()
