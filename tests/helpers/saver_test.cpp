@@ -1,7 +1,6 @@
 // The saver process, started for real from a sandbox, with the test acting as the main program.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <psapi.h>
 
 #include "core/clients/saver_pipe.h"
 #include "tests/helpers/saver_support.h"
@@ -139,18 +138,6 @@ TEST(saver, a_cut_off_message_ends_the_saver_after_it_writes_what_it_acknowledge
   }
 }
 
-// The most memory the process held at once, read until it ends (0 once it has ended unseen).
-size_t peak_memory_until_exit(const g_t::handle_t& process) {
-  size_t peak = 0;
-  for (int waited = 0; waited < 20000; waited += 10) {
-    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
-    if (::GetProcessMemoryInfo(process.get(), &counters, sizeof counters) && counters.PeakWorkingSetSize > peak)
-      peak = counters.PeakWorkingSetSize;
-    if (::WaitForSingleObject(process.get(), 10) == WAIT_OBJECT_0) break;
-  }
-  return peak;
-}
-
 TEST(saver, a_byte_count_is_only_a_claim_memory_follows_the_bytes_that_arrive) {
   saver_run_t run("sv_claim");
   run.write_old_files();
@@ -160,7 +147,7 @@ TEST(saver, a_byte_count_is_only_a_claim_memory_follows_the_bytes_that_arrive) {
   ASSERT_TRUE(run.pipe.write_bytes(head, sizeof head));
   ASSERT_TRUE(run.pipe.write_bytes("0123456789", 10));
   run.pipe.close();
-  EXPECT_LT(peak_memory_until_exit(run.process), size_t(256) << 20);
+  EXPECT_LT(peak_memory_until_exit(run.process.get(), 20000), size_t(256) << 20);
   DWORD code = 99;
   EXPECT_TRUE(wait_exit(run.process, 20000, &code));
   EXPECT_EQ(code, 0u);
