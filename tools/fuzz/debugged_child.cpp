@@ -7,8 +7,27 @@
 namespace g_t::fuzz {
 
 namespace {
+
 // Exit code of a program this harness ended.
 constexpr DWORD killed_code = 0xF0220;
+
+// The file name of the module of `process` that holds `address` ("" when none does).
+std::wstring module_at(HANDLE process, const void* address) {
+  HMODULE modules[1024];
+  DWORD bytes = 0;
+  if (!::EnumProcessModules(process, modules, sizeof modules, &bytes)) return L"";
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+    MODULEINFO info = {};
+    if (!::GetModuleInformation(process, modules[i], &info, sizeof info)) continue;
+    auto* base = static_cast<const uint8_t*>(info.lpBaseOfDll);
+    if (address < base || address >= base + info.SizeOfImage) continue;
+    wchar_t name[MAX_PATH] = {};
+    ::GetModuleBaseNameW(process, modules[i], name, MAX_PATH);
+    return name;
+  }
+  return L"";
+}
+
 }  // namespace
 
 debugged_child_t::~debugged_child_t() {
@@ -69,6 +88,7 @@ void debugged_child_t::debug_loop() {
         // program, and one that comes back unhandled is a crash.
         if (code != EXCEPTION_BREAKPOINT || !e.dwFirstChance) how = DBG_EXCEPTION_NOT_HANDLED;
         if (!e.dwFirstChance && !killed_) {
+          crash_module_ = module_at(process_.get(), e.ExceptionRecord.ExceptionAddress);
           crash_code_ = code;
           ::TerminateProcess(process_.get(), code);
         }

@@ -34,6 +34,8 @@ class debugged_child_t {
   // (0 when there was none).
   DWORD exit_code() const;
   DWORD crash_code() const { return crash_code_; }
+  // The file name of the module the crash happened in ("" when unknown).
+  const std::wstring& crash_module() const { return crash_module_; }
   bool killed() const { return killed_; }
 
   // The most memory the program has held at once so far (0 once it has ended).
@@ -51,6 +53,7 @@ class debugged_child_t {
   DWORD id_ = 0;
   bool start_ok_ = false;
   std::atomic<DWORD> crash_code_{0};
+  std::wstring crash_module_;  // written by the debugger thread before the program ends
   std::atomic<bool> killed_{false};
 };
 

@@ -6,6 +6,7 @@
 // Exit code 0 when no target broke its contract, 1 when one did; a crash or hang of this process
 // itself ends it at once with 2 or 3 after naming the input.
 #include <windows.h>
+#include <objbase.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -70,6 +71,8 @@ int wmain(int argc, wchar_t** argv) {
       return 1;
     }
   }
+  // Some readers work with shell items, as they do on the programs' UI threads.
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   install_guards(options);
   std::printf("seed %llu, first input %llu, load before: %s\n", static_cast<unsigned long long>(options.seed),
               static_cast<unsigned long long>(options.first), machine_load().c_str());

@@ -31,6 +31,7 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
     if (!child.wait(end_ms)) child.kill();
     if (child.crash_code()) {
       s.verdict = verdict_t::crashed;
+      s.crash_module = child.crash_module();
       return s;
     }
     throw failure_t("the program did not connect");
@@ -53,8 +54,9 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
     }
   }
   if (child.crash_code()) {
-    std::printf("  %ls: exception 0x%08lX\n", exe_.c_str(), child.crash_code());
+    std::printf("  %ls: exception 0x%08lX in %ls\n", exe_.c_str(), child.crash_code(), child.crash_module().c_str());
     s.verdict = verdict_t::crashed;
+    s.crash_module = child.crash_module();
     return s;
   }
   if (child.exit_code() != 0) {

@@ -21,6 +21,7 @@ struct session_t {
   bytes_t replies;         // everything the program wrote
   bool answered = false;   // `done` held: the program took the whole input as requests
   verdict_t verdict = verdict_t::refused;
+  std::wstring crash_module;  // where a crash happened
 };
 
 class server_run_t {
