@@ -13,10 +13,11 @@ if(VELKIN_TESTS)
   velkin_program(fuzz CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/main_targets.cpp
                  ${fuzz}/target_profiles.cpp ${fuzz}/target_settings.cpp ${fuzz}/target_lang.cpp
                  ${fuzz}/target_state_files.cpp ${fuzz}/target_saver.cpp ${fuzz}/target_plugin_host.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
+                 ${fuzz}/target_player.cpp ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
-                        velkin_filesys_test_support velkin_resources)
-  add_dependencies(fuzz velkin_player_saver velkin_player_susie_host velkin_player_dot_net_host tiny_picture tiny_archive)
+                        velkin_filesys_test_support velkin_resources velkin_profile strmiids)
+  add_dependencies(fuzz velkin_player_saver velkin_player_susie_host velkin_player_dot_net_host tiny_picture tiny_archive
+                   velkin_player_player)
 
   velkin_program(fuzz_ch_div CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/ch_div_targets.cpp
                  ${fuzz}/target_ch_div_ini.cpp)

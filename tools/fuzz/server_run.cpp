@@ -60,8 +60,12 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
     return s;
   }
   if (child.exit_code() != 0) {
-    // Code 3 is a fatal check (or abort) of the program's own.
-    std::printf("  %ls: exit code %lu\n", exe_.c_str(), child.exit_code());
+    // Code 3 is a fatal check (or abort) of the program's own; its record says which.
+    const std::wstring log = box_->user_dir() + L"error.log";
+    bytes_t record = read_file(log);
+    ::DeleteFileW(log.c_str());
+    std::printf("  %ls: exit code %lu\n%.*s", exe_.c_str(), child.exit_code(), static_cast<int>(record.size()),
+                reinterpret_cast<const char*>(record.data()));
     s.verdict = verdict_t::crashed;
     return s;
   }
