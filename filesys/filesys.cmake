@@ -1,11 +1,18 @@
 # The file system object, item paths and their resolution from texts, names and attributes, the network
-# servers folder and the playlist tree. The saver link is the client that writes the playlist and the
-# saved searches; the settings give the archive extensions to ignore.
+# servers folder, the playlist tree, listings of children, icons and the Everything search client. The
+# saver link is the client that writes the playlist and the saved searches; the settings give the
+# archive extensions to ignore; async operations wait for searches without holding up the UI thread.
 add_library(velkin_filesys STATIC
   archive_members.cpp
   attributes.cpp
   binding.cpp
+  children.cpp
+  children_search.cpp
+  children_shell.cpp
   disp_name.cpp
+  everything_list.cpp
+  everything_t.cpp
+  everything_window.cpp
   ext_list.cpp
   extensions.cpp
   filesys_t.cpp
@@ -14,6 +21,8 @@ add_library(velkin_filesys STATIC
   filesys_t_state_files.cpp
   filesys_t_tls.cpp
   format_path.cpp
+  gc_result.cpp
+  icons.cpp
   idl_cache.cpp
   known_folders.cpp
   links.cpp
@@ -31,9 +40,10 @@ add_library(velkin_filesys STATIC
   pl_item_t_rows.cpp
   pl_item_t_save.cpp
   pl_item_t_shuffle.cpp
+  pl_item_updates.cpp
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp
 )
-target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_saver_link velkin_settings
+target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_async velkin_saver_link velkin_settings
   shell32 shlwapi ole32 comctl32 uuid windowscodecs netapi32)

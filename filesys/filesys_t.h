@@ -25,6 +25,7 @@ namespace g_t {
 
 class saver_t;
 struct pl_item_t;
+struct EVERYTHING_IPC_LISTW;
 
 constexpr int known_size = 14;
 // Rows of the known-folder table that the resolution reads by name.
@@ -147,6 +148,69 @@ class filesys_t {
   // system other than the pictures, documents, videos and network folders).
   bool is_same_name_system_folder(path_t* path);
 
+  // --- Listings. The file system never sorts them: callers do.
+  // One child of a listing: one zero-filled block (a heap-block header whose count pointer is null,
+  // then the record) that holds the caller's record, whose first member is this path. The caller
+  // owns it and ends it with `free`.
+  struct gc_result_t {
+    path_t path;
+    // A block for a record of `record_size` bytes (at least a path's) with the path constructed and
+    // the rest of the record zero.
+    static gc_result_t* make(int record_size);
+    // Destroys the path and frees the block.
+    static void free(gc_result_t* result);
+    static void free_all(std::vector<gc_result_t*>& results);
+  };
+  struct file_info_entry_t;  // an archive listing (filesys/archive_listing.h)
+
+  // Fills `out` (emptied first, its capacity kept) with the children of a folder-like item: shell
+  // folders (the desktop with "<Playlist>" and "<Everything>" first), links to folders, playlist
+  // nodes as the calling window sees them, the saved searches and their results. `record_size` is
+  // the size of the caller's record type. With `folders_only`, only folders and links (and, in
+  // search listings, archive files) are listed. False when the item cannot be listed. Called on the
+  // UI thread, a shell listing runs on a pool thread of its own while this thread waits: the calling
+  // thread must not hold `cs`.
+  bool get_children(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  // The shell listing of `folder`, bound as `*sf`, on the calling thread.
+  bool get_children_sf_(IShellFolder** sf, path_t* folder, std::vector<gc_result_t*>* out, int record_size,
+                        bool folders_only);
+  // The arguments and outcome of a shell listing handed to a pool thread.
+  struct gc_sf_args_t {
+    path_t* folder;
+    std::vector<gc_result_t*>* out;
+    int record_size;
+    bool folders_only;
+    bool is_shell_folder = false;  // the item bound as a shell folder
+    bool result = false;
+  };
+  // Binds and lists the folder of `args`: on the UI thread through a pool thread of the listings'
+  // own pool in the multithreaded apartment, elsewhere on the calling thread.
+  void get_children_sf(gc_sf_args_t* args);
+  // The pool thread's entry: binds the folder with this thread's shell context and lists it.
+  static void get_children_sf_proc(void* args);
+  // The index of the first member of `listing` whose path inside the archive (a leading "\" skipped)
+  // equals `name` without regard to case; -1 when there is none.
+  static int get_file_idx(const file_info_entry_t* listing, const wchar_t* name);
+  // The search tool's reply to a saved search (owned by the caller, freed with free()); null for
+  // none.
+  EVERYTHING_IPC_LISTW* search_everything(const wchar_t* text, bool match_path, bool regex);
+
+  // --- Icons. Any thread with COM.
+  // A system image-list index from the item's kind and extension alone, without reading the item.
+  int load_icon_idx_fast(path_t* path);
+  // The item's own icon: an index of the system image list of `size` in `*idx`, or an icon handle
+  // the caller destroys in `*icon` (both may be null; at most one is set). `parent` is the item's
+  // folder, or null to ask by file name alone.
+  void load_icon(IShellFolder* parent, path_t* path, int size, HICON* icon, int* idx);
+
+  // --- Playlist refresh.
+  // Brings the node of a "<Playlist>" text up to date before it is listed; false when there is no
+  // such node or its folder cannot be read.
+  bool update_pl_items_block(const wchar_t* text);
+  // Refreshes a path entry's children from its folder (with `force` clear, only the first time);
+  // true when there was nothing to do or it was refreshed.
+  bool update_pl_item_block(pl_item_t* node, bool force);
+
   // --- Playlist lookups by text.
   // The node a "<Playlist>" text names, with a reference for the caller; the missing nodes below a
   // node assigned to a path are made as path entries. Null when the text names nothing.
@@ -194,6 +258,8 @@ class filesys_t {
   };
   std::unordered_map<std::wstring, idlist_ptr_t, idl_cache_hasher_t> idl_cache;
   std::vector<std::wstring> ev_items;  // the saved searches (their queries)
+  // System image-list indices by extension (with its dot; "" for none; case counts), asked once each.
+  std::unordered_map<std::wstring, int, idl_cache_hasher_t> icon_idx_cache;
   window_t window;
 
  private:
@@ -207,6 +273,11 @@ class filesys_t {
   // Archive members inside resolved paths (their archives' listings).
   bool resolve_archive_member(path_t& out);
   uint32_t get_member_attributes(path_t* path);
+  // The children of a folder level inside an archive.
+  bool get_children_archive(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  bool get_children_search(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  bool get_children_playlist(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  bool get_children_link(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
 };
 
 }  // namespace g_t

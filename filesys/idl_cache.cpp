@@ -3,14 +3,11 @@
 #include "core/base/cs.h"
 #include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
+#include "filesys/shell_listing.h"
 
 namespace g_t {
 
 namespace {
-
-constexpr SHCONTF all_children = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN | SHCONTF_STORAGE |
-                                 SHCONTF_FASTITEMS | SHCONTF_FLATLIST;
-constexpr uint32_t naming_attributes = SFGAO_FILESYSTEM | SFGAO_FOLDER | SFGAO_STREAM | SFGAO_LINK | SFGAO_STORAGE;
 
 // Calls `take` with each child of `folder` and its display name until it returns true; that child.
 template <class F>

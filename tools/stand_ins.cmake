@@ -16,3 +16,6 @@ target_link_libraries(hostile_host PRIVATE velkin_base)
 # The overlay's control window without the overlay (Wine has no window capture).
 velkin_program(moving_hatch_stand_in GUI stand_ins/moving_hatch_stand_in.cpp)
 target_link_libraries(moving_hatch_stand_in PRIVATE velkin_base shell32)
+# The Everything search tool's window-message interface with canned answers.
+velkin_program(everything_stand_in GUI stand_ins/everything_stand_in.cpp)
+target_link_libraries(everything_stand_in PRIVATE shell32)

@@ -65,6 +65,10 @@ constexpr uint32_t player_max_filter_names = 4096;
 constexpr uint32_t player_max_filter_name = 4096;  // units with the NUL
 // Command 10 carries at most this many bytes.
 constexpr uint32_t player_max_item_bytes = 0x7FFFFFFFu;
+// Most records command 5 lists and most units (NUL included) of command 27's text; a larger count means
+// the two ends are out of step.
+constexpr uint32_t player_max_streams = 4096;
+constexpr uint32_t player_max_info_text = 65536;
 
 // One stream of the source's stream selector, sent as is by command 5 (4152 bytes).
 #pragma pack(push, 1)

@@ -4,6 +4,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/trace.h"
+#include "core/clients/pipe_server.h"
 #include "core/clients/sandbox.h"
 
 namespace g_t {
@@ -66,55 +67,12 @@ bool sandbox_t::process_t::reset_() {
 }
 
 bool sandbox_t::process_t::wait_for_client(DWORD timeout_ms) {
-  TRACE_ENTER();
-  DWORD start = ::GetTickCount();
-  for (;;) {
-    DWORD elapsed = ::GetTickCount() - start;
-    if (elapsed >= timeout_ms || terminated) return false;
-    OVERLAPPED ov = {};
-    ov.hEvent = io_event_.get();
-    ::ResetEvent(ov.hEvent);
-    DWORD err = ::ConnectNamedPipe(pipe.get(), &ov) ? ERROR_SUCCESS : ::GetLastError();
-    if (err == ERROR_IO_PENDING) {
-      HANDLE waits[2] = {ov.hEvent, process.get()};
-      DWORD n = 0;
-      if (::WaitForMultipleObjects(2, waits, FALSE, timeout_ms - elapsed) != WAIT_OBJECT_0) {
-        ::CancelIoEx(pipe.get(), &ov);
-        // A connection that made it before the cancel still counts.
-        err = ::GetOverlappedResult(pipe.get(), &ov, &n, TRUE) ? ERROR_SUCCESS : ::GetLastError();
-        if (err != ERROR_SUCCESS) return false;
-      } else {
-        err = ::GetOverlappedResult(pipe.get(), &ov, &n, FALSE) ? ERROR_SUCCESS : ::GetLastError();
-      }
-    }
-    if (err != ERROR_SUCCESS && err != ERROR_PIPE_CONNECTED) {
-      if (err != ERROR_NO_DATA) return false;  // ERROR_NO_DATA: a client came and left already
-      ::DisconnectNamedPipe(pipe.get());
-      continue;
-    }
-    ULONG client = 0;
-    if (::GetNamedPipeClientProcessId(pipe.get(), &client) && client == process_id_) return true;
-    ::DisconnectNamedPipe(pipe.get());  // not the host we started: turn it away and wait on
-  }
+  return wait_for_child(pipe.get(), io_event_.get(), process.get(), process_id_, timeout_ms, &terminated);
 }
 
 bool sandbox_t::process_t::transfer(bool writing, void* data, DWORD size) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size) {
-    OVERLAPPED ov = {};
-    ov.hEvent = io_event_.get();
-    ::ResetEvent(ov.hEvent);
-    BOOL ok = writing ? ::WriteFile(pipe.get(), p, size, nullptr, &ov) : ::ReadFile(pipe.get(), p, size, nullptr, &ov);
-    if (!ok && ::GetLastError() != ERROR_IO_PENDING) return false;
-    // The host's own watchdog bounds a request; a host that ends lets the wait go at once.
-    HANDLE waits[2] = {ov.hEvent, process.get()};
-    if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) ::CancelIoEx(pipe.get(), &ov);
-    DWORD n = 0;
-    if (!::GetOverlappedResult(pipe.get(), &ov, &n, TRUE) || n == 0) return false;
-    p += n;
-    size -= n;
-  }
-  return true;
+  // The host's own watchdog bounds a request; a host that ends lets the wait go at once.
+  return pipe_transfer(pipe.get(), io_event_.get(), process.get(), writing, data, size, INFINITE);
 }
 
 bool sandbox_t::process_t::write(const void* data, int size) {

@@ -2,6 +2,7 @@
 #include "core/clients/saver_pipe.h"
 
 #include "core/base/trace.h"
+#include "core/clients/pipe_server.h"
 
 namespace g_t {
 
@@ -64,59 +65,11 @@ bool saver_pipe_t::reset() {
 }
 
 bool saver_pipe_t::wait_for_client() {
-  TRACE_ENTER();
-  DWORD start = ::GetTickCount();
-  for (;;) {
-    DWORD elapsed = ::GetTickCount() - start;
-    if (elapsed >= connect_timeout_ms_) return false;
-    OVERLAPPED ov = {};
-    ov.hEvent = io_event_.get();
-    ::ResetEvent(ov.hEvent);
-    BOOL ok = ::ConnectNamedPipe(pipe_.get(), &ov);
-    DWORD err = ok ? ERROR_SUCCESS : ::GetLastError();
-    if (err == ERROR_IO_PENDING) {
-      HANDLE waits[2] = {ov.hEvent, process_.get()};
-      DWORD r = ::WaitForMultipleObjects(2, waits, FALSE, connect_timeout_ms_ - elapsed);
-      DWORD n = 0;
-      if (r != WAIT_OBJECT_0) {  // the saver ended or never came
-        ::CancelIoEx(pipe_.get(), &ov);
-        ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
-        return false;
-      }
-      err = ::GetOverlappedResult(pipe_.get(), &ov, &n, FALSE) ? ERROR_SUCCESS : ::GetLastError();
-    }
-    if (err != ERROR_SUCCESS && err != ERROR_PIPE_CONNECTED) {
-      if (err != ERROR_NO_DATA) return false;  // ERROR_NO_DATA: a client came and left already
-      ::DisconnectNamedPipe(pipe_.get());
-      continue;
-    }
-    ULONG client = 0;
-    if (::GetNamedPipeClientProcessId(pipe_.get(), &client) && client == process_id_) return true;
-    ::DisconnectNamedPipe(pipe_.get());  // not the saver we started: turn it away and wait on
-  }
+  return wait_for_child(pipe_.get(), io_event_.get(), process_.get(), process_id_, connect_timeout_ms_);
 }
 
 bool saver_pipe_t::transfer(bool write, void* data, size_t size) {
-  auto* p = static_cast<uint8_t*>(data);
-  while (size) {
-    DWORD part = size < 0x40000000 ? static_cast<DWORD>(size) : 0x40000000;
-    OVERLAPPED ov = {};
-    ov.hEvent = io_event_.get();
-    BOOL ok = write ? ::WriteFile(pipe_.get(), p, part, nullptr, &ov) : ::ReadFile(pipe_.get(), p, part, nullptr, &ov);
-    DWORD n = 0;
-    if (!ok) {
-      if (::GetLastError() != ERROR_IO_PENDING) return false;
-      if (::WaitForSingleObject(ov.hEvent, io_timeout_ms_) != WAIT_OBJECT_0) {
-        ::CancelIoEx(pipe_.get(), &ov);
-        ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
-        return false;
-      }
-    }
-    if (!::GetOverlappedResult(pipe_.get(), &ov, &n, FALSE) || n == 0) return false;
-    p += n;
-    size -= n;
-  }
-  return true;
+  return pipe_transfer(pipe_.get(), io_event_.get(), nullptr, write, data, size, io_timeout_ms_);
 }
 
 bool saver_pipe_t::write_bytes(const void* data, size_t size) {

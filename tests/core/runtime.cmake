@@ -17,4 +17,5 @@ endif()
 velkin_test(window_list_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/window_list_test.cpp LIBS velkin_core)
 # Shown, activated windows (the fatal-error report, plain top-level windows) take the activation from the
 # tests that need it: one test of those kinds at a time.
-set_tests_properties(startup_test window_list_test PROPERTIES RESOURCE_LOCK desktop_input)
+# (Appended: a second setting would replace startup_test's first lock.)
+set_property(TEST startup_test window_list_test APPEND PROPERTY RESOURCE_LOCK desktop_input)

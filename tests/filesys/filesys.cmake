@@ -28,3 +28,15 @@ velkin_test(filesys_resolve_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/resolve_test.
 set_tests_properties(filesys_resolve_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(filesys_network_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/network_test.cpp
             LIBS velkin_filesys_test_support)
+velkin_test(filesys_children_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/children_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+velkin_test(filesys_icons_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/icons_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+# The search tool's stand-in owns a window of a fixed class: one test at a time may run one, and the
+# test of a missing tool needs none running.
+add_library(velkin_everything_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/everything_support.cpp)
+target_link_libraries(velkin_everything_test_support PUBLIC velkin_test_support)
+velkin_test(filesys_everything_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/everything_test.cpp
+            LIBS velkin_filesys_test_support velkin_everything_test_support velkin_core velkin_resources
+            DEPENDS everything_stand_in TIMEOUT 240)
+set_tests_properties(filesys_everything_test PROPERTIES RESOURCE_LOCK everything_tool)

@@ -97,6 +97,7 @@ TEST_F(extensions, names_are_tested_safely_while_another_thread_changes_the_sett
   const wchar_t* settings[] = {L".zip;.rar;.exe;.bat;.flv;.swf;.sys", L".sys;.swf;.flv;.bat;.exe;.rar;.zip"};
   std::atomic<bool> done{false};
   std::atomic<int> tests{0}, wrong{0};
+  fs->update_susie_archive_ignore_exts(settings[0]);  // before the tester's first look
   std::thread tester([&] {
     while (!done) {
       if (fs->is_susie_archive_fast(L"a.zip") || fs->is_susie_archive_fast(L"a.rar") || !fs->is_susie_archive_fast(L"a.lzh"))

@@ -12,7 +12,8 @@ target_link_libraries(velkin_overlay_test_support PUBLIC velkin_test_support vel
 velkin_test(overlay_life_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay_life_test.cpp
             LIBS velkin_overlay_test_support
             DEPENDS moving_hatch_twin velkin_player_moving_hatch plain_window_probe TIMEOUT 240)
-set_tests_properties(overlay_life_test PROPERTIES RESOURCE_LOCK overlay_window)
+# Its overlay copies lie over the screen where the toolkit's hover tests point: it takes their lock too.
+set_tests_properties(overlay_life_test PROPERTIES RESOURCE_LOCK "overlay_window;desktop_input")
 velkin_test(overlay_drag_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/overlay_drag_test.cpp
             LIBS velkin_overlay_test_support
             DEPENDS moving_hatch_twin plain_window_probe TIMEOUT 240)

@@ -21,7 +21,8 @@ TEST(controls_screenshot_test, every_control_draws_with_its_glows_on_screen) {
   const RECT place = {700, 600, 1220, 900};  // clear of the other tests' fixed windows
   t::plain_main_window_t mw(0, place);
   HWND frame = mw.frame.get();
-  ::SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // Topmost: a window another test shows meanwhile must not come between the pointer and the arrow.
+  ::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   g_t::scrollbar_t down(&mw, frame, false), across(&mw, frame, true);
   ::SetWindowPos(down.hwnd(), nullptr, 504, 0, 16, 284, SWP_NOZORDER | SWP_NOACTIVATE);
