@@ -27,5 +27,6 @@ std::unique_ptr<target_t> make_player_requests_target();
 std::unique_ptr<target_t> make_saver_link_target();
 std::unique_ptr<target_t> make_plugin_host_client_target();
 std::unique_ptr<target_t> make_zip_helper_link_target();
+std::unique_ptr<target_t> make_player_client_target();
 
 }  // namespace g_t::fuzz
