@@ -18,9 +18,10 @@ if(VELKIN_TESTS)
                  ${fuzz}/target_profiles.cpp ${fuzz}/target_settings.cpp ${fuzz}/target_lang.cpp
                  ${fuzz}/target_state_files.cpp ${fuzz}/target_saver.cpp ${fuzz}/target_plugin_host.cpp
                  ${fuzz}/target_player.cpp ${fuzz}/target_player_client.cpp
+                 ${fuzz}/target_plugin_host_client.cpp
                  ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
-                        velkin_filesys_test_support velkin_resources velkin_profile velkin_player_view strmiids)
+                        velkin_filesys_test_support velkin_resources velkin_profile velkin_player_view velkin_sandbox_client strmiids)
   add_dependencies(fuzz velkin_player_saver velkin_player_susie_host velkin_player_dot_net_host tiny_picture tiny_archive
                    velkin_player_player fuzz_reply_peer)
 
