@@ -12,19 +12,25 @@
 
 namespace g_t::fuzz {
 
+void install_reply_peer(const std::wstring& dir, const wchar_t* program, const wchar_t* suffix) {
+  if (!::CopyFileW((without_long_prefix(get_module_dir()) + L"fuzz_reply_peer.exe").c_str(), (dir + program).c_str(),
+                   FALSE))
+    throw std::runtime_error("the reply peer is not beside the program");
+  const std::wstring s = suffix;
+  write_file(dir + L"peer_pipe.txt", bytes_t(s.begin(), s.end()));
+}
+
+void write_replies(const std::wstring& dir, const bytes_t& replies) {
+  if (!write_file(dir + L"replies.bin", replies)) throw failure_t("the replies could not be written");
+}
+
 client_peer_t::client_peer_t(const char* label, const wchar_t* program, const wchar_t* suffix)
     : box_(std::make_unique<test::sandbox_t>(label)) {
   box_->make_user_dir();
-  if (!::CopyFileW((without_long_prefix(get_module_dir()) + L"fuzz_reply_peer.exe").c_str(),
-                   (box_->dir() + program).c_str(), FALSE))
-    throw std::runtime_error("the reply peer is not beside the program");
-  const std::wstring s = suffix;
-  write_file(box_->dir() + L"peer_pipe.txt", bytes_t(s.begin(), s.end()));
+  install_reply_peer(box_->dir(), program, suffix);
 }
 
-void client_peer_t::set_replies(const bytes_t& replies) {
-  if (!write_file(box_->dir() + L"replies.bin", replies)) throw failure_t("the replies could not be written");
-}
+void client_peer_t::set_replies(const bytes_t& replies) { write_replies(box_->dir(), replies); }
 
 bytes_t reply_bytes(const std::string& items) {
   bytes_t out;

@@ -23,6 +23,11 @@ class client_peer_t {
   std::unique_ptr<test::sandbox_t> box_;
 };
 
+// The reply peer installed as `program` in the folder `dir` (with its trailing backslash), connecting
+// to the pipe named by `suffix`; and the replies the next peer started there writes.
+void install_reply_peer(const std::wstring& dir, const wchar_t* program, const wchar_t* suffix);
+void write_replies(const std::wstring& dir, const bytes_t& replies);
+
 // Bytes from items separated by blanks: u32:V (decimal or 0x hexadecimal, negative allowed), f64:V,
 // text:S (the UTF-16 units of ASCII S), hex:HH.., fill:N:B. An item it does not know is a broken seed:
 // the run stops.
