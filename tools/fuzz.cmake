@@ -19,6 +19,7 @@ if(VELKIN_TESTS)
                  ${fuzz}/target_state_files.cpp ${fuzz}/target_saver.cpp ${fuzz}/target_plugin_host.cpp
                  ${fuzz}/target_player.cpp ${fuzz}/target_player_client.cpp
                  ${fuzz}/target_plugin_host_client.cpp ${fuzz}/target_zip_helper_link.cpp
+                 ${fuzz}/target_everything_list.cpp
                  ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
                         velkin_filesys_test_support velkin_resources velkin_profile velkin_player_view velkin_sandbox_client strmiids)

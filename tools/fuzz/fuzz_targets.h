@@ -7,7 +7,7 @@
 
 namespace g_t::fuzz {
 
-// Files read in process.
+// Files, and the one reply block, read in process.
 std::unique_ptr<target_t> make_chd_target();
 std::unique_ptr<target_t> make_audio_output_target();
 std::unique_ptr<target_t> make_config_ini_target();
@@ -17,6 +17,7 @@ std::unique_ptr<target_t> make_lang_target();
 std::unique_ptr<target_t> make_playlist_bin_target();
 std::unique_ptr<target_t> make_ev_items_bin_target();
 std::unique_ptr<target_t> make_config_ch_div_ini_target();
+std::unique_ptr<target_t> make_everything_list_target();
 
 // Requests a real program takes over its pipe.
 std::unique_ptr<target_t> make_saver_requests_target();
@@ -24,7 +25,6 @@ std::unique_ptr<target_t> make_plugin_host_requests_target();
 std::unique_ptr<target_t> make_player_requests_target();
 
 // Replies a client takes from a peer that stands in for the program it talks to.
-std::unique_ptr<target_t> make_saver_link_target();
 std::unique_ptr<target_t> make_plugin_host_client_target();
 std::unique_ptr<target_t> make_zip_helper_link_target();
 std::unique_ptr<target_t> make_player_client_target();
