@@ -1,7 +1,9 @@
 // Target "saver_requests": the real saver process takes a hostile message stream on its pipe. It must
 // acknowledge each whole message with 1, and once the pipe ends leave in each state file the newest
-// acknowledged blob of its kind (an empty one writes nothing) and the file as it was otherwise.
-// Runner thread.
+// acknowledged blob of its kind and the file as it was otherwise; an empty newest blob writes nothing,
+// so the file then holds what it held or an earlier blob of its kind that a flush caught. Runner
+// thread.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -25,11 +27,14 @@ void message(bytes_t& out, uint32_t kind, const std::string& blob) {
   out.insert(out.end(), blob.begin(), blob.end());
 }
 
-// What the saver must make of a stream: how many messages are whole, and the newest blob of each kind.
+// What the saver must make of a stream: how many messages are whole, the newest blob of each kind,
+// and the kind's earlier blobs that were not empty (its flush thread may write one before an empty
+// newest one arrives, which then writes nothing).
 struct expected_t {
   size_t whole = 0;
   bool sent[saver_kind_count] = {};
   bytes_t newest[saver_kind_count];
+  std::vector<bytes_t> earlier[saver_kind_count];
 };
 
 expected_t expect(const bytes_t& stream) {
@@ -41,6 +46,7 @@ expected_t expect(const bytes_t& stream) {
     std::memcpy(&size, stream.data() + at + 4, 4);
     if (stream.size() - at - 8 < size) break;
     if (kind < saver_kind_count) {
+      if (!e.newest[kind].empty()) e.earlier[kind].push_back(e.newest[kind]);
       e.sent[kind] = true;
       e.newest[kind].assign(stream.begin() + static_cast<ptrdiff_t>(at + 8), stream.begin() + static_cast<ptrdiff_t>(at + 8 + size));
     }
@@ -85,8 +91,13 @@ class saver_target_t : public target_t {
       if (s.replies[at] != saver_reply || s.replies[at + 1] || s.replies[at + 2] || s.replies[at + 3])
         throw failure_t("an acknowledgement was not 1");
     for (uint32_t k = 0; k < saver_kind_count; ++k) {
-      const bytes_t& want = e.sent[k] && !e.newest[k].empty() ? e.newest[k] : old_bytes(k);
-      if (read_file(dir + state_files[k]) != want) throw failure_t("a state file does not hold what it must");
+      const bytes_t stored = read_file(dir + state_files[k]);
+      if (e.sent[k] && !e.newest[k].empty()) {
+        if (stored != e.newest[k]) throw failure_t("a state file does not hold its kind's newest blob");
+      } else if (stored != old_bytes(k) &&
+                 std::find(e.earlier[k].begin(), e.earlier[k].end(), stored) == e.earlier[k].end()) {
+        throw failure_t("a state file holds what was never sent as its kind");
+      }
       if (file_exists(dir + tmp_files[k])) throw failure_t("a .tmp file was left");
     }
     return e.whole ? verdict_t::accepted : verdict_t::refused;
