@@ -35,6 +35,7 @@ if(VELKIN_TESTS)
   add_test(NAME fuzz_smoke COMMAND fuzz all --seed 1 --inputs 1000 --pipe-inputs 3)
   add_test(NAME fuzz_ch_div_smoke COMMAND fuzz_ch_div all --seed 1 --inputs 1000)
   set_tests_properties(fuzz_smoke fuzz_ch_div_smoke PROPERTIES TIMEOUT 300)
-  # A mutated command stream may start a built graph, whose short tone then plays into the sink.
-  set_tests_properties(fuzz_smoke PROPERTIES RESOURCE_LOCK null_sink)
+  # A mutated command stream may start a built graph, whose short tone then plays into the sink; and
+  # screenshot and window tests that ran beside its programs failed: it takes the desktop's lock too.
+  set_tests_properties(fuzz_smoke PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")
 endif()
