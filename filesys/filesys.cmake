@@ -1,9 +1,10 @@
 # The file system object, item paths and their resolution from texts, names and attributes, the network
-# servers folder, the playlist tree with its refreshes and shell changes, listings of children, icons,
-# the file cache and the Everything search client. The saver link is the client that writes the
-# playlist and the saved searches; the plug-in host client extracts members and is held while shell
-# changes are handled; the settings give the archive extensions to ignore and the change switch; async
-# operations run the refreshes and wait for searches without holding up the UI thread.
+# servers folder, the playlist tree with its refreshes, shell changes and undoable edits, shell file
+# operations on the pool, listings of children, icons, the file cache and the Everything search client.
+# The saver link is the client that writes the playlist and the saved searches; the plug-in host client
+# extracts members and is held while shell changes are handled; the settings give the archive extensions
+# to ignore and the change switch; async operations run the refreshes and wait for searches without
+# holding up the UI thread.
 add_library(velkin_filesys STATIC
   archive_members.cpp
   attributes.cpp
@@ -43,6 +44,10 @@ add_library(velkin_filesys STATIC
   path_t.cpp
   path_t_queries.cpp
   path_t_record.cpp
+  pl_cmd_modes.cpp
+  pl_cmd_shuffle.cpp
+  pl_cmd_steps.cpp
+  pl_cmd_tree.cpp
   pl_item_merge.cpp
   pl_item_order.cpp
   pl_item_queues.cpp
@@ -57,6 +62,7 @@ add_library(velkin_filesys STATIC
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp
+  sh_file_operation.cpp
   shell_change.cpp
   view_links.cpp
 )

@@ -388,6 +388,28 @@ class filesys_t {
   std::vector<pl_cmd_t*> undo_list;
   int32_t undo_pos = 0;
 
+  // --- Undoable playlist edits. UI thread, with the calling window's index set: positions are those
+  // of the lists that window sees. Each builds a command, performs it, cuts away the undone commands
+  // and appends it; the panes are refreshed after. Commands hold their own references: a caller keeps
+  // its own.
+  void rename_pl_item(pl_item_t* node, const wchar_t* new_name);
+  // The nodes go just before `target`, in the target's parent. Refused (false, nothing recorded) when
+  // they are not all children of one parent, or when the target is one of them or lies below one.
+  bool move_pl_items(pl_item_t* target, pl_item_t** nodes, int count);
+  // New nodes (in no list) go just before `target`.
+  void insert_pl_items(pl_item_t* target, pl_item_t** nodes, int count);
+  // Refused (false, nothing recorded) when the nodes are not all children of one parent.
+  bool delete_pl_items(pl_item_t** nodes, int count);
+  void set_pin_pl_items(pl_item_t** nodes, int count, bool value);
+  void set_shuffle_pl_items(pl_item_t** nodes, int count, bool value);
+  void set_play_mode_pl_items(pl_item_t** nodes, int count, uint32_t mode);
+  void set_sort_mode_pl_items(pl_item_t** nodes, int count, uint32_t mode);
+  void undo_pl();
+  void redo_pl();
+  // Refreshes a path entry, then draws a new shuffle order of its children with `current` first.
+  // Must not be called holding `cs`.
+  void do_shuffle(pl_item_t* node, pl_item_t* current);
+
  private:
   static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
   LRESULT on_message(UINT msg, WPARAM wp, LPARAM lp);
@@ -416,6 +438,9 @@ class filesys_t {
   bool get_children_search(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
   bool get_children_playlist(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
   bool get_children_link(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  // The common steps of every edit: `build` makes the command under the lock (null refuses the
+  // edit); `flush` tells the views of the queued changes after the panes are refreshed.
+  bool perform_pl_cmd(const std::function<pl_cmd_t*()>& build, bool flush);
 };
 
 }  // namespace g_t

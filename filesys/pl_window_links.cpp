@@ -12,6 +12,7 @@ namespace {
 struct links_t {
   pl_window_links_t::node_query_t playing[MAX_WINDOW];
   pl_window_links_t::node_query_t search_hit[MAX_WINDOW];
+  pl_window_links_t::held_query_t playing_held[MAX_WINDOW];
 };
 
 links_t& links() {
@@ -39,6 +40,22 @@ void pl_window_links_t::set_search_hit(int wid, node_query_t query) {
   if (!is_window(wid)) return;
   lock_t l(cs_t::inst());
   links().search_hit[wid] = std::move(query);
+}
+
+void pl_window_links_t::set_playing_node_held(int wid, held_query_t query) {
+  if (!is_window(wid)) return;
+  lock_t l(cs_t::inst());
+  links().playing_held[wid] = std::move(query);
+}
+
+pl_item_t* pl_window_links_t::hold_playing_node(int wid) {
+  if (!is_window(wid)) return nullptr;
+  held_query_t query;
+  {
+    lock_t l(cs_t::inst());
+    query = links().playing_held[wid];
+  }
+  return query ? query() : nullptr;
 }
 
 const pl_item_t* pl_window_links_t::playing_node(int wid) { return ask(links().playing, wid); }

@@ -51,3 +51,9 @@ velkin_test(filesys_shell_change_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_ch
             DEPENDS hostile_host TIMEOUT 180)
 velkin_test(filesys_file_info_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_info_test.cpp
             LIBS velkin_playlist_test_support velkin_resources)
+# Undoable playlist edits; the names of the commands come from a language file of the test's own.
+velkin_test(filesys_pl_commands_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pl_commands_test.cpp
+            LIBS velkin_playlist_test_support velkin_ui_device velkin_resources)
+# Shell file operations copy and delete files of the test's own folder on pool threads.
+velkin_test(filesys_sh_file_operation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sh_file_operation_test.cpp
+            LIBS velkin_playlist_test_support)
