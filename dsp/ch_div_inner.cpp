@@ -77,6 +77,11 @@ void ch_div_inner_t::set_in_format(const WAVEFORMATEX* format) {
   }
 }
 
+wave_format_t ch_div_inner_t::in_format_copy() {
+  lock_t held(&lock);
+  return in_format;
+}
+
 int32_t ch_div_inner_t::rate_factor() {
   lock_t held(&lock);
   if (in_format.empty() || internal_format.empty()) return 8;

@@ -57,6 +57,9 @@ class alignas(16) ch_div_inner_t {
   // the input format under the DSP lock, as a format given to process would, and rebuilds the converter
   // at once when the internal format is known.
   void set_in_format(const WAVEFORMATEX* format);
+  // A copy of the input format last declared or seen with a block (empty before the first), under the
+  // DSP lock.
+  wave_format_t in_format_copy();
   // Output frames per eight input frames, rounded up (8 while either format is unknown).
   int32_t rate_factor();
   // The delay the DSP adds to its output, in frames of the internal format: the longest output delay

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/base/trace.h"
+#include "dsp/wave_format.h"
 
 namespace g_t {
 
@@ -41,7 +42,8 @@ std::unique_ptr<pcm_converter_t> make_transform() { return std::make_unique<tran
 com_ptr_t<IMFMediaType> transform_t::make_media_type(const WAVEFORMATEX* f, bool is_input) {
   uint32_t channels = f->nChannels, rate = f->nSamplesPerSec, align = f->nBlockAlign;
   uint32_t avg = f->nAvgBytesPerSec, bits = f->wBitsPerSample;
-  const bool is_24 = bits == 24;
+  const bool is_float = is_float_format(f);
+  const bool is_24 = bits == 24 && !is_float;
   if (is_24) {
     bits = 32;
     align = channels * 4;
@@ -68,7 +70,7 @@ com_ptr_t<IMFMediaType> transform_t::make_media_type(const WAVEFORMATEX* f, bool
   com_ptr_t<IMFMediaType> t;
   TRACE(SUCCEEDED(::MFCreateMediaType(t.put())));
   t->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Audio);
-  t->SetGUID(MF_MT_SUBTYPE, MFAudioFormat_PCM);
+  t->SetGUID(MF_MT_SUBTYPE, is_float ? MFAudioFormat_Float : MFAudioFormat_PCM);
   t->SetUINT32(MF_MT_AUDIO_NUM_CHANNELS, channels);
   t->SetUINT32(MF_MT_AUDIO_SAMPLES_PER_SECOND, rate);
   t->SetUINT32(MF_MT_AUDIO_BLOCK_ALIGNMENT, align);

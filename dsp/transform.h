@@ -1,4 +1,4 @@
-// Conversion of blocks of integer PCM between formats (rate, channels, sample width) through the system's
+// Conversion of blocks of integer or IEEE float PCM between formats (rate, channels, sample width) through the system's
 // audio resampler. Not thread-safe: one thread uses an object at a time.
 #pragma once
 #include <windows.h>

@@ -11,6 +11,9 @@ namespace {
 // Integer PCM as a WAVEFORMATEXTENSIBLE subformat: 00000001-0000-0010-8000-00aa00389b71.
 constexpr GUID subformat_pcm = {0x00000001, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
 
+// IEEE float samples as a WAVEFORMATEXTENSIBLE subformat: 00000003-0000-0010-8000-00aa00389b71.
+constexpr GUID subformat_float = {0x00000003, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+
 constexpr uint32_t speaker_bit[8] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x200, 0x400};
 
 wave_format_t make_pcm(uint32_t channels, uint32_t rate, uint32_t bits, bool extensible, uint32_t mask) {
@@ -43,6 +46,12 @@ bool same_format(const wave_format_t& held, const WAVEFORMATEX* f) {
   if (held.empty()) return false;
   if (as_format(held)->cbSize != f->cbSize) return false;
   return std::memcmp(held.data(), f, 18 + f->cbSize) == 0;
+}
+
+bool is_float_format(const WAVEFORMATEX* f) {
+  if (f->wFormatTag == WAVE_FORMAT_IEEE_FLOAT) return true;
+  if (f->wFormatTag != WAVE_FORMAT_EXTENSIBLE || f->cbSize < 22) return false;
+  return IsEqualGUID(reinterpret_cast<const WAVEFORMATEXTENSIBLE*>(f)->SubFormat, subformat_float);
 }
 
 int32_t out_channel_count(const uint32_t (&mask)[8]) {

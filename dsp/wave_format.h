@@ -24,6 +24,9 @@ bool same_format(const wave_format_t& held, const WAVEFORMATEX* f);
 // 1 + the highest enabled output channel (0 when none is enabled).
 int32_t out_channel_count(const uint32_t (&mask)[8]);
 
+// Whether samples are IEEE floats: tag 3, or WAVE_FORMAT_EXTENSIBLE with the float subformat.
+bool is_float_format(const WAVEFORMATEX* f);
+
 // A plain integer PCM format (WAVEFORMATEX, tag 1, cbSize 0).
 WAVEFORMATEX make_pcm_format(uint32_t channels, uint32_t rate, uint32_t bits);
 

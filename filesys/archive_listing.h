@@ -1,6 +1,8 @@
 // One archive's member listing as the plug-in host gave it, shared by reference count; immutable once
 // built, so any thread holding a reference reads it without a lock.
 #pragma once
+#include <windows.h>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -42,6 +44,35 @@ struct filesys_t::file_info_entry_t {
 
  private:
   ~file_info_entry_t();
+};
+
+// The window of the calling thread's main window, which owns what a host shows (null for none).
+HWND calling_window();
+
+// The plug-in's method field names a 7-Zip member (`ATTR_SEVEN_ZIP`) or a MuPDF page (`ATTR_MUPDF`).
+uint32_t method_bits(const archive_member_t& member);
+
+// A member's path inside its archive without a leading backslash.
+inline const wchar_t* member_name(const archive_member_t& member) {
+  const wchar_t* name = member.full_path.c_str();
+  return *name == L'\\' ? name + 1 : name;
+}
+
+// A whole file below 2 GiB in a buffer the caller frees with free(); null when it cannot be read.
+void* read_whole_file(const wchar_t* file, int* size);
+
+// A listing reference released at the end of a scope.
+struct listing_ref_t {
+  filesys_t::file_info_entry_t* p = nullptr;
+  listing_ref_t() = default;
+  explicit listing_ref_t(filesys_t::file_info_entry_t* listing) : p(listing) {}
+  ~listing_ref_t() {
+    if (p) p->release();
+  }
+  listing_ref_t(const listing_ref_t&) = delete;
+  listing_ref_t& operator=(const listing_ref_t&) = delete;
+  filesys_t::file_info_entry_t* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
 };
 
 }  // namespace g_t

@@ -8,7 +8,7 @@
 #include "core/base/temp_file.h"
 #include "core/base/text_utils.h"
 #include "core/clients/sandbox.h"
-#include "filesys/filesys_t.h"
+#include "filesys/archive_listing.h"
 #include "filesys/view_links.h"
 
 namespace g_t {
@@ -40,12 +40,14 @@ const wchar_t* last_component(const wchar_t* key) {
   return slash ? slash + 1 : key;
 }
 
+}  // namespace
+
 HWND calling_window() {
   auto& handle = view_links_t::inst().window_handle;
   return handle ? handle(g_wid) : nullptr;
 }
 
-}  // namespace
+sandbox_t* filesys_t::host_pool() { return hosts ? hosts : sandbox_t::inst(); }
 
 filesys_t::cache_entry_t* filesys_t::get_cache(const wchar_t* key) {
   lock_t l(cs);
@@ -78,13 +80,13 @@ bool filesys_t::add_cache(const wchar_t* key, const void* data, int32_t size) {
 bool filesys_t::add_cache(const wchar_t* key, const char* archive, int32_t position, const char* name,
                           bool is_seven_zip, bool) {
   return add_host_file(file_cache, key,
-                       sandbox_t::inst()->get_file_file(calling_window(), archive, position, name, is_seven_zip));
+                       host_pool()->get_file_file(calling_window(), archive, position, name, is_seven_zip));
 }
 
 bool filesys_t::add_cache2(const wchar_t* key, const char* archive, int32_t position, const char* name,
                            bool is_seven_zip, bool) {
   return add_host_file(file_cache2, key,
-                       sandbox_t::inst()->get_file_file(calling_window(), archive, position, name, is_seven_zip));
+                       host_pool()->get_file_file(calling_window(), archive, position, name, is_seven_zip));
 }
 
 bool filesys_t::add_host_file(std::vector<cache_entry_t*>& cache, const wchar_t* key, const std::string& reply) {

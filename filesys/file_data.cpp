@@ -9,7 +9,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/handles.h"
-#include "filesys/filesys_t.h"
+#include "filesys/archive_listing.h"
 #include "filesys/pl_item_t.h"
 #include "filesys/view_links.h"
 
@@ -28,9 +28,13 @@ void* filesys_t::get_file_data(path_t* path, int* size) {
   if (path->is_pl_item) return get_pl_entry_target(path, target) ? get_file_data(&target, size) : nullptr;
   if (path->attributes & SFGAO_LINK) return expand_link(&target, path) ? get_file_data(&target, size) : nullptr;
   if (path->is_archive_member()) return get_file_data_susie(path, size);
+  return read_whole_file(get_real_path(path).c_str(), size);
+}
 
-  file_handle_t file(::CreateFileW(get_real_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+void* read_whole_file(const wchar_t* name, int* size) {
+  *size = 0;
+  file_handle_t file(::CreateFileW(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return nullptr;
   LARGE_INTEGER length = {};
   if (!::GetFileSizeEx(file.get(), &length) || length.HighPart != 0 || length.LowPart >= 0x7FFFFFFFu) return nullptr;

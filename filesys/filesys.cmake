@@ -6,6 +6,9 @@
 # to ignore and the change switch; async operations run the refreshes and wait for searches without
 # holding up the UI thread.
 add_library(velkin_filesys STATIC
+  archive_children.cpp
+  archive_expand.cpp
+  archive_listing.cpp
   archive_members.cpp
   attributes.cpp
   binding.cpp
@@ -19,6 +22,7 @@ add_library(velkin_filesys STATIC
   everything_list.cpp
   everything_t.cpp
   everything_window.cpp
+  ex_command.cpp
   ext_list.cpp
   extensions.cpp
   file_cache.cpp

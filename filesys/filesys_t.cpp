@@ -96,6 +96,7 @@ filesys_t::~filesys_t() {
   }
   for (pl_item_t* node : queued) node->release();
   release_file_cache();
+  release_archive_infos();
   if (pl_root) std::exchange(pl_root, nullptr)->release();
   for (HICON icon : {link_icon, playlist_item_icon, everything_item_icon})
     if (icon) ::DestroyIcon(icon);

@@ -28,6 +28,7 @@
 namespace g_t {
 
 class saver_t;
+class sandbox_t;
 struct pl_item_t;
 struct EVERYTHING_IPC_LISTW;
 
@@ -107,8 +108,12 @@ class filesys_t {
   // `out` is then unusable.
   bool make_path(path_t& out, const wchar_t* text);
   // Fills `out` from a file-system path text (archive members after the archive) without walking
-  // display names. Holds `cs` itself, waits for nothing.
+  // display names. Holds `cs` itself and waits for nothing, except that an archive member's
+  // attributes are asked of its listing (and so perhaps of a host) outside it: then the calling
+  // thread must not hold `cs`.
   bool make_path_fast(path_t& out, const wchar_t* text);
+  // The same without an archive member's attributes; the caller holds `cs`.
+  bool make_path_fast_locked(path_t& out, const wchar_t* text);
   // The path of a playlist node ("<Playlist>" and the unique names below it), with a reference to it.
   bool make_path_from_pl_item(path_t& out, pl_item_t* node);
   // The display-name path of a user text, worked out on a pool thread.
@@ -318,6 +323,19 @@ class filesys_t {
   // Deletes every cached file and empties both caches.
   void release_file_cache();
 
+  // --- Archives, listed and read through the plug-in host; the host is asked outside `cs`, so the
+  // calling thread must not hold it.
+  // The listing of an ANSI archive path, from the three newest or from the host, with one reference
+  // for the caller; null when no plug-in lists it.
+  file_info_entry_t* get_archive_info(const char* archive);
+  // Resolves an archive member path: `container` the ANSI path of the file the host opens, `member`
+  // the path inside it (empty for the container itself), `cache` the cache entry standing for the
+  // container (null for the archive file itself), `listing` (when given) the container's listing with
+  // a reference for the caller. Nested archives on the way are extracted into the file cache.
+  // `as_folder` asks for the listing of an archive (a member that is an archive is opened as one).
+  bool expand(path_t* path, cache_entry_t** cache, file_info_entry_t** listing, std::string* container,
+              std::wstring* member, bool as_folder);
+
   // --- Playlist lookups by text.
   // The node a "<Playlist>" text names, with a reference for the caller; the missing nodes below a
   // node assigned to a path are made as path entries. Null when the text names nothing.
@@ -376,6 +394,8 @@ class filesys_t {
   std::vector<pl_item_t*> on_update_queue;
   std::vector<cache_entry_t*> file_cache;   // containers
   std::vector<cache_entry_t*> file_cache2;  // members extracted for drag and drop and commands
+  file_info_entry_t* archive_infos[3] = {};  // the newest listings first, each holding a reference
+  sandbox_t* hosts = nullptr;  // the plug-in host pool; null for the program's own
   // Item information by path text. Nothing stores into it yet, so lookups find nothing and the
   // callers read the disk; it has its own lock, taken after `cs`.
   struct file_info_cache_t {
@@ -437,6 +457,12 @@ class filesys_t {
   bool get_member_info(path_t* path, file_info_t* out);
   // The children of a folder level inside an archive.
   bool get_children_archive(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
+  sandbox_t* host_pool();
+  bool expand_level(path_t* path, cache_entry_t** cache, file_info_entry_t** listing, std::string* container,
+                    std::wstring* member, bool as_folder, int depth);
+  // What an extracted nested archive is as a member of the archive that holds it.
+  uint32_t get_nested_archive_attributes(path_t* path);
+  void release_archive_infos();
   bool get_children_search(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
   bool get_children_playlist(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
   bool get_children_link(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);

@@ -1,6 +1,7 @@
 // Item paths from file-system path texts, checked on the disk component by component instead of being
 // walked by display names; archive members follow their archive file. Any thread; holds the file
-// system's lock throughout and waits for no other thread.
+// system's lock while it reads the disk and the shell, and releases it before an archive member's
+// attributes are asked of its listing.
 #include <shlwapi.h>
 
 #include "core/base/cs.h"
@@ -21,6 +22,16 @@ bool is_directory(const std::wstring& text) {
 
 bool filesys_t::make_path_fast(path_t& out, const wchar_t* text) {
   lock_t l(cs);
+  if (!make_path_fast_locked(out, text)) return false;
+  // Not is_archive_member(): that would examine a pending link, which the caller asks for itself.
+  if (!out.container_len || out.path.size() < out.container_len) return true;
+  // A member's attributes come from its archive's listing, which may ask the host: never under the lock.
+  l.reset();
+  out.attributes = get_attributes_of(&out);
+  return true;
+}
+
+bool filesys_t::make_path_fast_locked(path_t& out, const wchar_t* text) {
   {
     path_t empty;
     out = std::move(empty);
@@ -60,7 +71,6 @@ bool filesys_t::make_path_fast(path_t& out, const wchar_t* text) {
   out.idl.assign(parsed, idlist_size(parsed));
   if (out.is_archive_member()) {
     out.disp_name.assign(parts.back().c_str());
-    out.attributes = get_attributes_of(&out);
     return true;
   }
   com_ptr_t<IShellFolder> parent;

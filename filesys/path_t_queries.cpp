@@ -21,9 +21,10 @@ void path_t::everything_parse() {
     if (parsed && parsed->mkid.cb) idl.assign(parsed, idlist_size(parsed));
     return;
   }
-  // Below a hit: the real path may run into an archive, which the fast resolver follows.
+  // Below a hit: the real path may run into an archive, which the fast resolver follows. Only the list
+  // is wanted, so a member's attributes (which may ask a host) are not.
   path_t item;
-  if (fs->make_path_fast(item, real.c_str())) idl = item.idl;
+  if (fs->make_path_fast_locked(item, real.c_str())) idl = item.idl;
 }
 
 void path_t::resolve_link() {

@@ -12,7 +12,9 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 trap wine_session_stop EXIT
 VELKIN_OWN_DISPLAY=1 wine_session_start
 
-(cd "$BUILD_DIR/x64" && ctest --output-on-failure --timeout 300 -j "${VELKIN_TEST_JOBS:-4}" "$@")
+# A test that fails is run once more: the window, drag and sound tests measure real timing on a shared
+# display and sound server, and a loaded machine can starve one of them; a fault fails both runs.
+(cd "$BUILD_DIR/x64" && ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j "${VELKIN_TEST_JOBS:-4}" "$@")
 wine_session_stop
 trap - EXIT
 

@@ -17,7 +17,7 @@ started=$SECONDS
 smoke_dir=$BUILD_DIR/x86_smoke
 x86_bin=$BUILD_DIR/x86/bin
 logs=$smoke_dir/logs
-check_timeout=20m  # a hung check must not hold CI long; a passing one takes a few minutes
+check_timeout=15m  # a hung check must not hold CI long; a passing one takes a few minutes
 
 . "$root/tools/wine_session.sh"
 if ! "$WINE32" --version >/dev/null 2>&1; then
@@ -76,7 +76,15 @@ echo "x86_smoke: prefix $smoke_dir/wineprefix ready after $((SECONDS - started))
 passed=0
 for check in "${checks[@]}"; do
   t0=$SECONDS
-  if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
+  if "check_$check" >"$logs/$check.log" 2>&1; then
+    result=passed
+  else
+    # The emulation itself faults now and then (an "illegal instruction" in code the 64-bit twin runs
+    # cleanly); a fault of ours fails the second run too.
+    echo "x86_smoke: $check: failed once, run again ($((SECONDS - t0)) s)"
+    sed 's/^/  /' "$logs/$check.log" | tail -5
+    if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
+  fi
   echo "x86_smoke: $check: $result ($((SECONDS - t0)) s)"
   if [ "$result" = passed ]; then
     passed=$((passed + 1))

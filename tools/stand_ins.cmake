@@ -19,3 +19,6 @@ target_link_libraries(moving_hatch_stand_in PRIVATE velkin_base shell32)
 # The Everything search tool's window-message interface with canned answers.
 velkin_program(everything_stand_in GUI stand_ins/everything_stand_in.cpp)
 target_link_libraries(everything_stand_in PRIVATE shell32)
+# A user's program run as an external command: records the arguments it was given.
+velkin_program(args_echo GUI stand_ins/args_echo.cpp)
+target_link_libraries(args_echo PRIVATE shell32)

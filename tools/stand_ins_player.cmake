@@ -9,3 +9,8 @@ if(VELKIN_TESTS)
   set_target_properties(null_video PROPERTIES PREFIX "" OUTPUT_NAME null_video)
   target_link_libraries(null_video PRIVATE velkin_dshow_base mfuuid strmiids ole32 uuid)
 endif()
+# A program that opens a renderer channel's pipe before the renderer does, for the renderer connection's
+# tests (test builds only).
+if(VELKIN_TESTS)
+  velkin_program(pipe_stranger CONSOLE stand_ins/pipe_stranger.cpp)
+endif()

@@ -71,16 +71,22 @@ std::wstring host_pipe_t::read_wide() {
 }
 
 std::vector<uint8_t> host_pipe_t::read_block(bool& ok) {
-  int32_t n = read_count(0x7FFFFFFF);
+  const size_t count = static_cast<size_t>(read_count(0x7FFFFFFF));
+  // The block grows as its bytes arrive: a count is only a claim, so memory follows what was sent.
+  constexpr size_t step = 1 << 20;
   std::vector<uint8_t> block;
-  try {
-    block.resize(static_cast<size_t>(n));
-  } catch (const std::bad_alloc&) {
-    skip(static_cast<size_t>(n));  // keep the pipe in step for the next request
-    ok = false;
-    return {};
+  while (block.size() < count) {
+    size_t have = block.size(), part = count - have < step ? count - have : step;
+    try {
+      block.resize(have + part);
+    } catch (const std::bad_alloc&) {
+      block = {};
+      skip(count - have);  // keep the pipe in step for the next request
+      ok = false;
+      return {};
+    }
+    read(block.data() + have, part);
   }
-  read(block.data(), block.size());
   ok = true;
   return block;
 }

@@ -30,8 +30,9 @@ class host_pipe_t {
   std::string read_ansi(int32_t max = max_text, bool* too_long = nullptr);
   // A counted UTF-16 text (i32 unit count with the NUL, then the units).
   std::wstring read_wide();
-  // A data block: i32 byte count, then the bytes. When no block of that size can be had the bytes
-  // are read and dropped and `ok` is false.
+  // A data block: i32 byte count, then the bytes, taken as they arrive (memory follows the bytes
+  // sent, not the count). When no block of that size can be had the bytes are read and dropped and
+  // `ok` is false.
   std::vector<uint8_t> read_block(bool& ok);
   // Drops `count` bytes.
   void skip(size_t count);

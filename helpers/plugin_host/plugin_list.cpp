@@ -23,10 +23,12 @@ size_t index_after(const plugin_list_t& list, const susie_t* after) {
   return 0;
 }
 
-susie_t* find_next(plugin_list_t& list, bool image, const char* name, uintptr_t dw, susie_t* after) {
+susie_t* find_next(plugin_list_t& list, bool image, const char* name, uintptr_t dw, susie_t* after,
+                   HANDLE rewind = nullptr) {
   for (size_t i = index_after(list, after); i < list.adapters.size(); ++i) {
     susie_t* adapter = list.adapters[i].get();
     if (adapter->is_image() != image) continue;
+    if (rewind) ::SetFilePointer(rewind, 0, nullptr, FILE_BEGIN);
     CRITICAL_SECTION* lock = adapter->lock();
     if (lock) ::EnterCriticalSection(lock);
     int accepted = adapter->IsSupported(name, dw);
@@ -135,8 +137,8 @@ susie_t* find_image_plugin(plugin_list_t& list, const char* name, const void* da
   return find_next(list, true, name, reinterpret_cast<uintptr_t>(data), after);
 }
 
-susie_t* find_archive_plugin(plugin_list_t& list, const char* name, uintptr_t dw, susie_t* after) {
-  return find_next(list, false, name, dw, after);
+susie_t* find_archive_plugin(plugin_list_t& list, const char* name, uintptr_t dw, susie_t* after, HANDLE rewind) {
+  return find_next(list, false, name, dw, after, rewind);
 }
 
 }  // namespace g_t

@@ -48,7 +48,10 @@ void set_priority(plugin_list_t& list, const std::vector<std::wstring>& names);
 // IsSupported accepts the file; data shorter than 2048 bytes is offered zero-padded to 2048.
 susie_t* find_image_plugin(plugin_list_t& list, const char* name, const void* data, size_t length, susie_t* after);
 // The same over the archive adapters; `dw` (a header buffer's address or a file handle) is passed on.
-susie_t* find_archive_plugin(plugin_list_t& list, const char* name, uintptr_t dw, susie_t* after);
+// With `rewind` (the open file that `dw` is) each adapter is offered the file from its start, however
+// far the ones before it read.
+susie_t* find_archive_plugin(plugin_list_t& list, const char* name, uintptr_t dw, susie_t* after,
+                             HANDLE rewind = nullptr);
 
 // GetPluginInfo(index) into a 2048-byte buffer, always NUL-terminated; empty when it answers 0.
 std::string plugin_info_text(susie_t& adapter, int index);

@@ -132,7 +132,8 @@ void serve_get_file_file(host_t& host) {
   if (archive) {
     // This request offers the adapters the open file, not a header buffer.
     for (susie_t* adapter = nullptr;
-         (adapter = find_archive_plugin(host.list, path.c_str(), reinterpret_cast<uintptr_t>(archive.get()), adapter));) {
+         (adapter = find_archive_plugin(host.list, path.c_str(), reinterpret_cast<uintptr_t>(archive.get()), adapter,
+                                           archive.get()));) {
       member_block_t member;
       if (!extract(*adapter, path, position, member)) continue;
       std::string temp_path;

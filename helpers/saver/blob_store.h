@@ -11,7 +11,7 @@ namespace g_t::saver {
 void init_store(const std::wstring& user_dir);
 
 // Makes `incoming` the newest blob of `kind` (0 to 4). The buffers are swapped, so `incoming` comes
-// back holding the older blob's storage for reuse: a message costs one allocation at most.
+// back holding the older blob's storage for reuse: a message that fits it costs no allocation.
 void store_blob(uint32_t kind, std::vector<uint8_t>& incoming);
 
 // Writes every non-empty blob through its ".tmp" file over its ".bin" file. A blob that cannot be

@@ -45,13 +45,22 @@ bool read_exact(HANDLE pipe, void* data, uint32_t size) {
 
 bool read_u32(HANDLE pipe, uint32_t* value) { return read_exact(pipe, value, sizeof *value); }
 
+// The blob grows as its bytes arrive: a byte count is only a claim, so memory follows what was sent
+// (a count of 4 GiB with nothing behind it costs nothing).
 bool read_payload(HANDLE pipe, std::vector<uint8_t>& blob, uint32_t size) {
-  try {
-    blob.resize(size);
-  } catch (const std::bad_alloc&) {
-    return false;  // a count no blob can have: the exchange is over
+  constexpr uint32_t step = 1 << 20;
+  blob.clear();
+  while (blob.size() < size) {
+    size_t have = blob.size();
+    uint32_t part = size - have < step ? static_cast<uint32_t>(size - have) : step;
+    try {
+      blob.resize(have + part);
+    } catch (const std::bad_alloc&) {
+      return false;  // more than this process can hold: the exchange is over
+    }
+    if (!read_exact(pipe, blob.data() + have, part)) return false;
   }
-  return read_exact(pipe, blob.data(), size);
+  return true;
 }
 
 // The payload of a kind this saver does not keep is read and dropped, so it is never taken for

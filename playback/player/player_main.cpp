@@ -5,8 +5,10 @@
 
 #include "playback/player/commands.h"
 #include "playback/player/player_process.h"
+#include "playback/player/wasapi/wasapi_audio_renderer.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  g_t::install_wasapi_audio_renderer();
   g_t::start_player_process();
   g_t::command_loop();
 }

@@ -23,6 +23,9 @@ RECT client_rect(HWND window) {
 bool session_t::set_path(const wchar_t* path, std::vector<uint8_t>&& bytes, uint32_t start, HWND video_window) {
   TRACE_ENTER();
   if (graph) return false;
+  // The handle comes over the pipe: one that names no window (closed meanwhile, or never one) is
+  // taken as none.
+  if (video_window && !::IsWindow(video_window)) video_window = nullptr;
   if (FAILED(::CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
                                 graph.put_void())))
     return false;
@@ -117,9 +120,13 @@ void session_t::add_video_renderer(HWND video_window) {
   TRACE(SUCCEEDED ( service->GetService( MR_VIDEO_RENDER_SERVICE, IID_IMFVideoDisplayControl, (void **)&vdc ) ));
   video_display.attach(vdc);
   vdc->SetVideoWindow(video_window);
-  RECT rect = client_rect(video_window);
-  MFVideoNormalizedRect mvnr = {0, 0, 1, 1};
-  TRACE(SUCCEEDED ( vdc->SetVideoPosition( &mvnr, &rect ) ));
+  // Without a window the renderer has nowhere to place the picture and refuses a position: the graph
+  // then plays the sound alone.
+  if (video_window) {
+    RECT rect = client_rect(video_window);
+    MFVideoNormalizedRect mvnr = {0, 0, 1, 1};
+    TRACE(SUCCEEDED ( vdc->SetVideoPosition( &mvnr, &rect ) ));
+  }
   TRACE(SUCCEEDED ( graph_builder->AddFilter( evr, L"Enhanced Video Renderer" ) ));
 }
 

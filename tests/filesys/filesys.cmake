@@ -57,3 +57,13 @@ velkin_test(filesys_pl_commands_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pl_comman
 # Shell file operations copy and delete files of the test's own folder on pool threads.
 velkin_test(filesys_sh_file_operation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sh_file_operation_test.cpp
             LIBS velkin_playlist_test_support)
+# Archives and external commands, read through real plug-in hosts (or the hostile stand-in host) of
+# pools of the tests' own.
+add_library(velkin_archive_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/archive_support.cpp)
+target_link_libraries(velkin_archive_test_support PUBLIC velkin_playlist_test_support velkin_sandbox_client_test_support)
+velkin_test(filesys_archives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/archives_test.cpp
+            LIBS velkin_archive_test_support velkin_resources
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host TIMEOUT 240)
+velkin_test(filesys_ex_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_command_test.cpp
+            LIBS velkin_archive_test_support velkin_resources
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host args_echo TIMEOUT 240)

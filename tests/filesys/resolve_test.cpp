@@ -130,8 +130,9 @@ TEST_F(resolution, texts_of_every_form_make_their_items) {
       {L"<Playlist>\\a\\missing", false},
       {L"\\\\server\\share\\x", false},  // no servers to walk into: fails at once
       {L"<Everything>\\q\\<" + dir + L"gone.txt>", false},
-      // A result inside an archive: its container moves with the longer text of the result.
-      {L"<Everything>\\q\\<" + dir + L"a.zip>\\x", true, 4, L"<Everything>\\q\\<" + dir + L"a.zip>\\x",
+      // A result that is an archive: its container moves with the longer text of the result. (Members
+      // below it need a plug-in that lists the archive: the archive tests show them.)
+      {L"<Everything>\\q\\<" + dir + L"a.zip>", true, 3, L"<Everything>\\q\\<" + dir + L"a.zip>",
        L"a.zip", dir + L"a.zip", nullptr, static_cast<uint32_t>((L"<Everything>\\q\\<" + dir + L"a.zip>").size() + 1)},
   };
   for (auto& c : cases) {

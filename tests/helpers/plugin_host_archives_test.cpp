@@ -16,8 +16,8 @@ using g_t::susie_file_info_t;
 std::string u32(uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
 // An archive of the stand-in format: magic, count, then name length, name, size, bytes per member.
-std::string tiny_archive(std::initializer_list<std::pair<std::string, std::string>> members) {
-  std::string out = "TARC" + u32(static_cast<uint32_t>(members.size()));
+std::string tiny_archive(std::initializer_list<std::pair<std::string, std::string>> members, const char* magic = "TARC") {
+  std::string out = magic + u32(static_cast<uint32_t>(members.size()));
   for (const auto& m : members) out += u32(static_cast<uint32_t>(m.first.size())) + m.first + u32(static_cast<uint32_t>(m.second.size())) + m.second;
   return out;
 }
@@ -163,6 +163,21 @@ TEST(plugin_host_archive, get_file_file_writes_numbered_temporary_files_from_the
   // This request offers the plug-in the open archive rather than its first bytes.
   EXPECT_GE(count_of(run.plugin_log(L"tiny_archive.spi"), "via handle"), 1u);
   EXPECT_EQ(get_file_file(run, archive, 12345, a + ".jpg"), "");
+}
+
+TEST(plugin_host_archive, extraction_into_a_file_offers_each_plug_in_the_archive_from_its_start) {
+  // Whichever of the two plug-ins the host asks first reads the open archive and declines.
+  temp_names_t temps;
+  host_run_t run("pa_rewind");
+  run.install_plugins({L"tiny_archive.spi", L"seven_zip_stand_in.spi"});
+  ASSERT_TRUE(run.start());
+  for (const char* magic : {"TARC", "T7Z!"}) {
+    std::string archive = run.file(magic[1] == '7' ? "r.t7z" : "r.tarc", tiny_archive({{"m", magic}}, magic));
+    listing_t l = list_archive(run, archive);
+    ASSERT_TRUE(l.ok) << magic;
+    std::string path = temps.keep(get_file_file(run, archive, l.member(0).position, unique("vt19_rewind") + ".bin"));
+    EXPECT_EQ(read_file_bytes(widen(path)), magic);
+  }
 }
 
 TEST(plugin_host_zip, lists_and_extracts_through_the_helper_it_starts_on_the_first_listing) {

@@ -5,6 +5,7 @@
 
 #include "core/base/handles.h"
 #include "tests/helpers/plugin_host_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -98,6 +99,18 @@ TEST(plugin_host_end, a_field_count_out_of_step_ends_the_host_like_a_broken_pipe
     EXPECT_FALSE(run.read_i32(reply)) << c.what << ": replied " << reply;
     expect_ended_quietly(run, c.what);
   }
+}
+
+TEST(plugin_host_end, a_data_count_is_only_a_claim_memory_follows_the_bytes_that_arrive) {
+  host_run_t run("pe_claim");
+  ASSERT_TRUE(run.start());
+  g_t::handle_t host(::OpenProcess(PROCESS_QUERY_INFORMATION | SYNCHRONIZE, FALSE, run.process_id()));
+  ASSERT_TRUE(host.valid());
+  // A gigabyte of picture data announced, three bytes sent, then the main program goes.
+  ASSERT_TRUE(run.send(request_t(2).i32(0).ansi("a.png").i32(1 << 30).bytes("abc", 3)));
+  run.close_pipe();
+  EXPECT_LT(peak_memory_until_exit(host.get(), 30000), size_t(256) << 20);
+  expect_ended_quietly(run, "pipe closed during the data");
 }
 
 TEST(plugin_host_end, ends_when_its_pipe_breaks) {

@@ -138,6 +138,23 @@ TEST(saver, a_cut_off_message_ends_the_saver_after_it_writes_what_it_acknowledge
   }
 }
 
+TEST(saver, a_byte_count_is_only_a_claim_memory_follows_the_bytes_that_arrive) {
+  saver_run_t run("sv_claim");
+  run.write_old_files();
+  run.start();
+  // A gigabyte announced, ten bytes sent: the saver waits for the rest, then the pipe ends.
+  uint32_t head[2] = {1, 1u << 30};
+  ASSERT_TRUE(run.pipe.write_bytes(head, sizeof head));
+  ASSERT_TRUE(run.pipe.write_bytes("0123456789", 10));
+  run.pipe.close();
+  EXPECT_LT(peak_memory_until_exit(run.process.get(), 20000), size_t(256) << 20);
+  DWORD code = 99;
+  EXPECT_TRUE(wait_exit(run.process, 20000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(run.file(L"pin.bin"), "old pin.bin");
+  EXPECT_TRUE(tmp_files(run.box).empty());
+}
+
 TEST(saver, an_unknown_kind_is_answered_and_its_payload_is_never_read_as_messages) {
   saver_run_t run("sv_unknown");
   run.start();

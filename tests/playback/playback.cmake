@@ -55,3 +55,44 @@ if(VELKIN_X86_BIN_DIR)
     COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_player.exe
             -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
 endif()
+
+# The renderer process: the playback process's side of its channels (the harness) and an endpoint of the
+# tests' own; reused by the tests of the renderer filter.
+add_library(velkin_renderer_harness STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/fake_endpoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/renderer_harness.cpp)
+target_link_libraries(velkin_renderer_harness PUBLIC velkin_player_harness velkin_renderer_protocol velkin_dsp ole32 uuid)
+velkin_test(renderer_stages_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_stages_test.cpp
+  LIBS velkin_wasapi_renderer velkin_renderer_harness)
+velkin_test(renderer_device_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_device_test.cpp
+  LIBS velkin_wasapi_renderer velkin_renderer_harness TIMEOUT 180)
+velkin_test(renderer_process_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_process_test.cpp
+  LIBS velkin_renderer_harness DEPENDS velkin_player_wasapi_renderer TIMEOUT 180)
+set_tests_properties(renderer_process_test PROPERTIES RESOURCE_LOCK null_sink)  # its renderers play into it
+velkin_test(renderer_sound_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/renderer_sound_test.cpp
+  LIBS velkin_renderer_harness velkin_sound_check DEPENDS velkin_player_wasapi_renderer TIMEOUT 180)
+set_tests_properties(renderer_sound_test PROPERTIES RESOURCE_LOCK null_sink)
+if(VELKIN_X86_BIN_DIR)
+  add_test(NAME renderer_process_is_a_32_bit_gui_program
+    COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_wasapi_renderer.exe
+            -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
+endif()
+
+# The WASAPI audio renderer filter: its pieces in-process, and the playback process playing through the real
+# renderer process it starts (with a stranger program for the pipes' client check).
+velkin_test(wasapi_filter_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wasapi_filter_test.cpp
+  LIBS velkin_player)
+velkin_test(wasapi_player_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/wasapi_player_test.cpp
+  LIBS velkin_player_harness velkin_renderer_protocol velkin_sound_check
+  DEPENDS velkin_player_player velkin_player_wasapi_renderer pipe_stranger TIMEOUT 300)
+set_tests_properties(wasapi_player_test PROPERTIES RESOURCE_LOCK null_sink ENVIRONMENT "GTEST_FILTER=-*without_a_gap")
+# The hand-over runs alone: a preloaded player paused late by a loaded machine has its first packets
+# skipped by the renderer as late, which the recording would show as a gap.
+add_test(NAME wasapi_gapless_test COMMAND wasapi_player_test --gtest_color=no --gtest_filter=*without_a_gap)
+set_tests_properties(wasapi_gapless_test PROPERTIES RUN_SERIAL TRUE TIMEOUT 120 RESOURCE_LOCK null_sink)

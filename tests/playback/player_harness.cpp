@@ -91,7 +91,11 @@ video_window_t::video_window_t(int width, int height) {
 video_window_t::~video_window_t() = default;
 
 player_run_t::player_run_t(const char* label)
-    : box(label), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    : own_box_(std::make_unique<g_t::test::sandbox_t>(label)),
+      box(*own_box_),
+      io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+player_run_t::player_run_t(player_run_t& first) : box(first.box), io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 player_run_t::~player_run_t() {
   pipe_.reset();
@@ -120,6 +124,7 @@ std::wstring player_run_t::file(const std::wstring& name, const std::vector<uint
 
 bool player_run_t::start(bool app_window, bool app_mutex) {
   box.make_user_dir();
+  if (!own_box_) app_window = app_mutex = false;
   if (app_window) app_window_ = std::make_unique<app_window_t>(box.app_name());
   if (app_mutex)
     app_mutex_.reset(::CreateMutexW(nullptr, TRUE, (L"Global\\" + box.app_name() + L"_mutex").c_str()));

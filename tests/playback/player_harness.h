@@ -65,13 +65,18 @@ class app_window_t {
 };
 
 class player_run_t {
+  std::unique_ptr<g_t::test::sandbox_t> own_box_;  // none for a second process of another run's program
+
  public:
   explicit player_run_t(const char* label);
+  // A second playback process of `first`'s program: its sandbox, and the application window and mutex
+  // `first` owns, as the main program starts one for the next item.
+  explicit player_run_t(player_run_t& first);
   ~player_run_t();  // closes the pipe and ends a process that is still running
   player_run_t(const player_run_t&) = delete;
   player_run_t& operator=(const player_run_t&) = delete;
 
-  g_t::test::sandbox_t box;
+  g_t::test::sandbox_t& box;
 
   // Before start: an environment variable for the process only.
   void set_environment(const std::wstring& name, const std::wstring& value) { environment_[name] = value; }
@@ -82,8 +87,8 @@ class player_run_t {
   // A file of the given bytes in the sandbox; its path.
   std::wstring file(const std::wstring& name, const std::vector<uint8_t>& bytes) const;
 
-  // Creates the per-user folder, the application window and the mutex as asked, the pipe, starts the
-  // process and waits for its connection.
+  // Creates the per-user folder, the application window and the mutex as asked (a second process of a
+  // program leaves them to the first), the pipe, starts the process and waits for its connection.
   bool start(bool app_window = true, bool app_mutex = true);
   void close_app_window() { app_window_.reset(); }
   void release_app_mutex() { app_mutex_.reset(); }

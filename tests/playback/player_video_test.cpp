@@ -1,7 +1,8 @@
 // An item with a picture and sound in the playback process: an uncompressed AVI generated from its
 // documented layout, first with Wine's Enhanced Video Renderer (which finds the picture's size but, in
 // Wine's 64-bit build, faults on the first frame it presents), then played to its end with the null
-// video stand-in in its place; test thread.
+// video stand-in in its place, and with no window (or a handle that names none) to draw into; test
+// thread.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -39,6 +40,22 @@ TEST(player_video, wine_s_video_renderer_knows_the_picture_s_size_before_the_ite
   EXPECT_NE(evr->inputs[0].peer, g_t::player_no_peer);
   // Before a frame has been presented there is no current image.
   EXPECT_EQ(run.repaint_video(), 0u);
+}
+
+TEST(player_video, without_a_window_or_with_a_handle_that_names_none_the_graph_is_built) {
+  HWND closed = nullptr;
+  {
+    video_window_t video;
+    closed = video.handle();
+  }
+  const HWND handles[] = {nullptr, closed, reinterpret_cast<HWND>(static_cast<intptr_t>(0x7FFF0001))};
+  for (HWND handle : handles) {
+    player_run_t run("pl_nowin");
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.set_window(handle));
+    EXPECT_EQ(run.set_path(10000, run.file(L"picture.avi", test_avi())), 1u) << run.error_log();
+    EXPECT_EQ(run.get_duration(), 20u);
+  }
 }
 
 TEST(player_video, an_avi_plays_its_sound_while_its_picture_is_resized_and_repainted) {

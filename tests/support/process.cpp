@@ -1,6 +1,8 @@
 // Test processes: start, wait, kill, and find their windows.
 #include "tests/support/process.h"
 
+#include <psapi.h>
+
 #include <vector>
 
 namespace g_t::test {
@@ -31,6 +33,17 @@ void process_t::kill() {
     ::TerminateProcess(process_.get(), 99);
     ::WaitForSingleObject(process_.get(), 5000);
   }
+}
+
+size_t peak_memory_until_exit(HANDLE process, DWORD ms) {
+  size_t peak = 0;
+  for (DWORD waited = 0; waited <= ms; waited += 10) {
+    PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+    if (::GetProcessMemoryInfo(process, &counters, sizeof counters) && counters.PeakWorkingSetSize > peak)
+      peak = counters.PeakWorkingSetSize;
+    if (::WaitForSingleObject(process, 10) == WAIT_OBJECT_0) break;
+  }
+  return peak;
 }
 
 HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms) {

@@ -33,6 +33,10 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms);
 // The same, among the windows of one process only (names such as "trace_abort" are not unique).
 HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD process_id);
 
+// Waits up to `ms` for the process to end, reading meanwhile the most memory it held at once; that
+// peak (a process that ends unseen between two readings keeps the last one read).
+size_t peak_memory_until_exit(HANDLE process, DWORD ms);
+
 // Waits up to `ms` for `pred` to hold, checking every 10 ms.
 template <class Pred>
 bool wait_until(DWORD ms, Pred pred) {

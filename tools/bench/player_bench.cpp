@@ -1,9 +1,10 @@
 // Start to first audio sample: a playback process is started and driven through commands 0, 7, 9, 11
-// and 12 as the main program drives it, and a WASAPI capture of the default null sink's monitor stamps
+// and 12 as the main program drives it, on a DirectSound output and on a WASAPI output (whose renderer
+// process starts within command 11), and a WASAPI capture of the default null sink's monitor stamps
 // the first frame that is not silent (performance-counter stamps); beside it the same WAV in a graph of
 // this process (RenderFile, Run). The playback process keeps its first 30 ms silent on purpose: that is
-// taken off its figure. Prints the median of 10 rounds of each, split by command. Main thread, plus the
-// capture thread.
+// taken off its figure. Prints the median of 10 rounds of each, split by command, and how often a graph
+// on the WASAPI output reads its reference clock. Main thread, plus the capture thread.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -18,8 +19,14 @@
 
 #include "bench_clock.h"
 #include "core/base/com_ptr.h"
+#include "core/base/app_name.h"
+#include "playback/player/player_process.h"
+#include "playback/player/session.h"
+#include "playback/player/wasapi/wasapi_audio_renderer.h"
+#include "playback/renderer/renderer_protocol.h"
 #include "tests/playback/player_harness.h"
 #include "tests/playback/playback_test_support.h"
+#include "tests/playback/wasapi_support.h"
 
 namespace {
 
@@ -147,17 +154,18 @@ struct player_round_t {
   double start, commands_0_7, command_9, command_11, command_12, to_sound, total;
 };
 
-bool player_round(monitor_capture_t& capture, const std::wstring& wav_bytes_name, player_round_t* r) {
+// One round on `output`; a WASAPI output starts its renderer process within command 11.
+bool player_round(monitor_capture_t& capture, const std::wstring& wav_bytes_name, const wchar_t* output,
+                  player_round_t* r) {
   playback_test::player_run_t run("bench");
   playback_test::video_window_t video;
   const std::wstring wav = run.file(wav_bytes_name, playback_test::test_tone_wav(2.0));
+  run.box.install(g_t::renderer_exe_name);
   capture.arm();
   const double t0 = now_seconds();
   if (!run.start()) return false;
   const double t_start = now_seconds();
-  if (!run.set_window(video.handle()) ||
-      run.set_audio_output(player_audio_output_t(playback_test::test_sink_renderer)) != 1u)
-    return false;
+  if (!run.set_window(video.handle()) || run.set_audio_output(player_audio_output_t(output)) != 1u) return false;
   const double t_7 = now_seconds();
   if (run.set_path(10000, wav) != 1u) return false;
   const double t_9 = now_seconds();
@@ -174,6 +182,38 @@ bool player_round(monitor_capture_t& capture, const std::wstring& wav_bytes_name
   run.ended(10000);
   ::Sleep(300);  // the sink's tail goes silent before the next round arms
   return true;
+}
+
+// Reads of the WASAPI filter's reference clock per second of playback: a session of this process plays
+// the WAV through the renderer process (started from beside this program) to its end.
+double clock_reads_per_second(const std::wstring& wav) {
+  playback_test::app_window_t app(g_t::get_app_name());
+  g_t::handle_t app_mutex(::CreateMutexW(nullptr, TRUE, (std::wstring(L"Global\\") + g_t::get_app_name() + L"_mutex").c_str()));
+  playback_test::video_window_t video;
+  g_t::player_process_t::inst().video_window = video.handle();
+  g_t::install_wasapi_audio_renderer();
+  double rate = 0;
+  HANDLE renderer = nullptr;
+  {
+    g_t::session_t session;
+    player_audio_output_t output(playback_test::wasapi_sink);
+    if (!session.set_path(wav.c_str(), {}, 0, video.handle()) || !session.set_audio_output(&output) ||
+        !session.wasapi_filter)
+      return 0;
+    auto* filter = static_cast<g_t::wasapi_audio_renderer_t*>(session.wasapi_filter->filter());
+    const uint64_t before = filter->clock_reads();
+    const double t0 = now_seconds();
+    session.media_control->Run();
+    while (session.state_reply() != 0 && now_seconds() - t0 < 10) ::Sleep(10);
+    rate = double(filter->clock_reads() - before) / (now_seconds() - t0);
+    session.media_control->Stop();
+    renderer = session.wasapi_filter->take_renderer_process();
+  }
+  if (renderer) {
+    ::TerminateProcess(renderer, 0);
+    ::CloseHandle(renderer);
+  }
+  return rate;
 }
 
 bool local_round(monitor_capture_t& capture, const std::wstring& wav, double* build, double* to_sound, double* total) {
@@ -207,14 +247,16 @@ int wmain() {
     std::printf("cannot capture \"%ls\"\n", monitor_name);
     return 1;
   }
-  std::vector<player_round_t> player;
+  std::vector<player_round_t> player, wasapi;
   for (int i = 0; i < rounds; ++i) {
-    player_round_t r;
-    if (!player_round(capture, L"bench_tone.wav", &r)) {
+    player_round_t r, w;
+    if (!player_round(capture, L"bench_tone.wav", playback_test::test_sink_renderer, &r) ||
+        !player_round(capture, L"bench_tone.wav", playback_test::wasapi_sink, &w)) {
       std::printf("playback process round %d failed\n", i);
       return 1;
     }
     player.push_back(r);
+    wasapi.push_back(w);
   }
   const std::wstring wav = playback_test::temp_file(L"bench_tone.wav");
   playback_test::write_file(wav, playback_test::test_tone_wav(2.0));
@@ -229,24 +271,32 @@ int wmain() {
     to_sound.push_back(s);
     total.push_back(t);
   }
+  const double clock_reads = clock_reads_per_second(wav);
   ::DeleteFileW(wav.c_str());
   capture.stop();
 
   auto column = [&](double player_round_t::*field) {
-    std::vector<double> v;
+    std::vector<double> v, w;
     for (const player_round_t& r : player) v.push_back(r.*field);
-    return median(v);
+    for (const player_round_t& r : wasapi) w.push_back(r.*field);
+    return std::make_pair(median(v), median(w));
+  };
+  auto row = [&](const char* label, double player_round_t::*field) {
+    const auto [directsound, wasapi_figure] = column(field);
+    std::printf("%s %8.1f %8.1f\n", label, directsound, wasapi_figure);
   };
   std::printf("median of %d rounds, ms (the playback process's 30 ms start silence taken off)\n", rounds);
-  std::printf("playback process: start and connect   %8.1f\n", column(&player_round_t::start));
-  std::printf("                  commands 0 and 7     %8.1f\n", column(&player_round_t::commands_0_7));
-  std::printf("                  command 9 (graph)    %8.1f\n", column(&player_round_t::command_9));
-  std::printf("                  command 11 (output)  %8.1f\n", column(&player_round_t::command_11));
-  std::printf("                  command 12 (play)    %8.1f\n", column(&player_round_t::command_12));
-  std::printf("                  12 to first sound    %8.1f\n", column(&player_round_t::to_sound));
-  std::printf("                  total                %8.1f\n", column(&player_round_t::total));
+  std::printf("                                      DirectSound  WASAPI (renderer start in command 11)\n");
+  row("playback process: start and connect  ", &player_round_t::start);
+  row("                  commands 0 and 7    ", &player_round_t::commands_0_7);
+  row("                  command 9 (graph)   ", &player_round_t::command_9);
+  row("                  command 11 (output) ", &player_round_t::command_11);
+  row("                  command 12 (play)   ", &player_round_t::command_12);
+  row("                  12 to first sound   ", &player_round_t::to_sound);
+  row("                  total               ", &player_round_t::total);
   std::printf("in-process graph: RenderFile           %8.1f\n", median(build));
   std::printf("                  Run to first sound   %8.1f\n", median(to_sound));
   std::printf("                  total                %8.1f\n", median(total));
+  std::printf("WASAPI filter: clock reads per second of playback %8.1f\n", clock_reads);
   return 0;
 }

@@ -1,9 +1,12 @@
 // A stand-in Susie archive plug-in for a tiny format of its own: "TARC" (or the magic it is built
 // with), u32 member count, then per member u32 name length, the name, u32 size and the bytes. It
 // opens archives unshared, as old plug-ins do, and logs whether another program could still open the
-// file meanwhile; every call is logged.
+// file meanwhile; every call is logged. A name "folder/file" lists "folder/" as the record's path and
+// "file" as its filename; a name ending in "|text" lists the text as the record's method (its 8
+// bytes filled without a NUL when it is that long) instead of "tarc".
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -126,10 +129,21 @@ __declspec(dllexport) int WINAPI GetArchiveInfo(const char* path, intptr_t, unsi
   if (!block) return 4;
   auto* records = static_cast<file_info_t*>(::LocalLock(block));
   for (size_t i = 0; i < members.size(); ++i) {
-    std::memcpy(records[i].method, "tarc", 5);
+    std::string name = members[i].name, method = "tarc";
+    size_t bar = name.rfind('|');
+    if (bar != std::string::npos) {
+      method = name.substr(bar + 1);
+      name.erase(bar);
+    }
+    std::memcpy(records[i].method, method.data(), std::min(method.size(), sizeof records[i].method));
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) {
+      lstrcpynA(records[i].path, name.substr(0, slash + 1).c_str(), sizeof records[i].path);
+      name.erase(0, slash + 1);
+    }
     records[i].position = members[i].position;
     records[i].compsize = records[i].filesize = static_cast<uint32_t>(members[i].bytes.size());
-    lstrcpynA(records[i].filename, members[i].name.c_str(), sizeof records[i].filename);
+    lstrcpynA(records[i].filename, name.c_str(), sizeof records[i].filename);
   }
   ::LocalUnlock(block);
   *out = block;

@@ -1,0 +1,244 @@
+// The WASAPI renderer process's one object: its hidden window and the handshake messages, the channels of
+// the playback processes that feed it, the endpoint with its audio client, the render and DSP threads and
+// the device clock. The window runs on the main thread; each channel serves its commands on a thread of
+// its own; the render and DSP threads and the reaper share everything below under the renderer lock.
+#pragma once
+#include <windows.h>
+#include <audioclient.h>
+#include <endpointvolume.h>
+#include <mmdeviceapi.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/base/com_ptr.h"
+#include "core/base/handles.h"
+#include "dsp/ch_div_inner.h"
+#include "dsp/float80.h"
+#include "dsp/transform.h"
+#include "dsp/wave_format.h"
+#include "playback/renderer/renderer_protocol.h"
+
+namespace g_t {
+
+// Endpoint number `index` among those the renderer may open, or null beyond the list.
+using endpoint_source_t = std::function<com_ptr_t<IMMDevice>(int index)>;
+// The active endpoints of both data flows, in the system's order (the playback process counts the same way).
+com_ptr_t<IMMDevice> active_endpoint(int index);
+
+class renderer_t {
+ public:
+  // One packet of sound from a player; reference counted, the last release frees it.
+  struct sample_t {
+    std::atomic<LONG> refs{1};
+    std::vector<uint8_t> data;  // the packet's bytes; the DSP's output once processed
+    bool has_type = false;      // the packet carried a (changed) media type
+    wire_media_type_t type;
+    std::vector<uint8_t> format_block;
+    int32_t offset = 0;  // frames already played
+    int64_t start = 0, stop = 0;
+    std::vector<uint8_t> converted;   // the shared-mode converter's output of `data`
+    std::vector<uint8_t> dsp_output;  // filled by the DSP thread, then swapped into `data`
+    bool converted_done = false, processed = false, format_checked = false, late = false;
+    sample_t *prev = nullptr, *next = nullptr;  // links of the channel queue, then of the spent list
+
+    void add_ref() { ++refs; }
+    void release() {
+      if (--refs == 0) delete this;
+    }
+    // The packet's WAVEFORMATEX: its media type is FORMAT_WaveFormatEx with a whole format block.
+    const WAVEFORMATEX* wave_format() const;
+  };
+
+  // A channel's packets in order; the links live in the packets, so queueing never allocates.
+  struct sample_queue_t {
+    sample_t *head = nullptr, *tail = nullptr;
+    uint32_t count = 0;
+    void push_back(sample_t* s);
+    void remove(sample_t* s);
+    bool empty() const { return head == nullptr; }
+  };
+
+  // One playback process's channel: its four pipes and the thread that serves its commands.
+  class wasapi_t {
+   public:
+    // A short transfer on the channel's own thread, or a block it must not take.
+    struct failed_t {};
+
+    // Opens the four pipes of `id`; fatal when one is missing.
+    wasapi_t(renderer_t* owner, int32_t id);
+    ~wasapi_t();
+    wasapi_t(const wasapi_t&) = delete;
+    wasapi_t& operator=(const wasapi_t&) = delete;
+
+    // Starts the channel thread (once the channel is in the renderer's list); fatal when it cannot.
+    void start();
+
+    void add_ref() { ++refs; }
+    void release() {
+      if (--refs == 0) delete this;
+    }
+
+    // Requests of the render and DSP threads, each under the channel lock; false on a short transfer.
+    bool ask_i64(uint32_t request, int64_t* answer);
+    bool ask_u32(uint32_t request, uint32_t* answer);
+    bool tell(HANDLE pipe, uint32_t request);
+
+    std::atomic<LONG> refs{1};
+    renderer_t* owner;
+    int32_t id;
+    file_handle_t d_pipe, u_pipe, d_pipe_gt, u_pipe_gt;
+    handle_t thread;
+    unsigned thread_id = 0;
+    sample_queue_t queue;
+    bool paused_for_preload = false, released = false;
+    std::atomic<int32_t> has_video{-1};  // -1 unknown
+    std::atomic<int64_t> start_time{0};
+    std::atomic<int32_t> running{1};
+    CRITICAL_SECTION cs;  // orders the renderer's requests on u and u_gt
+    bool in_ended = false;
+
+   private:
+    static unsigned __stdcall thread_proc(void* self);
+    void serve();
+    void serve_command(uint32_t code);
+    // Command handlers (renderer_commands.cpp).
+    void push_sample();
+    void set_format();
+    void set_audio_output();
+    void update_ch_div_params();
+    void get_ch_div_info();
+    void get_format();
+    void read(void* p, uint32_t n);
+    void write(const void* p, uint32_t n);
+    template <class T>
+    T read_value() {
+      T v;
+      read(&v, sizeof v);
+      return v;
+    }
+    template <class T>
+    void reply(const T& v) {
+      write(&v, sizeof v);
+    }
+    // u32 n then n bytes, n at most `limit` (beyond it the channel ends).
+    std::vector<uint8_t> read_block(uint32_t limit);
+    bool is_first();
+  };
+
+  // `exit` ends the process (a quick exit with code 0); tests give their own.
+  explicit renderer_t(std::wstring app_name, endpoint_source_t source = active_endpoint,
+                      std::function<void()> exit = nullptr);
+  // The process never destroys its renderer; tests do, after their players have gone.
+  ~renderer_t();
+  renderer_t(const renderer_t&) = delete;
+  renderer_t& operator=(const renderer_t&) = delete;
+
+  HWND window_handle() const { return window.get(); }
+
+  // Opens endpoint `index`, reads its device format and starts the render thread and the reaper; false
+  // when there is no such endpoint (the renderer then plays nothing).
+  bool construct(int index);
+  // (Re)initialises the audio client for the packet's format, or with none for requested_format.
+  bool init(sample_t* packet);
+
+  // Channels: the first is the one being played.
+  uint32_t queued_packets(int32_t channel_id);  // for tests, under the lock
+  // The DSP object once command 16 made it (it lives as long as the renderer).
+  ch_div_inner_t* dsp_object();
+  // The format a player's stream is played in: the DSP's input format, else requested_format.
+  wave_format_t stream_format();
+
+  // -- Fields the threads share under `cs` ---------------------------------------------------------------
+  std::wstring app_name;
+  endpoint_source_t endpoint_source;
+  std::function<void()> exit_process;
+
+  com_ptr_t<IMMDevice> end_point;
+  com_ptr_t<IAudioClient> audio_client;
+  com_ptr_t<IAudioRenderClient> render_client;
+  com_ptr_t<IAudioEndpointVolume> endpoint_volume;
+  com_ptr_t<ISimpleAudioVolume> audio_volume;
+  com_ptr_t<IAudioStreamVolume> stream_volume;
+  wave_format_t requested_format, format_in_use, device_format;
+  std::unique_ptr<pcm_converter_t> converter;  // shared mode: requested_format to format_in_use
+
+  handle_t render_thread_handle, dsp_thread_handle, dsp_event;
+  std::atomic<bool> shared_in_use{false}, initialized{false}, shared_requested{false};
+  std::atomic<bool> running{true}, stopped{true};
+  window_t window;
+  std::vector<wasapi_t*> channels, ended;
+  bool connected_once = false;
+  std::unique_ptr<ch_div_inner_t> dsp;
+  double pre_gain = 1.0, soft_gain = 1.0;
+  double int_errors[16] = {};
+  float80_t dsp_errors[16];
+  CRITICAL_SECTION cs;
+  handle_t mutex;
+  std::atomic<uint64_t> frames_written{0};
+  std::atomic<int64_t> device_time{0};
+  std::atomic<int64_t> clock_time{0};
+  int32_t id_counter = 0;
+
+ private:
+  static LRESULT CALLBACK subclass_proc(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
+  LRESULT on_open(WPARAM index, LPARAM shared);
+  LRESULT on_connect(int32_t id);
+  LRESULT on_claim(uint32_t key);
+
+  // -- Channels and packets (renderer.cpp) -------------------------------------------------------------
+ public:
+  // Moves a channel whose thread ended to `ended` (once) and drops the thread's reference.
+  void channel_ended(wasapi_t* channel);
+  // A request of the render or DSP thread failed: with the renderer's only channel the process ends.
+  void request_failed();
+  // Takes a packet out of the queue it is in for the reaper to free (no freeing on the audio threads).
+  void retire(sample_queue_t& queue, sample_t* s);
+  void drop_all(sample_queue_t& queue);
+  void start_dsp_thread();
+
+ private:
+  void reaper();
+  void free_spent();
+  sample_t* spent = nullptr;
+  std::atomic<bool> reaper_running{false};
+  handle_t reaper_done;
+
+  // -- Device (renderer_device.cpp) --------------------------------------------------------------------
+  bool try_exclusive();
+  bool open_shared();
+  void release_clients();
+  bool reactivate_client();
+
+  // -- Render thread (render_thread.cpp, render_write.cpp) ---------------------------------------------
+  static unsigned __stdcall render_thread_proc(void* self);
+  void render_thread();
+  wasapi_t* choose_channel(wasapi_t** handed_over);
+  // Request 3 of the playing channel, valid for every packet queued by the time of the answer.
+  bool ask_start_time(wasapi_t* channel, int64_t* start_time);
+  void drop_late_packets(wasapi_t* channel, int64_t start_time);
+  void wait_pass();
+  bool synchronise(wasapi_t* channel, int64_t target);
+  bool write_silence(uint32_t frames);
+  void advance_clock(uint64_t frames);
+  void write_pass(wasapi_t* channel, int64_t start_time);
+  // Fills the free part of the endpoint buffer; returns how long to sleep.
+  DWORD write_packets(wasapi_t* channel, int64_t start_time);
+
+  // -- DSP thread (dsp_thread.cpp) ---------------------------------------------------------------------
+  static unsigned __stdcall dsp_thread_proc(void* self);
+  void dsp_thread();
+  bool dsp_direct();
+  sample_t* next_dsp_packet(wasapi_t** owner);
+  std::atomic<bool> dsp_running{true};
+};
+
+// The denormal modes the renderer's threads compute under: the runtime's denormal control set to flush,
+// and the SSE control register's denormals-are-zero and flush-to-zero bits. Per thread.
+void flush_denormals();
+
+}  // namespace g_t

@@ -1,0 +1,127 @@
+// Programs under this process's debugger: the start and the event loop on the debugger thread; the
+// waits, ends and memory readings on the runner thread.
+#include "tools/fuzz/debugged_child.h"
+
+#include <psapi.h>
+
+namespace g_t::fuzz {
+
+namespace {
+
+// Exit code of a program this harness ended.
+constexpr DWORD killed_code = 0xF0220;
+
+// The file name of the module of `process` that holds `address` ("" when none does).
+std::wstring module_at(HANDLE process, const void* address) {
+  HMODULE modules[1024];
+  DWORD bytes = 0;
+  if (!::EnumProcessModules(process, modules, sizeof modules, &bytes)) return L"";
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
+    MODULEINFO info = {};
+    if (!::GetModuleInformation(process, modules[i], &info, sizeof info)) continue;
+    auto* base = static_cast<const uint8_t*>(info.lpBaseOfDll);
+    if (address < base || address >= base + info.SizeOfImage) continue;
+    wchar_t name[MAX_PATH] = {};
+    ::GetModuleBaseNameW(process, modules[i], name, MAX_PATH);
+    return name;
+  }
+  return L"";
+}
+
+}  // namespace
+
+debugged_child_t::~debugged_child_t() {
+  if (process_) {
+    kill();
+    wait(INFINITE);
+  }
+  if (thread_) ::WaitForSingleObject(thread_.get(), INFINITE);
+}
+
+bool debugged_child_t::start(const std::wstring& exe, WORD show) {
+  exe_ = exe;
+  show_ = show;
+  started_.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  thread_.reset(::CreateThread(nullptr, 0, debug_thread, this, 0, nullptr));
+  if (!thread_) return false;
+  ::WaitForSingleObject(started_.get(), INFINITE);
+  return start_ok_;
+}
+
+DWORD WINAPI debugged_child_t::debug_thread(void* self) {
+  static_cast<debugged_child_t*>(self)->debug_loop();
+  return 0;
+}
+
+// The thread that starts a program with DEBUG_ONLY_THIS_PROCESS is the one that must take its
+// events; the program stands still while an event waits, so this loop never blocks on anything else.
+void debugged_child_t::debug_loop() {
+  STARTUPINFOW si = {sizeof si};
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = show_;
+  PROCESS_INFORMATION pi = {};
+  std::wstring cmd = L"\"" + exe_ + L"\"";
+  start_ok_ = ::CreateProcessW(exe_.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                               DEBUG_ONLY_THIS_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &pi) != 0;
+  if (start_ok_) {
+    ::CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    id_ = pi.dwProcessId;
+  }
+  ::SetEvent(started_.get());
+  if (!start_ok_) return;
+  for (;;) {
+    DEBUG_EVENT ev;
+    if (!::WaitForDebugEvent(&ev, INFINITE)) return;
+    DWORD how = DBG_CONTINUE;
+    switch (ev.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        if (ev.u.CreateProcessInfo.hFile) ::CloseHandle(ev.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (ev.u.LoadDll.hFile) ::CloseHandle(ev.u.LoadDll.hFile);
+        break;
+      case EXCEPTION_DEBUG_EVENT: {
+        const EXCEPTION_DEBUG_INFO& e = ev.u.Exception;
+        DWORD code = e.ExceptionRecord.ExceptionCode;
+        // The breakpoint of the start is the debugger's own; every other exception goes to the
+        // program, and one that comes back unhandled is a crash.
+        if (code != EXCEPTION_BREAKPOINT || !e.dwFirstChance) how = DBG_EXCEPTION_NOT_HANDLED;
+        if (!e.dwFirstChance && !killed_) {
+          crash_module_ = module_at(process_.get(), e.ExceptionRecord.ExceptionAddress);
+          crash_code_ = code;
+          ::TerminateProcess(process_.get(), code);
+        }
+        break;
+      }
+      case EXIT_PROCESS_DEBUG_EVENT:
+        ::ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, DBG_CONTINUE);
+        return;
+    }
+    ::ContinueDebugEvent(ev.dwProcessId, ev.dwThreadId, how);
+  }
+}
+
+bool debugged_child_t::wait(DWORD ms) const {
+  return !process_ || ::WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0;
+}
+
+void debugged_child_t::kill() {
+  if (!process_ || wait(0)) return;
+  killed_ = true;
+  ::TerminateProcess(process_.get(), killed_code);
+}
+
+DWORD debugged_child_t::exit_code() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+size_t debugged_child_t::peak_memory() const {
+  PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+  if (!process_ || !::GetProcessMemoryInfo(process_.get(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
+}
+
+}  // namespace g_t::fuzz

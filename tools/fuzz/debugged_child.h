@@ -1,0 +1,60 @@
+// A program started under this process's debugger, so that its crashes are seen even where its own
+// crash filter ends it quietly with a normal exit code. The debugger runs on a thread of its own; the
+// other members may be called from the runner thread.
+#pragma once
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "core/base/handles.h"
+
+namespace g_t::fuzz {
+
+class debugged_child_t {
+ public:
+  debugged_child_t() = default;
+  ~debugged_child_t();  // ends the program if it still runs
+  debugged_child_t(const debugged_child_t&) = delete;
+  debugged_child_t& operator=(const debugged_child_t&) = delete;
+
+  // Starts `exe` without arguments (the way the main program starts its children), with `show` in
+  // the show-window field. False when it could not be started.
+  bool start(const std::wstring& exe, WORD show = SW_SHOWDEFAULT);
+
+  // Waits up to `ms` for the end; true when it has ended.
+  bool wait(DWORD ms) const;
+  // Ends it (the end then counts as neither a crash nor its own exit).
+  void kill();
+
+  bool running() const { return process_ && !wait(0); }
+  HANDLE process() const { return process_.get(); }
+  DWORD id() const { return id_; }
+  // After the end: the exit code; and the code of an exception that nothing in the program handled
+  // (0 when there was none).
+  DWORD exit_code() const;
+  DWORD crash_code() const { return crash_code_; }
+  // The file name of the module the crash happened in ("" when unknown).
+  const std::wstring& crash_module() const { return crash_module_; }
+  bool killed() const { return killed_; }
+
+  // The most memory the program has held at once so far (0 once it has ended).
+  size_t peak_memory() const;
+
+ private:
+  static DWORD WINAPI debug_thread(void* self);
+  void debug_loop();
+
+  std::wstring exe_;
+  WORD show_ = SW_SHOWDEFAULT;
+  handle_t process_;
+  handle_t thread_;   // the debugger thread
+  handle_t started_;  // set once the start has been tried
+  DWORD id_ = 0;
+  bool start_ok_ = false;
+  std::atomic<DWORD> crash_code_{0};
+  std::wstring crash_module_;  // written by the debugger thread before the program ends
+  std::atomic<bool> killed_{false};
+};
+
+}  // namespace g_t::fuzz
