@@ -8,7 +8,7 @@
 #include "core/app/shutdown.h"
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
-#include "core/base/async_count.h"
+#include "core/threads/async_count.h"
 #include "core/base/com_ptr.h"
 #include "core/base/trace.h"
 #include "core/main_window/command_ids.h"

@@ -9,7 +9,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/set_focus.h"
 #include "core/async/wid_scope.h"
-#include "core/base/async_count.h"
+#include "core/threads/async_count.h"
 #include "core/base/ol_windows.h"
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/async/message_loop.h"
-#include "core/base/async_count.h"
+#include "core/threads/async_count.h"
 #include "core/main_window/command_ids.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"

@@ -10,7 +10,7 @@
 #include "core/app/cmd_line.h"
 #include "core/app/progress.h"
 #include "core/async/message_loop.h"
-#include "core/base/async_count.h"
+#include "core/threads/async_count.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "panes/filelist/filelist_window.h"
