@@ -41,14 +41,14 @@ class aligned_buffer_t {
     T* p = static_cast<T*>(_aligned_malloc(sizeof(T) * static_cast<size_t>(n), 16));
     if (!p) throw std::bad_alloc();
     if (capacity_ > 0) std::memcpy(p, data_, sizeof(T) * static_cast<size_t>(capacity_));
-    std::memset(p + capacity_, 0, sizeof(T) * static_cast<size_t>(n - capacity_));
+    std::memset(static_cast<void*>(p + capacity_), 0, sizeof(T) * static_cast<size_t>(n - capacity_));
     _aligned_free(data_);
     data_ = p;
     capacity_ = n;
   }
   // Zeroes the whole capacity.
   void clear() {
-    if (capacity_ > 0) std::memset(data_, 0, sizeof(T) * static_cast<size_t>(capacity_));
+    if (capacity_ > 0) std::memset(static_cast<void*>(data_), 0, sizeof(T) * static_cast<size_t>(capacity_));
   }
   // Moves frames [n, n + count) to the front.
   void shift_left(int32_t n, int32_t count) {

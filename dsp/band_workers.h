@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "dsp/aligned_buffer.h"
 #include "dsp/eq_stage.h"
 #include "dsp/float80.h"
 #include "dsp/job_threads.h"
@@ -18,14 +19,24 @@ class band_workers_t {
   static constexpr int32_t pairs = 4;
   static constexpr int32_t bands = 8;
 
+  // Work the DSP object adds around a pair's bands, on the pair's thread: `before` fills the pair's ring
+  // for the block, `after` takes the block out of it.
+  struct pair_steps_t {
+    void (*before)(void* owner, int32_t q);
+    void (*after)(void* owner, int32_t q);
+    void* owner;
+  };
+
   band_workers_t(const ch_div_params_t* params, const bool* used_pairs);
   ~band_workers_t() = default;
   band_workers_t(const band_workers_t&) = delete;
   band_workers_t& operator=(const band_workers_t&) = delete;
 
   // Runs the bands and the overshoot step of pairs 0..pair_count-1 over `n` frames of each pair's ring from
-  // `start` (ring size `size`), in place, and returns when all have finished.
-  void run(frame80_t* const* rings, int32_t start, int32_t size, int32_t n, int32_t pair_count);
+  // `start` (ring size `size`), in place, and returns when all have finished. With `steps`, every one of the
+  // four pairs runs its steps around that, bands or not.
+  void run(frame80_t* const* rings, int32_t start, int32_t size, int32_t n, int32_t pair_count,
+           const pair_steps_t* steps = nullptr);
 
   // One pair's job: bands 0..7 in order, then the overshoot interpolation of both sides.
   void run_pair(int32_t q);
@@ -37,11 +48,15 @@ class band_workers_t {
 
  private:
   static void job(void* self, int32_t q);
+  // The bands of pair q in 64-bit form over the block held as doubles; false when a band is in 80-bit form.
+  bool run_bands64(int32_t q);
 
   const ch_div_params_t* params_;
   const bool* used_pairs_;
   frame80_t* ring_[pairs] = {};
-  int32_t start_ = 0, size_ = 0, frames_ = 0;
+  int32_t start_ = 0, size_ = 0, frames_ = 0, pair_count_ = 0;
+  const pair_steps_t* steps_ = nullptr;
+  aligned_buffer_t<d2_t> block64_[pairs];  // a pair's block as doubles, grown by the forking thread
   std::unique_ptr<job_threads_t> threads_;
 };
 

@@ -1,5 +1,5 @@
-// Turning the profile into coefficients, gains, delays and the crossover; on the thread that calls
-// process, under the DSP lock, while every worker waits.
+// Turning the profile into coefficients, gains, delays and the crossover, on the thread that calls
+// process, under the DSP lock, while every worker waits; and the crossover threads' job.
 #include <cmath>
 
 #include "dsp/ch_div_inner.h"
@@ -61,8 +61,27 @@ void ch_div_inner_t::design_crossover() {
 
 void ch_div_inner_t::apply_crossover(int32_t w) {
   const int32_t n = xover_workers.frames;
+  const int32_t* in = xover_workers.samples;
   frame80_t* block = way_buffers[w].data();
   xover_stage_t* s = xover_stages[w];
+  const float80_t c = float80_t(sample_unit);
+  // In 64-bit form each section takes the frames rounded to doubles and gives doubles back, so the way's
+  // sections run one after another on doubles, and the mix widens the result as it reads it.
+  way_in_doubles[w] = false;
+  if (!s[0].is_80 && !s[1].is_80 && !s[2].is_80 && !s[3].is_80) {
+    xover_chain64_t chain;
+    if (params.hp_enable[w]) chain.add_section(params.hp_filter_types[w], params.hp_option[w] != 0, s[0], s[2]);
+    if (params.lp_enable[w]) chain.add_section(params.lp_filter_types[w], params.lp_option[w] != 0, s[1], s[3]);
+    if (chain.count > 0) {
+      d2_t* x = way_blocks64[w].data();
+      for (int32_t k = 0; k < n; ++k)
+        x[k] = d2_t{{static_cast<double>(float80_t(in[2 * k]) * c), static_cast<double>(float80_t(in[2 * k + 1]) * c)}};
+      chain.run(x, n);
+      way_in_doubles[w] = true;
+      return;
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) block[k] = frame80_t{float80_t(in[2 * k]) * c, float80_t(in[2 * k + 1]) * c};
   // High-passed at the way's lower crossover point, then low-passed at its upper one.
   if (params.hp_enable[w]) run_xover_section(params.hp_filter_types[w], params.hp_option[w] != 0, s[0], s[2], block, n);
   if (params.lp_enable[w]) run_xover_section(params.lp_filter_types[w], params.lp_option[w] != 0, s[1], s[3], block, n);

@@ -34,10 +34,9 @@ void ch_div_inner_t::run_fir_crossover(const int32_t* frames, int32_t n) {
   x.begin_block(frames, n);
   core_pool.run();
   x.finish_block(n);
-  const double* outputs[4] = {};
-  for (int32_t w = 0; w < ways; ++w) outputs[w] = &x.way_output(w)->l;
-  mix_fir(outputs, n);
-  x.consume(n);
+  for (int32_t w = 0; w < ways; ++w) pair_block.fir_out[w] = &x.way_output(w)->l;
 }
+
+void ch_div_inner_t::consume_fir(int32_t n) { fir->crossover.consume(n); }
 
 }  // namespace g_t

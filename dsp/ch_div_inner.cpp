@@ -16,8 +16,9 @@ void ch_div_inner_t::xover_workers_t::job(void* self, int32_t way) {
   static_cast<xover_workers_t*>(self)->owner_->apply_crossover(way);
 }
 
-void ch_div_inner_t::xover_workers_t::run(int32_t ways, int32_t n) {
+void ch_div_inner_t::xover_workers_t::run(int32_t ways, int32_t n, const int32_t* block) {
   frames = n;
+  samples = block;
   threads_->run(ways);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
+#include "dsp/aligned_buffer.h"
 #include "dsp/band_workers.h"
 #include "dsp/core_pool.h"
 #include "dsp/delay_rings.h"
@@ -87,13 +88,18 @@ class alignas(16) ch_div_inner_t {
   double current_clip_gain() const { return clip_gain; }
 
  private:
+  // 1 / 2147483647 to 12 digits: full scale maps to about +-1.
+  static constexpr double sample_unit = 4.65661287524e-10;
+
   // The four crossover threads, one per way.
   class xover_workers_t {
    public:
     explicit xover_workers_t(ch_div_inner_t* owner);
-    void run(int32_t ways, int32_t n);
+    // Splits n frames of stereo 32-bit samples into the ways below `ways`.
+    void run(int32_t ways, int32_t n, const int32_t* samples);
     job_threads_t& threads() { return *threads_; }
     int32_t frames = 0;
+    const int32_t* samples = nullptr;
 
    private:
     static void job(void* self, int32_t way);
@@ -103,27 +109,35 @@ class alignas(16) ch_div_inner_t {
 
   void design();
   void design_crossover();
+  // Crossover thread w's job: way w's block from the input samples, filtered by the way's sections.
   void apply_crossover(int32_t way);
+  // The job of the band thread of pair q before and after its bands (ch_div_pairs.cpp): the pair's ring
+  // for the block (cleared, then mixed from the ways), and the pair's output channels of the block.
+  void fill_pair(int32_t q);
+  void emit_pair(int32_t q);
   // Calls add(ring, start, ring size, way, source side, output side, way gain, matrix entry) for every
-  // route of a way below the number of ways into an output pair that the matrix and the way gain leave open.
+  // route of a way below the number of ways into output pair q that the matrix and the way gain leave open.
   template <class add_t>
-  void for_each_route(add_t add);
-  void mix_iir(int32_t n);
+  void for_each_route(int32_t q, add_t add);
+  // The output one frame after another, quantised on this thread.
   void write_output(int32_t n, bool direct, std::vector<uint8_t>& result);
+  // The pairs' output samples of the block into the result.
+  void interleave_output(int32_t n, bool direct, std::vector<uint8_t>& result);
   void meter(int32_t old_pos, int32_t n);
 
   // FIR crossover seam (ch_div_fir.cpp): built with the object, designed by design_crossover, run by
-  // process in place of the IIR ways; it mixes its way outputs with mix_fir.
+  // process in place of the IIR ways; its way outputs are mixed by the band threads, then consumed.
   void construct_fir();
   void design_fir_crossover();
   void run_fir_crossover(const int32_t* frames, int32_t n);
+  void consume_fir(int32_t n);
   // Frames between a block's input and the FIR ways' output of it (after design_fir_crossover).
   int32_t fir_latency() const;
-  // Mix of way outputs held as stereo doubles (way w's frame k at ways[w][2k], [2k + 1]).
-  void mix_fir(const double* const* ways, int32_t n);
 
   xover_stage_t xover_stages[4][4];  // per way: high-pass 1, low-pass 1, high-pass 2, low-pass 2
   std::vector<frame80_t> way_buffers[4];
+  aligned_buffer_t<d2_t> way_blocks64[4];  // a way's block as doubles while its 64-bit sections run
+  bool way_in_doubles[4] = {};             // the way's block is in way_blocks64, not in way_buffers
   xover_workers_t xover_workers;
   wave_format_t in_format;
   std::unique_ptr<pcm_converter_t> resampler;
@@ -146,6 +160,21 @@ class alignas(16) ch_div_inner_t {
   bool used_pairs[4] = {};
   band_workers_t band_workers;
   double quant_error[8] = {};
+  // The block the band threads work on: its frames, its result, and where the mix takes the ways from.
+  struct pair_block_t {
+    int32_t n = 0;
+    bool direct = false;
+    enum { no_mix, iir_mix, fir_mix } mix = no_mix;
+    // The FIR way outputs as stereo doubles: way w's frame k at fir_out[w][2k], [2k + 1].
+    const double* fir_out[4] = {};
+    // Each pair quantises with the block's clip gain; a pair that would lower it sets `clipped`, and the
+    // block's output is then written again one frame after another.
+    bool clipped[4] = {};
+    double error[8] = {};  // quant_error after the block, per channel
+    // Each pair's output samples of the block, frame by frame, apart from the other pairs' so that the band
+    // threads never write to the same memory; interleaved into the result after the join.
+    std::vector<uint8_t> pair_out[4];
+  } pair_block;
   std::vector<uint8_t> converted;  // the converter's output of the current block
   CRITICAL_SECTION lock;
 };

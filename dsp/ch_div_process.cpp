@@ -1,5 +1,6 @@
 // One block through the DSP object: conversion, crossover, mix into the delay rings, bands and overshoot,
-// output and levels. On the caller's thread under the DSP lock; the forks run on the worker sets.
+// output and levels. On the caller's thread under the DSP lock; the forks run on the worker sets: the
+// crossover threads split the block into the ways, the band threads do everything per output pair.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -9,13 +10,6 @@
 #include "dsp/quantiser.h"
 
 namespace g_t {
-
-namespace {
-
-// 1 / 2147483647 to 12 digits: full scale maps to about +-1.
-constexpr double sample_unit = 4.65661287524e-10;
-
-}  // namespace
 
 std::vector<uint8_t> ch_div_inner_t::process(const WAVEFORMATEX* format, const void* data, uint32_t bytes,
                                              bool direct) {
@@ -62,88 +56,51 @@ void ch_div_inner_t::process(const WAVEFORMATEX* format, const void* data, uint3
   for (int32_t d : delays) dmax = std::max(dmax, d);
   delay_lines.grow(n + dmax);
   const int32_t m = delay_lines.size();
-  for (int32_t q = 0; q < 4; ++q) delay_lines.clear(q, delay_lines.pos + delays[q], n);
-
-  const int32_t* samples = reinterpret_cast<const int32_t*>(converted.data());
-  const int32_t ways = static_cast<int32_t>(params.ways);
-  if (params.filter_type == 2) {
-    const float80_t c = float80_t(sample_unit);
-    for (auto& b : way_buffers)
-      if (static_cast<int32_t>(b.size()) < n) b.resize(n);
-    frame80_t* way0 = way_buffers[0].data();
-    for (int32_t k = 0; k < n; ++k) {
-      way0[k].l = float80_t(samples[2 * k]) * c;
-      way0[k].r = float80_t(samples[2 * k + 1]) * c;
-    }
-    for (int32_t w = 1; w < 4; ++w) {
-      if (w < ways)
-        std::copy(way0, way0 + n, way_buffers[w].begin());
-      else
-        std::fill(way_buffers[w].begin(), way_buffers[w].begin() + n, frame80_t{});
-    }
-    xover_workers.run(ways, n);
-    mix_iir(n);
-  } else if (params.filter_type == 0 || params.filter_type == 1) {
-    run_fir_crossover(samples, n);
-  }
-
   for (int32_t q = 0; q < 4; ++q) {
     bool used = false;
     for (int32_t r = 0; r < 8; ++r) used |= mix_matrix[r][2 * q] != float80_t(0) || mix_matrix[r][2 * q + 1] != float80_t(0);
     used_pairs[q] = used;
   }
+
+  pair_block_t& b = pair_block;
+  b.n = n;
+  b.direct = direct;
+  b.mix = pair_block_t::no_mix;
+  const size_t pair_bytes = size_t(n) * 2 * (direct ? 12 : bits / 8);
+  for (auto& o : b.pair_out)
+    if (o.size() < pair_bytes) o.resize(pair_bytes);
+  const int32_t* samples = reinterpret_cast<const int32_t*>(converted.data());
+  if (params.filter_type == 2) {
+    for (int32_t w = 0; w < 4; ++w) {
+      if (static_cast<int32_t>(way_buffers[w].size()) < n) way_buffers[w].resize(n);
+      way_blocks64[w].grow(n);
+    }
+    xover_workers.run(static_cast<int32_t>(params.ways), n, samples);
+    b.mix = pair_block_t::iir_mix;
+  } else if (params.filter_type == 0 || params.filter_type == 1) {
+    run_fir_crossover(samples, n);
+    b.mix = pair_block_t::fir_mix;
+  }
+
+  // Each pair's thread fills its ring for the block, runs its bands and writes its output channels.
   frame80_t* rings[4];
   for (int32_t q = 0; q < 4; ++q) rings[q] = delay_lines.ring[q].data();
-  band_workers.run(rings, delay_lines.pos, m, n, channels / 2);
+  const band_workers_t::pair_steps_t steps{
+      [](void* self, int32_t q) { static_cast<ch_div_inner_t*>(self)->fill_pair(q); },
+      [](void* self, int32_t q) { static_cast<ch_div_inner_t*>(self)->emit_pair(q); }, this};
+  band_workers.run(rings, delay_lines.pos, m, n, channels / 2, &steps);
+  if (!direct && (b.clipped[0] || b.clipped[1] || b.clipped[2] || b.clipped[3])) {
+    write_output(n, direct, result);
+  } else {
+    interleave_output(n, direct, result);
+    if (!direct)
+      for (int32_t o = 0; o < channels; ++o) quant_error[o] = b.error[o];
+  }
+  if (b.mix == pair_block_t::fir_mix) consume_fir(n);
 
-  write_output(n, direct, result);
   const int32_t old_pos = delay_lines.pos;
   delay_lines.pos = (old_pos + n) % m;
   meter(old_pos, n);
-}
-
-template <class add_t>
-void ch_div_inner_t::for_each_route(add_t add) {
-  const int32_t m = delay_lines.size();
-  const int32_t ways = static_cast<int32_t>(params.ways);
-  for (int32_t q = 0; q < 4; ++q) {
-    frame80_t* ring = delay_lines.ring[q].data();
-    const int32_t start = (delay_lines.pos + delays[q]) % m;
-    for (int32_t j = 0; j < 2; ++j)
-      for (int32_t w = 0; w < ways; ++w)
-        for (int32_t s = 0; s < 2; ++s) {
-          const int32_t r = 2 * w + s, c = 2 * q + j;
-          if (mix_matrix[r][c] == float80_t(0) || way_gain_check[w] == 0.0) continue;
-          const float80_t g = params.invs[w] ? -way_gain[w] : way_gain[w];
-          add(ring, start, m, w, s, j, g, mix_matrix[r][c]);
-        }
-  }
-}
-
-void ch_div_inner_t::mix_iir(int32_t n) {
-  for_each_route([&](frame80_t* ring, int32_t t, int32_t m, int32_t w, int32_t s, int32_t j, float80_t g,
-                     float80_t entry) {
-    const float80_t coefficient = ((g * master_gain) * entry) * balance[j];
-    const frame80_t* x = way_buffers[w].data();
-    for (int32_t k = 0; k < n; ++k) {
-      float80_t& target = j ? ring[t].r : ring[t].l;
-      target = target + coefficient * (s ? x[k].r : x[k].l);
-      if (++t == m) t = 0;
-    }
-  });
-}
-
-void ch_div_inner_t::mix_fir(const double* const* way_out, int32_t n) {
-  for_each_route([&](frame80_t* ring, int32_t t, int32_t m, int32_t w, int32_t s, int32_t j, float80_t g,
-                     float80_t entry) {
-    const double* x = way_out[w];
-    for (int32_t k = 0; k < n; ++k) {
-      float80_t& target = j ? ring[t].r : ring[t].l;
-      // Multiplied in this order for every frame, as the FIR way's double output comes.
-      target = target + ((((float80_t(x[2 * k + s]) * g) * master_gain) * entry) * balance[j]);
-      if (++t == m) t = 0;
-    }
-  });
 }
 
 void ch_div_inner_t::write_output(int32_t n, bool direct, std::vector<uint8_t>& result) {
@@ -168,6 +125,18 @@ void ch_div_inner_t::write_output(int32_t n, bool direct, std::vector<uint8_t>& 
       for (int32_t b = 0; b < size; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
     }
     if (++pos == m) pos = 0;
+  }
+}
+
+void ch_div_inner_t::interleave_output(int32_t n, bool direct, std::vector<uint8_t>& result) {
+  const int32_t channels = out_channels;
+  const size_t size = direct ? 12 : params.bits / 8;
+  if (!direct && quantiser_scale(params.bits) == 0) return;
+  uint8_t* out = result.data();
+  for (int32_t q = 0; 2 * q < channels; ++q) {
+    const size_t bytes = size * static_cast<size_t>(std::min(channels - 2 * q, 2));
+    const uint8_t* from = pair_block.pair_out[q].data();
+    for (int32_t k = 0; k < n; ++k) std::memcpy(out + (size_t(k) * channels + 2 * q) * size, from + k * bytes, bytes);
   }
 }
 

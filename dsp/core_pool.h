@@ -10,15 +10,15 @@
 #include <vector>
 
 #include "core/base/handles.h"
+#include "dsp/sleeper.h"
 
 namespace g_t {
 
 struct core_group_t;
 
-struct pool_task_t {
+struct alignas(64) pool_task_t {
   std::atomic<int32_t> claim{0};  // changed only by atomic increment while the pool runs
   std::function<void()> work;
-  handle_t done;                  // auto-reset, set when `work` has run
   std::atomic<int32_t> owner{-1};  // worker that claimed the task, -2 for the calling thread
   std::atomic<bool> finished{false};
 };
@@ -26,15 +26,16 @@ struct pool_task_t {
 struct core_worker_t {
   core_group_t* group = nullptr;
   int32_t index = 0;
-  handle_t wake;
   handle_t thread;
-  bool dead = false;
+  sleeper_t sleeper;
+  spin_budget_t spin{0};
+  bool dead = false;  // caller's thread only
 };
 
 // One physical processor core and its logical processors.
 struct core_group_t {
   struct core_pool_t* pool = nullptr;
-  std::atomic<int32_t> busy{0};
+  alignas(64) std::atomic<int32_t> busy{0};
   std::vector<std::unique_ptr<core_worker_t>> workers;
 };
 
@@ -68,12 +69,24 @@ class core_pool_t {
   void add_group(int32_t workers);
   // Claims and runs tasks until a whole scan claims nothing; `who` is the worker index, -2 the caller.
   void scan_and_run(int32_t who);
+  void run_task(pool_task_t& t);
+  // Wakes the workers a fork of `tasks` tasks needs; returns how many workers are left alive to take them.
+  int32_t wake_workers(int32_t tasks);
+  bool all_finished() const;
+  // Looks for workers that have ended and runs what they left undone; true when one was found.
+  bool take_over_from_dead_workers();
 
   std::vector<std::unique_ptr<pool_task_t>> tasks_;
   std::vector<std::unique_ptr<core_group_t>> groups_;
   std::vector<core_worker_t*> all_workers_;
   int32_t group_count_ = 0;
+  bool spin_;
+  spin_budget_t join_spin_{0};
   std::atomic<bool> running_{true};
+  std::atomic<uint32_t> round_{0};     // raised by each fork; the workers wait for it to change
+  std::atomic<int32_t> remaining_{0};  // tasks of the round not yet run; the forking thread waits for 0
+  std::atomic<int32_t> started_{0};    // workers that have reached their loop
+  sleeper_t caller_;
 };
 
 }  // namespace g_t

@@ -1,9 +1,7 @@
-// Starting the DSP's worker threads and joining their jobs; called by the thread that owns a worker set.
+// Starting the DSP's worker threads and noticing ended ones; called by the thread that owns a worker set.
 #include "dsp/dsp_thread.h"
 
 #include <process.h>
-
-#include <vector>
 
 #include "core/base/trace.h"
 
@@ -16,39 +14,16 @@ handle_t start_dsp_thread(unsigned(__stdcall* body)(void*), void* arg) {
   return thread;
 }
 
-handle_t make_auto_event() {
-  handle_t event(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-  TRACE(event.valid());
-  return event;
-}
-
 bool thread_ended(HANDLE thread) { return thread && ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }
 
-uint32_t wait_jobs(const HANDLE* done, const HANDLE* threads, int count) {
-  uint32_t pending = count >= 32 ? ~0u : (1u << count) - 1u;
-  uint32_t dead = 0;
-  HANDLE handles[32] = {};
-  int job_of[32] = {};
-  while (pending) {
-    int n = 0;
-    for (int i = 0; i < count; ++i)
-      if (pending & (1u << i)) handles[n] = done[i], job_of[n++] = i;
-    // One wait for the whole join while every worker is well; the time-out only lets a dead one be noticed.
-    const DWORD r = ::WaitForMultipleObjects(n, handles, TRUE, join_check_ms);
-    if (r < WAIT_OBJECT_0 + static_cast<DWORD>(n)) break;
-    TRACE(r == WAIT_TIMEOUT);
-    for (int k = 0; k < n; ++k) {
-      const int i = job_of[k];
-      if (::WaitForSingleObject(done[i], 0) == WAIT_OBJECT_0) {
-        pending &= ~(1u << i);
-      } else if (thread_ended(threads[i])) {
-        // Its done event may still have been set just before it ended.
-        if (::WaitForSingleObject(done[i], 0) != WAIT_OBJECT_0) dead |= 1u << i;
-        pending &= ~(1u << i);
-      }
-    }
+void wait_until_started(const std::atomic<int32_t>& started, int32_t count, sleeper_t& waker,
+                        const HANDLE* threads) {
+  const auto all = [&] { return started.load() >= count; };
+  while (!all()) {
+    waker.sleep(join_check_ms, all);
+    for (int32_t i = 0; i < count && !all(); ++i)
+      if (thread_ended(threads[i])) return;
   }
-  return dead;
 }
 
 }  // namespace g_t

@@ -76,6 +76,25 @@ struct eq_stage_t {
   void store_inverse(float80_t b0, float80_t b1, float80_t b2, float80_t a0, float80_t a1, float80_t a2);
 };
 
+// The 64-bit kernels of a pair's bands in the order they run, to be run over the pair's block held as
+// doubles: the same results as each band's kernel run over the ring in turn, without rounding the frames to
+// doubles between the bands (they already are doubles) and with neighbouring kernels overlapped. Every
+// band in it must be in 64-bit form.
+struct eq_chain64_t {
+  enum kernel_t : uint8_t { forward_plain, inverse_plain, forward_comp, inverse_comp };
+  static constexpr int32_t max_kernels = 8;
+
+  // Appends the kernel of a pair's band of the given type and compensation flag: none for type 0, the
+  // forward form for a type above 3 (taken as a signed value), the inverse form for any other.
+  void add_band(eq_stage_t& stage, uint32_t type, uint32_t comp);
+  // Runs the kernels in order over n frames, in place; n <= 0 does nothing.
+  void run(d2_t* frames, int32_t n);
+
+  int32_t count = 0;
+  kernel_t kernel[max_kernels] = {};
+  eq_stage_t* stage[max_kernels] = {};
+};
+
 // Designs a band by its profile type from the profile's gain (negated here for the inverse-form gain
 // bands); `p` is Q for types 1, 2, 6, 7 and the bandwidth in octaves for 3, 4, 5. Other types design nothing.
 void design_eq_band(eq_stage_t& stage, uint32_t type, double fs, float80_t f0, float80_t p,

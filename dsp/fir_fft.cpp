@@ -3,6 +3,12 @@
 // skip both bit-reversal permutations: the forward one leaves its bins in bit-reversed order, the kernel
 // spectrum is stored in that order with the inverse's 1 / M folded in, and the inverse takes the bins in
 // that order and returns the frames in natural order.
+//
+// The block transforms run two radix-2 stages per pass over the buffer: the four frames a stage pair
+// combines depend on no other frame, so each is loaded and stored once for both stages, with the very
+// arithmetic of the two stages one after the other. The innermost stage pairs of the forward and the
+// inverse transform work on the same four neighbouring frames, so they share one pass with the product
+// by the kernel spectrum.
 #include <emmintrin.h>
 
 #include <cmath>
@@ -26,59 +32,124 @@ void bit_reverse(T* x, int32_t n) {
   }
 }
 
-// One butterfly stage pair over both channels: loads the twiddle of index t (taken modulo m as a
-// non-negative index: cos = tw[(m/4 + t) mod m], sin = tw[t mod m]).
-struct twiddle_t {
+// A value of both channels: real parts, imaginary parts.
+struct c2_t {
   __m128d re, im;
-  twiddle_t(const double* tw, uint32_t t, uint32_t mask, uint32_t quarter)
-      : re(_mm_set1_pd(tw[(quarter + t) & mask])), im(_mm_set1_pd(tw[t & mask])) {}
 };
 
-// Forward transform by decimation in frequency over both channels of `x`, natural order in, bins left in
-// bit-reversed order; stage s (span m / 2^(s+1)) uses twiddle index -j 2^s.
-void forward_dif(fir_work_frame_t* x, int32_t m, const double* tw) {
-  const uint32_t mask = static_cast<uint32_t>(m) - 1, quarter = static_cast<uint32_t>(m) / 4;
-  int s = 0;
-  for (int32_t h = m / 2; h >= 1; h /= 2, ++s) {
-    for (int32_t g = 0; g < m; g += 2 * h) {
-      fir_work_frame_t* top = x + g;
-      fir_work_frame_t* bottom = top + h;
-      for (int32_t j = 0; j < h; ++j) {
-        const twiddle_t w(tw, 0u - (static_cast<uint32_t>(j) << s), mask, quarter);
-        const __m128d xr = _mm_load_pd(top[j].re), xi = _mm_load_pd(top[j].im);
-        const __m128d yr = _mm_load_pd(bottom[j].re), yi = _mm_load_pd(bottom[j].im);
-        _mm_store_pd(top[j].re, _mm_add_pd(xr, yr));
-        _mm_store_pd(top[j].im, _mm_add_pd(xi, yi));
-        const __m128d dr = _mm_sub_pd(xr, yr), di = _mm_sub_pd(xi, yi);
-        _mm_store_pd(bottom[j].re, _mm_sub_pd(_mm_mul_pd(dr, w.re), _mm_mul_pd(di, w.im)));
-        _mm_store_pd(bottom[j].im, _mm_add_pd(_mm_mul_pd(dr, w.im), _mm_mul_pd(di, w.re)));
-      }
+inline c2_t load(const fir_work_frame_t& f) { return {_mm_load_pd(f.re), _mm_load_pd(f.im)}; }
+inline void store(fir_work_frame_t& f, c2_t v) {
+  _mm_store_pd(f.re, v.re);
+  _mm_store_pd(f.im, v.im);
+}
+inline c2_t add(c2_t a, c2_t b) { return {_mm_add_pd(a.re, b.re), _mm_add_pd(a.im, b.im)}; }
+inline c2_t sub(c2_t a, c2_t b) { return {_mm_sub_pd(a.re, b.re), _mm_sub_pd(a.im, b.im)}; }
+// a x w, the real part as (a.re w.re) - (a.im w.im), the imaginary part as (a.re w.im) + (a.im w.re).
+inline c2_t mul(c2_t a, c2_t w) {
+  return {_mm_sub_pd(_mm_mul_pd(a.re, w.re), _mm_mul_pd(a.im, w.im)),
+          _mm_add_pd(_mm_mul_pd(a.re, w.im), _mm_mul_pd(a.im, w.re))};
+}
+
+// The twiddles of one transform length: index t taken modulo m as a non-negative index,
+// cos = tw[(m/4 + t) mod m], sin = tw[t mod m].
+struct twiddle_table_t {
+  const double* tw;
+  uint32_t mask, quarter;
+  twiddle_table_t(const double* table, int32_t m)
+      : tw(table), mask(static_cast<uint32_t>(m) - 1), quarter(static_cast<uint32_t>(m) / 4) {}
+  c2_t operator()(uint32_t t) const { return {_mm_set1_pd(tw[(quarter + t) & mask]), _mm_set1_pd(tw[t & mask])}; }
+};
+
+// Decimation-in-frequency butterfly: top = x + y, bottom = (x - y) w.
+inline void forward_butterfly(c2_t& x, c2_t& y, c2_t w) {
+  const c2_t d = sub(x, y);
+  x = add(x, y);
+  y = mul(d, w);
+}
+// Decimation-in-time butterfly: with v = y w, top = x + v, bottom = x - v.
+inline void inverse_butterfly(c2_t& x, c2_t& y, c2_t w) {
+  const c2_t v = mul(y, w);
+  y = sub(x, v);
+  x = add(x, v);
+}
+
+// Forward stage s (span h = m / 2^(s+1), twiddle index -j 2^s) over the whole buffer.
+void forward_stage(fir_work_frame_t* x, int32_t m, const twiddle_table_t& w, int s) {
+  const int32_t h = m >> (s + 1);
+  for (int32_t g = 0; g < m; g += 2 * h)
+    for (int32_t j = 0; j < h; ++j) {
+      c2_t a = load(x[g + j]), b = load(x[g + j + h]);
+      forward_butterfly(a, b, w(0u - (static_cast<uint32_t>(j) << s)));
+      store(x[g + j], a);
+      store(x[g + j + h], b);
     }
+}
+
+// Forward stages s and s + 1 on the four frames j, j + h/2, j + h, j + 3h/2 of a group of 2h.
+inline void forward_quad(c2_t& a, c2_t& b, c2_t& c, c2_t& d, const twiddle_table_t& w, int s, uint32_t j,
+                         uint32_t half) {
+  forward_butterfly(a, c, w(0u - (j << s)));
+  forward_butterfly(b, d, w(0u - ((j + half) << s)));
+  const c2_t w2 = w(0u - (j << (s + 1)));
+  forward_butterfly(a, b, w2);
+  forward_butterfly(c, d, w2);
+}
+
+void forward_stage_pair(fir_work_frame_t* x, int32_t m, const twiddle_table_t& w, int s) {
+  const int32_t h = m >> (s + 1), q = h / 2;
+  for (int32_t g = 0; g < m; g += 2 * h)
+    for (int32_t j = 0; j < q; ++j) {
+      fir_work_frame_t* f = x + g + j;
+      c2_t a = load(f[0]), b = load(f[q]), c = load(f[h]), d = load(f[h + q]);
+      forward_quad(a, b, c, d, w, s, static_cast<uint32_t>(j), static_cast<uint32_t>(q));
+      store(f[0], a), store(f[q], b), store(f[h], c), store(f[h + q], d);
+    }
+}
+
+// Inverse stages of span h and 2h on the frames j, j + h, j + 2h, j + 3h of a group of 4h; the stage of
+// span h uses twiddle index +j 2^s.
+inline void inverse_quad(c2_t& a, c2_t& b, c2_t& c, c2_t& d, const twiddle_table_t& w, int s, uint32_t j,
+                         uint32_t h) {
+  const c2_t w1 = w(j << s);
+  inverse_butterfly(a, b, w1);
+  inverse_butterfly(c, d, w1);
+  inverse_butterfly(a, c, w(j << (s - 1)));
+  inverse_butterfly(b, d, w((j + h) << (s - 1)));
+}
+
+void inverse_stage_pair(fir_work_frame_t* x, int32_t m, const twiddle_table_t& w, int32_t h, int s) {
+  for (int32_t g = 0; g < m; g += 4 * h)
+    for (int32_t j = 0; j < h; ++j) {
+      fir_work_frame_t* f = x + g + j;
+      c2_t a = load(f[0]), b = load(f[h]), c = load(f[2 * h]), d = load(f[3 * h]);
+      inverse_quad(a, b, c, d, w, s, static_cast<uint32_t>(j), static_cast<uint32_t>(h));
+      store(f[0], a), store(f[h], b), store(f[2 * h], c), store(f[3 * h], d);
+    }
+}
+
+// The last inverse stage (span m/2, twiddle index +j).
+void inverse_last_stage(fir_work_frame_t* x, int32_t m, const twiddle_table_t& w) {
+  const int32_t h = m / 2;
+  for (int32_t j = 0; j < h; ++j) {
+    c2_t a = load(x[j]), b = load(x[j + h]);
+    inverse_butterfly(a, b, w(static_cast<uint32_t>(j)));
+    store(x[j], a);
+    store(x[j + h], b);
   }
 }
 
-// Inverse transform by decimation in time over both channels, bit-reversed bins in, natural order out,
-// unscaled; the stage of span h uses twiddle index +j m / 2h.
-void inverse_dit(fir_work_frame_t* x, int32_t m, const double* tw) {
-  const uint32_t mask = static_cast<uint32_t>(m) - 1, quarter = static_cast<uint32_t>(m) / 4;
-  int s = 0;
-  while ((2 << s) < m) ++s;
-  for (int32_t h = 1; h < m; h *= 2, --s) {
-    for (int32_t g = 0; g < m; g += 2 * h) {
-      fir_work_frame_t* top = x + g;
-      fir_work_frame_t* bottom = top + h;
-      for (int32_t j = 0; j < h; ++j) {
-        const twiddle_t w(tw, static_cast<uint32_t>(j) << s, mask, quarter);
-        const __m128d br = _mm_load_pd(bottom[j].re), bi = _mm_load_pd(bottom[j].im);
-        const __m128d yr = _mm_sub_pd(_mm_mul_pd(br, w.re), _mm_mul_pd(bi, w.im));
-        const __m128d yi = _mm_add_pd(_mm_mul_pd(br, w.im), _mm_mul_pd(bi, w.re));
-        const __m128d xr = _mm_load_pd(top[j].re), xi = _mm_load_pd(top[j].im);
-        _mm_store_pd(top[j].re, _mm_add_pd(xr, yr));
-        _mm_store_pd(top[j].im, _mm_add_pd(xi, yi));
-        _mm_store_pd(bottom[j].re, _mm_sub_pd(xr, yr));
-        _mm_store_pd(bottom[j].im, _mm_sub_pd(xi, yi));
-      }
-    }
+// The innermost forward stage pair (spans 2 and 1), the product with the spectrum and the first inverse
+// stage pair (spans 1 and 2), four neighbouring frames at a time.
+void innermost_pass(fir_work_frame_t* x, int32_t m, const twiddle_table_t& w, int bits,
+                    const fir_complex_t* spectrum) {
+  for (int32_t g = 0; g < m; g += 4) {
+    c2_t v[4];
+    for (int i = 0; i < 4; ++i) v[i] = load(x[g + i]);
+    forward_quad(v[0], v[1], v[2], v[3], w, bits - 2, 0, 1);
+    for (int i = 0; i < 4; ++i)
+      v[i] = mul(v[i], c2_t{_mm_set1_pd(spectrum[g + i].real()), _mm_set1_pd(spectrum[g + i].imag())});
+    inverse_quad(v[0], v[1], v[2], v[3], w, bits - 1, 0, 1);
+    for (int i = 0; i < 4; ++i) store(x[g + i], v[i]);
   }
 }
 
@@ -106,8 +177,22 @@ void order_for_blocks(std::vector<fir_complex_t>& spectrum) {
   bit_reverse(spectrum.data(), static_cast<int32_t>(spectrum.size()));
 }
 
-void fir_way_t::fft_forward2() { forward_dif(work.data(), fft_size, twiddles.data()); }
-
-void fir_way_t::fft_inverse2() { inverse_dit(work.data(), fft_size, twiddles.data()); }
+// Forward transform by decimation in frequency (stage s of span m / 2^(s+1) with twiddle index -j 2^s),
+// the product with the spectrum, and the inverse by decimation in time (the stage of span h with twiddle
+// index +j m / 2h). An odd stage count leaves the outermost stage of each transform on its own.
+void fir_way_t::filter_block() {
+  const int32_t m = fft_size;
+  fir_work_frame_t* x = work.data();
+  const twiddle_table_t w(twiddles.data(), m);
+  int bits = 0;
+  while ((1 << bits) < m) ++bits;
+  int s = 0;
+  if (bits % 2) forward_stage(x, m, w, s++);
+  for (; s < bits - 2; s += 2) forward_stage_pair(x, m, w, s);
+  innermost_pass(x, m, w, bits, spectrum.data());
+  int32_t h = 4;
+  for (s = bits - 3; h * 4 <= m; h *= 4, s -= 2) inverse_stage_pair(x, m, w, h, s);
+  if (h < m) inverse_last_stage(x, m, w);
+}
 
 }  // namespace g_t

@@ -72,11 +72,10 @@ struct fir_way_t {
   std::vector<fir_complex_t> side_spectrum(int32_t v, int32_t m, bool high) const;
   // The last way whose low-pass this way's kernel carries through links (the way itself when none).
   int32_t chain_end() const;
-  // Two-channel transforms of `work` over `fft_size` frames: the forward one leaves the bins in
-  // bit-reversed order, the inverse takes them so and returns natural order (unscaled: `spectrum` holds
-  // the 1 / fft_size).
-  void fft_forward2();
-  void fft_inverse2();
+  // Filters one FFT block in `work` (`fft_size` frames): the two-channel forward transform, whose bins stay
+  // in bit-reversed order, the product with `spectrum`, and the inverse transform back to natural order
+  // (unscaled: `spectrum` holds the 1 / fft_size).
+  void filter_block();
 
   bool derived = false;  // formed as the history minus the next way's output, without convolving
   int32_t way;

@@ -34,4 +34,26 @@ inline int32_t quantise_sample(double x, int32_t scale, double& clip_gain, doubl
   return i;
 }
 
+// Both channels of an output pair at once (left lane, right lane), with the clip gain held: the values
+// quantise_sample gives each channel, provided neither sample would lower the clip gain. Returns false,
+// leaving `error` and `out` alone, when one would.
+inline bool quantise_pair(__m128d x, double clip_gain, int32_t scale, __m128d& error, __m128i& out) {
+  const __m128d y = _mm_mul_pd(x, _mm_set1_pd(clip_gain));
+  const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), y);
+  if (_mm_movemask_pd(_mm_cmpgt_pd(magnitude, _mm_set1_pd(1.0)))) return false;
+  const double sd = static_cast<double>(scale);
+  const __m128d s = _mm_set1_pd(sd), minus_s = _mm_set1_pd(-sd);
+  __m128d w = _mm_add_pd(_mm_mul_pd(y, s), error);
+  const __m128d high = _mm_cmpgt_pd(w, s), low = _mm_cmplt_pd(w, minus_s);
+  const __m128d clamped = _mm_or_pd(high, low);
+  if (_mm_movemask_pd(clamped)) {
+    w = _mm_or_pd(_mm_and_pd(high, s), _mm_andnot_pd(high, w));
+    w = _mm_or_pd(_mm_and_pd(low, minus_s), _mm_andnot_pd(low, w));
+  }
+  // cvtpd2dq rounds like cvtsd2si.
+  out = _mm_cvtpd_epi32(w);
+  error = _mm_andnot_pd(clamped, _mm_sub_pd(w, _mm_cvtepi32_pd(out)));
+  return true;
+}
+
 }  // namespace g_t

@@ -65,6 +65,24 @@ struct xover_stage_t {
   void set_coefficients(float80_t nb0, float80_t nb1, float80_t nb2, float80_t na1, float80_t na2);
 };
 
+// The 64-bit kernels of a way's sections in the order they run, to be run over the way's block held as
+// doubles: the same results as each stage's kernel run over the block in turn, without rounding the frames
+// to doubles between the stages (they already are doubles) and with neighbouring kernels overlapped.
+// Every stage in it must be in 64-bit form.
+struct xover_chain64_t {
+  enum kernel_t : uint8_t { biquad, first, first_pair, biquad_comp, first_comp, first_pair_comp };
+  static constexpr int32_t max_kernels = 4;
+
+  // Appends the kernels a side of the given section type runs (none for other types).
+  void add_section(uint32_t type, bool compensated, xover_stage_t& stage1, xover_stage_t& stage2);
+  // Runs the kernels in order over n frames, in place; n <= 0 does nothing.
+  void run(d2_t* frames, int32_t n);
+
+  int32_t count = 0;
+  kernel_t kernel[max_kernels] = {};
+  xover_stage_t* stage[max_kernels] = {};
+};
+
 // Q = 1/√2 in extended precision, the Butterworth and Linkwitz-Riley 4th-order section's Q.
 float80_t xover_q_sqrt1_2();
 

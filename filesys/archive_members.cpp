@@ -1,6 +1,6 @@
 // Archive listings and members inside resolved paths. Archive listings come from the plug-in host,
 // which this program does not ask yet: a member is kept as its text names it, with no attributes of
-// its own, and an archive lists nothing. Any thread.
+// its own, an archive lists nothing, and no member can be read or described. Any thread.
 #include <cwchar>
 
 #include "filesys/archive_listing.h"
@@ -29,5 +29,12 @@ bool filesys_t::resolve_archive_member(path_t&) { return true; }
 uint32_t filesys_t::get_member_attributes(path_t*) { return 0; }
 
 bool filesys_t::get_children_archive(path_t*, std::vector<gc_result_t*>*, int, bool) { return false; }
+
+void* filesys_t::get_file_data_susie(path_t*, int* size) {
+  *size = 0;
+  return nullptr;
+}
+
+bool filesys_t::get_member_info(path_t*, file_info_t*) { return false; }
 
 }  // namespace g_t

@@ -37,6 +37,13 @@ class everything_t {
 
   // While set, every search gives no result at once (set while shell changes are handled).
   std::atomic<uint8_t> suspended{0};
+  // Suspends the searches of the process's client for a scope.
+  struct suspend_t {
+    suspend_t() { inst()->suspended = 1; }
+    ~suspend_t() { inst()->suspended = 0; }
+    suspend_t(const suspend_t&) = delete;
+    suspend_t& operator=(const suspend_t&) = delete;
+  };
   window_t window;  // owned by the client thread; read by others once `ready` is set
 
  private:

@@ -1,21 +1,28 @@
 # The file system object, item paths and their resolution from texts, names and attributes, the network
-# servers folder, the playlist tree, listings of children, icons and the Everything search client. The
-# saver link is the client that writes the playlist and the saved searches; the settings give the
-# archive extensions to ignore; async operations wait for searches without holding up the UI thread.
+# servers folder, the playlist tree with its refreshes and shell changes, listings of children, icons,
+# the file cache and the Everything search client. The saver link is the client that writes the
+# playlist and the saved searches; the plug-in host client extracts members and is held while shell
+# changes are handled; the settings give the archive extensions to ignore and the change switch; async
+# operations run the refreshes and wait for searches without holding up the UI thread.
 add_library(velkin_filesys STATIC
   archive_members.cpp
   attributes.cpp
   binding.cpp
+  change_notify_overlays.cpp
+  change_notify_t.cpp
   children.cpp
   children_search.cpp
   children_shell.cpp
   disp_name.cpp
+  ev_items.cpp
   everything_list.cpp
   everything_t.cpp
   everything_window.cpp
   ext_list.cpp
   extensions.cpp
+  file_cache.cpp
   file_data.cpp
+  file_info.cpp
   filesys_t.cpp
   filesys_t_playlist.cpp
   filesys_t_saver.cpp
@@ -36,16 +43,22 @@ add_library(velkin_filesys STATIC
   path_t.cpp
   path_t_queries.cpp
   path_t_record.cpp
+  pl_item_merge.cpp
+  pl_item_order.cpp
+  pl_item_queues.cpp
   pl_item_t.cpp
   pl_item_t_marks.cpp
   pl_item_t_record.cpp
   pl_item_t_rows.cpp
   pl_item_t_save.cpp
+  pl_item_t_shell.cpp
   pl_item_t_shuffle.cpp
   pl_item_updates.cpp
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp
+  shell_change.cpp
+  view_links.cpp
 )
-target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_async velkin_saver_link velkin_settings
+target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_async velkin_saver_link velkin_sandbox_client velkin_settings
   shell32 shlwapi ole32 comctl32 uuid windowscodecs netapi32)

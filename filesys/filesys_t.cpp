@@ -7,18 +7,25 @@
 #include <ole2.h>
 #include <shellapi.h>
 
+#include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/base/prog.h"
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "core/threads/sort.h"
+#include "filesys/pl_cmd.h"
 #include "filesys/pl_item_t.h"
 #include "resources/resource_ids.h"
 
 namespace g_t {
 
 namespace {
+
+// Posted to the hidden window by threads that cannot set its timers themselves (wParam the timer,
+// lParam its delay in milliseconds).
+constexpr UINT arm_timer_message = WM_APP + 1;
 
 const GUID* const known_folders[known_size] = {
     &FOLDERID_Desktop,          &FOLDERID_ComputerFolder,  &FOLDERID_ControlPanelFolder, &FOLDERID_NetworkFolder,
@@ -78,6 +85,17 @@ filesys_t::~filesys_t() {
     idl_cache.clear();
     ev_items.clear();
   }
+  std::vector<pl_item_t*> queued;
+  {
+    lock_t l(cs);
+    queued = std::move(update_queue);
+    queued.insert(queued.end(), on_update_queue.begin(), on_update_queue.end());
+    on_update_queue.clear();
+    for (pl_cmd_t* command : undo_list) delete command;
+    undo_list.clear();
+  }
+  for (pl_item_t* node : queued) node->release();
+  release_file_cache();
   if (pl_root) std::exchange(pl_root, nullptr)->release();
   for (HICON icon : {link_icon, playlist_item_icon, everything_item_icon})
     if (icon) ::DestroyIcon(icon);
@@ -96,7 +114,28 @@ LRESULT CALLBACK filesys_t::subclass_proc(HWND, UINT msg, WPARAM wp, LPARAM lp, 
 }
 
 LRESULT filesys_t::on_message(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TIMER && (wp == refresh_timer || wp == change_timer)) {
+    // The flushes stop their timers themselves.
+    const bool refresh = wp == refresh_timer;
+    a_sync(exclusive_kind, true) << [this, refresh] {
+      wid_scope_t all(MAX_WINDOW);
+      if (refresh)
+        flush_update_pl_item_async();
+      else
+        flush_on_update_pl_item();
+    };
+  } else if (msg == arm_timer_message) {
+    ::SetTimer(window.get(), wp, static_cast<UINT>(lp), nullptr);
+    return 0;
+  }
   return ::DefSubclassProc(window.get(), msg, wp, lp);
+}
+
+void filesys_t::arm_timer(UINT_PTR id, UINT delay_ms) {
+  if (::GetCurrentThreadId() == ui_thread_id)
+    ::SetTimer(window.get(), id, delay_ms, nullptr);
+  else
+    ::PostMessageW(window.get(), arm_timer_message, id, static_cast<LPARAM>(delay_ms));
 }
 
 void filesys_t::read_known_folders() {

@@ -9,6 +9,7 @@
 #include <wincodec.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,9 @@
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
 #include "core/base/idlist.h"
+#include "core/base/path_wstring.h"
+#include "core/clients/saver_protocol.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/ext_list.h"
 #include "filesys/network_folder.h"
 #include "filesys/path_t.h"
@@ -26,6 +30,15 @@ namespace g_t {
 class saver_t;
 struct pl_item_t;
 struct EVERYTHING_IPC_LISTW;
+
+// What is known of an item: its type text, times (FILETIMEs) and size; all 0 when nothing is.
+struct file_info_t {
+  path_wstring_t type_name;
+  uint64_t created = 0;
+  uint64_t accessed = 0;
+  uint64_t written = 0;
+  uint64_t size = 0;
+};
 
 constexpr int known_size = 14;
 // Rows of the known-folder table that the resolution reads by name.
@@ -53,6 +66,12 @@ class filesys_t {
     com_ptr_t<IImageList> img_list_jumbo;
   };
 
+  // Timers of the hidden window: the refresh batch and the change fan-out.
+  static constexpr UINT_PTR refresh_timer = 2;
+  static constexpr UINT refresh_delay_ms = 300;
+  static constexpr UINT_PTR change_timer = 3;
+  static constexpr UINT change_delay_ms = 10;
+
   // The process's file system, built on first use from the per-user folder of this program.
   static filesys_t* inst();
   // A file system reading its state files from `user_dir` (with a trailing backslash).
@@ -67,10 +86,6 @@ class filesys_t {
 
   // Builds the default playlist tree unless a tree was read.
   void init_playlist();
-  // The main window in g_wid gets its temporary playlist "<Temporary>" under the root (once), and gives
-  // it back when it goes away (it must have one then).
-  void attach_window();
-  void detach_window();
 
   // Reads a whole "playlist.bin" image (version byte first) into a new root; null when the image is
   // not a complete tree of versions 1 to 3.
@@ -81,6 +96,8 @@ class filesys_t {
   // Gives the node the name it shows under its parent: its target's display name or its own name,
   // with "<2>", "<3>", ... when a sibling (as the calling window sees them) already has it.
   static void update_pl_item_unique_path_name(pl_item_t* node);
+  // The same from another base text.
+  static void set_unique_name(pl_item_t* node, const wchar_t* base);
 
   // --- Path resolution. make_path, format_path and get_idl_cache (and what resolves through them:
   // links whose description names a search result, playlist lookups) wait for pool threads whose work
@@ -105,9 +122,6 @@ class filesys_t {
   bool expand_link(path_t* out, path_t* link);
   // The file-system path of an item (an archive member's is its archive file's); empty when none.
   std::wstring get_real_path(path_t* path);
-  // The item's whole contents in a block the caller frees with free(), and its size; null when they
-  // cannot be read (archive members for now too).
-  void* get_file_data(path_t* path, int* size);
   // Whether the item has a file-system path whose file is gone.
   bool is_missing(path_t* path);
   // A text that identifies the item (the key of caches).
@@ -212,13 +226,97 @@ class filesys_t {
   // folder, or null to ask by file name alone.
   void load_icon(IShellFolder* parent, path_t* path, int size, HICON* icon, int* idx);
 
-  // --- Playlist refresh.
+  // --- Playlist refresh. Refreshes list folders, so the calling thread must not hold `cs`.
   // Brings the node of a "<Playlist>" text up to date before it is listed; false when there is no
   // such node or its folder cannot be read.
   bool update_pl_items_block(const wchar_t* text);
   // Refreshes a path entry's children from its folder (with `force` clear, only the first time);
   // true when there was nothing to do or it was refreshed.
   bool update_pl_item_block(pl_item_t* node, bool force);
+  // Inside an async operation: refreshes a path entry; true when it is no path entry or was
+  // refreshed, false when its target is no folder; an unreadable folder raises failed_t. The flag is
+  // not read.
+  bool update_pl_item_async(pl_item_t* node, bool flag = false);
+  // Merges a fresh listing (records of sizeof(pl_item_t)) into the node's children and takes the
+  // records over; true.
+  bool update_pl_item_children(pl_item_t* node, std::vector<gc_result_t*>& fresh);
+  // Queues a node for the refresh batch 300 ms after the last newly queued node. Any thread.
+  void push_update_pl_item(pl_item_t* node);
+  // The refresh batch: each queued node on its own, in queue order.
+  void flush_update_pl_item_async();
+  // Counts a change of the node and queues it for the views 10 ms after the last newly queued node.
+  // Any thread.
+  void push_on_update_pl_item(pl_item_t* node);
+  // Tells every view of the queued changes.
+  void flush_on_update_pl_item();
+  // Re-orders a path entry's children by its own sort mode (0, 2 or 3).
+  void sort_pl_item(pl_item_t* node);
+  // Recomputes the save marks and drops the entries nobody needs.
+  void cleanup_pl_item();
+  // Examines the pending links of the tree's nodes outside the lock, so that walks under the lock
+  // can ask whether a target is a folder without waiting for other threads.
+  void resolve_tree_links();
+
+  // --- Windows and the playlist panes (UI thread, with the thread's window index set).
+  // Gives the calling window its "<Temporary>" node.
+  void attach_window();
+  void detach_window();
+  // Inside an async operation: opens the node and its ancestors in the calling window; false when
+  // one of them could not be refreshed.
+  bool open_pl_item_async(pl_item_t* node);
+  bool close_pl_item(pl_item_t* node);
+  // Refreshes the playlist pane of every main window in use.
+  void update_playlist();
+
+  // --- Saved searches, with their announcement to the panes. UI thread.
+  void add_ev_item(const wchar_t* query);
+  void remove_ev_item(const wchar_t* query);
+  void remove_ev_items(path_t** paths, int count);
+  void on_update_ev_items();
+
+  // --- Shell changes (UI thread).
+  // Keeps the targets of the playlist tree in step with one shell change.
+  void on_shell_change(change_notify_t::cn_event_t* ev);
+  // A notification's list in the desktop-relative form the tree compares: null for null, for an
+  // empty list and for the desktop; else a copy without a leading desktop item (free with
+  // free_idlist).
+  ITEMIDLIST* normalize_notify_idl(const ITEMIDLIST* list);
+  // Gives the nodes assigned to `old_text` (a file-system path of `depth` components) the item
+  // `new_idl`; the new targets are resolved without the lock. True when a node took a new target.
+  bool rename_by_path(const wchar_t* old_text, int depth, const ITEMIDLIST* new_idl);
+
+  // --- Item bytes and information. Any thread; the lock is taken only for playlist entries.
+  // The item's bytes in a buffer the caller frees with free(); null when they cannot be read.
+  void* get_file_data(path_t* path, int* size);
+  void* get_file_data_susie(path_t* path, int* size);
+  bool get_file_type(path_t* path, path_wstring_t* out);
+  // False only for an archive member that cannot be resolved.
+  bool get_file_info(path_t* path, file_info_t* out);
+  bool get_file_time(path_t* path, uint64_t* created, uint64_t* accessed, uint64_t* written);
+  const file_info_t* get_file_info_cache(path_t* path);
+  // Whether `child` lies strictly below `parent` (texts compared without regard to case); an empty
+  // parent holds everything.
+  static bool is_parent(const wchar_t* parent, const wchar_t* child);
+
+  // --- The file cache: temporary files that stand for archives and members, deleted at the end.
+  struct cache_entry_t {
+    std::wstring key;   // the text the file stands for
+    std::wstring file;  // full path of the temporary file
+  };
+  cache_entry_t* get_cache(const wchar_t* key);
+  cache_entry_t* get_cache2(const wchar_t* key);
+  // Stores the bytes in a new temporary file named after the key's last component.
+  bool add_cache(const wchar_t* key, const void* data, int32_t size);
+  // Has a plug-in host extract a member into a temporary file (the second flag is not read).
+  bool add_cache(const wchar_t* key, const char* archive, int32_t position, const char* name, bool is_seven_zip,
+                 bool second_flag);
+  bool add_cache2(const wchar_t* key, const char* archive, int32_t position, const char* name, bool is_seven_zip,
+                  bool second_flag);
+  // Takes the file a host reported into `cache`, only when it lies inside the program's temporary
+  // folder: the cache deletes its files at the end, and a host's reply must not name others.
+  bool add_host_file(std::vector<cache_entry_t*>& cache, const wchar_t* key, const std::string& reply);
+  // Deletes every cached file and empties both caches.
+  void release_file_cache();
 
   // --- Playlist lookups by text.
   // The node a "<Playlist>" text names, with a reference for the caller; the missing nodes below a
@@ -234,8 +332,11 @@ class filesys_t {
   static bool get_disp_name_of(IShellFolder* parent, const ITEMIDLIST* child, wchar_t* name, int size,
                                uint32_t attributes);
 
-  // The saver link's sources of the playlist (kind 0) and the saved searches (kind 2).
+  // The saver link's sources of the playlist (kind 0) and the saved searches (kind 2); the link is
+  // the one the file system marks.
   static void install_saver_sources(saver_t& link);
+  // Marks a kind for the next save on the installed link (none installed: nothing).
+  static void set_dirty(saver_kind_t kind);
   // The blob bodies those sources send (the link writes the playlist's version byte itself).
   void serialize_playlist(byte_vector_t& out);
   void serialize_ev_items(byte_vector_t& out);
@@ -270,11 +371,37 @@ class filesys_t {
   // System image-list indices by extension (with its dot; "" for none; case counts), asked once each.
   std::unordered_map<std::wstring, int, idl_cache_hasher_t> icon_idx_cache;
   window_t window;
+  // Nodes queued for a refresh and for the views, each holding one reference.
+  std::vector<pl_item_t*> update_queue;
+  std::vector<pl_item_t*> on_update_queue;
+  std::vector<cache_entry_t*> file_cache;   // containers
+  std::vector<cache_entry_t*> file_cache2;  // members extracted for drag and drop and commands
+  // Item information by path text. Nothing stores into it yet, so lookups find nothing and the
+  // callers read the disk; it has its own lock, taken after `cs`.
+  struct file_info_cache_t {
+    file_info_cache_t() { ::InitializeCriticalSection(&lock); }
+    ~file_info_cache_t() { ::DeleteCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
+    std::vector<file_info_t> slots;
+    std::unordered_map<std::wstring, size_t> map;
+  } file_info_cache;
+  // The undo list of playlist commands: `undo_pos` of them, from the front, are done.
+  struct pl_cmd_t;
+  std::vector<pl_cmd_t*> undo_list;
+  int32_t undo_pos = 0;
 
  private:
   static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR self);
   LRESULT on_message(UINT msg, WPARAM wp, LPARAM lp);
   void create_window();
+  // Brings a path entry's target up to date with a resolved copy, unless it changed meanwhile.
+  void write_back_target(pl_item_t* node, const path_t& resolved);
+  // Examines outside the lock the pending links of the nodes that `collect` gathers under it.
+  void resolve_links(const std::function<void(std::vector<pl_item_t*>&)>& collect);
+  // Tells the playlist nodes, the panes and the saver that the saved searches changed.
+  void announce_ev_items();
+  // Arms a timer of the hidden window from any thread.
+  void arm_timer(UINT_PTR id, UINT delay_ms);
   void read_known_folders();
   void load_icons();
   void read_playlist_file(const std::wstring& file);
@@ -282,6 +409,10 @@ class filesys_t {
   // Archive members inside resolved paths (their archives' listings).
   bool resolve_archive_member(path_t& out);
   uint32_t get_member_attributes(path_t* path);
+  // A copy of the target of the playlist entry a path names; false for a virtual folder.
+  bool get_pl_entry_target(path_t* path, path_t& out);
+  // Size, times and type of an archive member; false when its archive cannot be listed.
+  bool get_member_info(path_t* path, file_info_t* out);
   // The children of a folder level inside an archive.
   bool get_children_archive(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
   bool get_children_search(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);

@@ -68,9 +68,14 @@ void filesys_t::init_playlist() {
 
 void filesys_t::update_pl_item_unique_path_name(pl_item_t* node) {
   lock_t l(cs_t::inst());
-  const path_wstring_t& base = node->is_path_assign ? node->path.disp_name : node->name;
+  set_unique_name(node, (node->is_path_assign ? node->path.disp_name : node->name).c_str());
+}
+
+void filesys_t::set_unique_name(pl_item_t* node, const wchar_t* base_text) {
+  lock_t l(cs_t::inst());
+  const std::wstring base(base_text);
   if (!node->parent) {
-    node->unique_name = base;
+    node->unique_name.assign(base.c_str(), base.size());
     return;
   }
   auto is_taken = [&](const wchar_t* candidate) {
@@ -79,8 +84,8 @@ void filesys_t::update_pl_item_unique_path_name(pl_item_t* node) {
         return true;
     return false;
   };
-  std::wstring candidate(base.c_str());
-  for (int n = 2; is_taken(candidate.c_str()); ++n) candidate = std::wstring(base.c_str()) + L"<" + std::to_wstring(n) + L">";
+  std::wstring candidate = base;
+  for (int n = 2; is_taken(candidate.c_str()); ++n) candidate = base + L"<" + std::to_wstring(n) + L">";
   node->unique_name.assign(candidate.c_str(), candidate.size());
 }
 

@@ -1,5 +1,8 @@
 // What the saver link sends of the file system: the playlist tree (kind 0) and the saved searches
-// (kind 2). Runs on a saving thread under the file system's lock, as window 16.
+// (kind 2), and the link that changes mark. The sources run on a saving thread under the file
+// system's lock, as window 16; marks come from any thread.
+#include <atomic>
+
 #include "core/base/cs.h"
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
@@ -7,6 +10,12 @@
 #include "filesys/pl_item_t.h"
 
 namespace g_t {
+
+namespace {
+
+std::atomic<saver_t*> installed_link{nullptr};
+
+}  // namespace
 
 void filesys_t::serialize_playlist(byte_vector_t& out) {
   lock_t l(cs);
@@ -21,7 +30,12 @@ void filesys_t::serialize_ev_items(byte_vector_t& out) {
   append_path_list_blob(out, ev_items);
 }
 
+void filesys_t::set_dirty(saver_kind_t kind) {
+  if (saver_t* link = installed_link.load()) link->set_dirty(kind);
+}
+
 void filesys_t::install_saver_sources(saver_t& link) {
+  installed_link = &link;
   link.set_source(saver_playlist, [](byte_vector_t& out) { inst()->serialize_playlist(out); }, cs_t::inst());
   link.set_source(saver_everything, [](byte_vector_t& out) { inst()->serialize_ev_items(out); }, cs_t::inst());
 }

@@ -110,6 +110,35 @@ struct pl_item_t {
   void reset_play_mode();
   void reset_overlays();
   void update_max_depth();
+  // Shell changes. The walks go from this node through the temporary nodes and the stored children
+  // (placeholders left out) and enter a node assigned to a target only when that target is a folder;
+  // pending links must have been examined before (filesys_t::resolve_tree_links), since the walks
+  // run under the file system's lock.
+  // Queues for a refresh the open nodes assigned to `idl` that anybody besides the tree holds; true
+  // when a node matched.
+  bool update_by_idl(const ITEMIDLIST* idl);
+  // The same for nodes whose file-system path is `text` (with `exact`), or for every open assigned
+  // node; a queued node's subtree is not searched further. True when a node matched.
+  bool update_by_path(const wchar_t* text, bool exact);
+  // Queues the nodes assigned to the "<Everything>" root.
+  void update_ev_assigned();
+  // Gives the nodes assigned to `old_idl` the item `new_idl`; true when a node took it.
+  bool rename_by_idl(const ITEMIDLIST* old_idl, const ITEMIDLIST* new_idl);
+  // A node whose target lost its name, and the text of its new target.
+  struct renamed_t {
+    pl_item_t* node;  // with a reference
+    std::wstring new_text;
+  };
+  // Collects the assigned nodes of `depth` whose file-system path is `old_text`, with the text their
+  // target has once it is the item `new_idl`.
+  void rename_by_path(const wchar_t* old_text, int depth, const ITEMIDLIST* new_idl, std::vector<renamed_t>& out);
+  // Takes a renamed target: names, the parent's current child, counts and the descendants follow.
+  void take_renamed_target(path_t&& target, const wchar_t* file_name);
+  // Moves the descendants under a renamed ancestor: the last `level` item ids (one less for an
+  // archive member) go behind `parent_idl`, and the first `old_prefix_len` characters of the text
+  // become `new_prefix`.
+  void rebase(const ITEMIDLIST* parent_idl, int level, const wchar_t* new_prefix, size_t old_prefix_len);
+
   // Appends the rows of the calling window's playlist pane, each with a reference.
   void collect_rows(std::vector<pl_item_t*>& rows, int level);
   // Gives every child a new place in the shuffle order; `current` (if a child) comes first.
@@ -161,6 +190,18 @@ struct pl_item_t {
  private:
   ~pl_item_t();
   pl_item_t* temp_of_window() const;
+};
+
+// Holds one reference to a node for a scope.
+class pl_hold_t {
+ public:
+  explicit pl_hold_t(pl_item_t* node) : node_(node) { node_->ref_count.fetch_add(1); }
+  ~pl_hold_t() { node_->release(); }
+  pl_hold_t(const pl_hold_t&) = delete;
+  pl_hold_t& operator=(const pl_hold_t&) = delete;
+
+ private:
+  pl_item_t* node_;
 };
 
 }  // namespace g_t

@@ -23,6 +23,9 @@ struct co_task_free_t {
 using idlist_ptr_t = std::unique_ptr<ITEMIDLIST, idlist_free_t>;
 using co_idlist_ptr_t = std::unique_ptr<ITEMIDLIST, co_task_free_t>;
 
+// Whether a list is null or holds no item (the desktop's own list).
+inline bool is_empty_idlist(const ITEMIDLIST* list) { return !list || !list->mkid.cb; }
+
 // Byte size of the items, without the terminator; 0 for null.
 UINT idlist_size(const ITEMIDLIST* list);
 

@@ -39,7 +39,7 @@ HANDLE make_temp_file_in(const std::wstring& folder, const wchar_t* name, std::w
   return INVALID_HANDLE_VALUE;
 }
 
-HANDLE make_temp_file(const wchar_t* name, std::wstring& path) {
+const std::wstring& get_temp_folder() {
   static const std::wstring folder = [] {
     wchar_t tmp[512];
     DWORD n = ::GetTempPathW(512, tmp);
@@ -47,7 +47,9 @@ HANDLE make_temp_file(const wchar_t* name, std::wstring& path) {
     ::SHCreateDirectory(nullptr, f.c_str());
     return f;
   }();
-  return make_temp_file_in(folder, name, path);
+  return folder;
 }
+
+HANDLE make_temp_file(const wchar_t* name, std::wstring& path) { return make_temp_file_in(get_temp_folder(), name, path); }
 
 }  // namespace g_t

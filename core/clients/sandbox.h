@@ -66,6 +66,12 @@ class sandbox_t {
   // Raises every host that serves `worker` to normal priority.
   void boost_process(worker_thread_t* worker);
 
+  // While a shell change is handled no host is handed out. Holds every host, unless one is busy (its
+  // lock held by another thread): then none is held and the result is false. A held host is handed
+  // out once the hold ends.
+  bool hold_for_shell_change();
+  void end_shell_change_hold();
+
   // One pass of the reaper at the time `now` (timeGetTime milliseconds).
   void reap(DWORD now);
 
@@ -111,6 +117,7 @@ class sandbox_t {
   template <class Request>
   bool with_host(bool own, Request&& request);
 
+  std::vector<process_t*> shell_change_held_;  // hosts held for a shell change, each with a reference
   options_t options_;
   // Serialises host starts, so that exactly one instance of the pipe listens at a time and a
   // starting host can only meet its own instance. Never held with the pool lock.

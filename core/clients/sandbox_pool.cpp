@@ -62,6 +62,8 @@ sandbox_t::~sandbox_t() {
   erase_processes.clear();
   for (process_t* host : hosts) host->terminate();  // each waits until its process has ended
   for (process_t* host : hosts) host->drop_ref();
+  for (process_t* host : shell_change_held_) host->drop_ref();
+  shell_change_held_.clear();
   ::DeleteCriticalSection(&start_lock);
 }
 
@@ -191,6 +193,39 @@ bool sandbox_t::is_busy(process_t* host) {
   if (!::TryEnterCriticalSection(&host->lock)) return true;
   ::LeaveCriticalSection(&host->lock);
   return false;
+}
+
+bool sandbox_t::hold_for_shell_change() {
+  TRACE_ENTER();
+  lock_t l(lock);
+  // Each mark is set inside the host's own lock: a thread that takes the lock afterwards sees it and
+  // waits until it is cleared; a host whose lock is held by another thread is busy.
+  for (process_t* host : all_hosts()) {
+    if (!::TryEnterCriticalSection(&host->lock)) {
+      for (process_t* held : shell_change_held_) {
+        held->hold = false;
+        held->drop_ref();
+      }
+      shell_change_held_.clear();
+      return false;
+    }
+    host->hold = true;
+    ::LeaveCriticalSection(&host->lock);
+    host->add_ref();
+    shell_change_held_.push_back(host);
+  }
+  return true;
+}
+
+void sandbox_t::end_shell_change_hold() {
+  TRACE_ENTER();
+  lock_t l(lock);
+  // Hosts that left the pool meanwhile are let go too: a thread may wait for the mark on any of them.
+  for (process_t* host : shell_change_held_) {
+    host->hold = false;
+    host->drop_ref();
+  }
+  shell_change_held_.clear();
 }
 
 std::vector<sandbox_t::process_t*> sandbox_t::all_hosts() const {

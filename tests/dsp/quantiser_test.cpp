@@ -3,6 +3,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "dsp/quantiser.h"
 
@@ -63,6 +66,53 @@ TEST(dsp_quantiser, a_clamped_sample_restarts_the_carried_error) {
   error = 0.3;
   quantise_sample(0.25 / 32767, 32767, gain, error);
   EXPECT_DOUBLE_EQ(error, 0.55 - 1.0);
+}
+
+// The two-lane form the output pairs use must give, lane by lane, what the one-sample form gives.
+TEST(dsp_quantiser, both_channels_of_a_pair_at_once_quantise_like_one_sample_at_a_time) {
+  const double tie = 0.5 / 32767, nan = std::nan("");
+  // Left, right: noise, ties, a clamp by the carried error at full scale, full scale from below, NaN.
+  std::vector<std::pair<double, double>> frames = {
+      {tie, 1.5 / 32767}, {1.0, -1.0}, {-0.9999999, 0.9999999}, {nan, 0.25}, {0.0, -0.0}, {tie, -tie}};
+  uint32_t s = 3;
+  for (int i = 0; i < 20000; ++i) {
+    s = s * 1664525u + 1013904223u;
+    const double l = static_cast<int32_t>(s) / 2147483648.0;
+    s = s * 1664525u + 1013904223u;
+    frames.push_back({l, static_cast<int32_t>(s) / 2147483648.0});
+  }
+  for (int32_t scale : {32767, 8388607, 2147483647}) {
+    for (double gain : {1.0, 0.7}) {
+      double error_l = 0.0, error_r = 0.3;
+      __m128d error = _mm_set_pd(error_r, error_l);
+      for (const auto& [l, r] : frames) {
+        double g = gain;
+        const int32_t want_l = quantise_sample(l, scale, g, error_l);
+        const int32_t want_r = quantise_sample(r, scale, g, error_r);
+        ASSERT_EQ(g, gain);
+        __m128i got;
+        ASSERT_TRUE(g_t::quantise_pair(_mm_set_pd(r, l), gain, scale, error, got));
+        ASSERT_EQ(_mm_cvtsi128_si32(got), want_l) << l << " at " << scale;
+        ASSERT_EQ(_mm_cvtsi128_si32(_mm_shuffle_epi32(got, 1)), want_r) << r << " at " << scale;
+        double e[2];
+        _mm_storeu_pd(e, error);
+        ASSERT_TRUE(std::memcmp(&e[0], &error_l, 8) == 0 || (std::isnan(e[0]) && std::isnan(error_l))) << l;
+        ASSERT_TRUE(std::memcmp(&e[1], &error_r, 8) == 0) << r;
+        if (std::isnan(e[0])) error_l = 0.0, error = _mm_set_pd(error_r, 0.0);
+      }
+    }
+  }
+}
+
+TEST(dsp_quantiser, a_pair_that_would_lower_the_clip_gain_is_left_to_the_one_sample_form) {
+  for (double right : {1.0000001, -1.5}) {
+    const __m128d error_before = _mm_set_pd(0.25, -0.25);
+    __m128d error = error_before;
+    __m128i out = _mm_set1_epi32(7);
+    EXPECT_FALSE(g_t::quantise_pair(_mm_set_pd(right, 0.5), 1.0, 32767, error, out)) << right;
+    EXPECT_EQ(_mm_movemask_pd(_mm_cmpeq_pd(error, error_before)), 3);
+    EXPECT_EQ(_mm_cvtsi128_si32(out), 7);
+  }
 }
 
 TEST(dsp_quantiser, widths_other_than_16_24_and_32_have_no_scale) {

@@ -48,6 +48,50 @@ TEST(dsp_worker_sets, a_dead_job_thread_does_not_hang_the_join_and_its_job_still
   EXPECT_EQ(r.runs[1], 3);
 }
 
+// A job that ends its own worker thread halfway through, the first time it runs on a worker.
+struct dying_job_t {
+  std::atomic<int> started[4] = {}, finished[4] = {};
+  DWORD finished_on[4] = {};
+  std::atomic<bool> died{false};
+  DWORD test_thread = ::GetCurrentThreadId();
+  void run(int32_t i) {
+    started[i]++;
+    if (i == 2 && ::GetCurrentThreadId() != test_thread && !died.exchange(true)) ::ExitThread(3);
+    finished_on[i] = ::GetCurrentThreadId();
+    finished[i]++;
+  }
+  static void job(void* self, int32_t i) { static_cast<dying_job_t*>(self)->run(i); }
+};
+
+TEST(dsp_worker_sets, a_job_thread_that_dies_mid_job_still_has_the_block_completed_on_the_caller) {
+  dying_job_t d;
+  g_t::job_threads_t set(4, &dying_job_t::job, &d);
+  set.run(4);
+  EXPECT_EQ(d.started[2], 2);  // begun on its worker, then run again here
+  EXPECT_EQ(d.finished[2], 1);
+  EXPECT_EQ(d.finished_on[2], ::GetCurrentThreadId());
+  EXPECT_EQ(::WaitForSingleObject(set.thread(2), 0), WAIT_OBJECT_0);
+  for (int i : {0, 1, 3}) EXPECT_EQ(d.finished[i], 1) << i;
+  set.run(4);
+  EXPECT_EQ(d.finished[2], 2);
+  EXPECT_EQ(d.finished_on[2], ::GetCurrentThreadId());
+  EXPECT_NE(d.finished_on[3], ::GetCurrentThreadId());
+}
+
+TEST(dsp_worker_sets, a_pool_worker_that_dies_mid_task_still_has_the_block_completed_on_the_caller) {
+  for (int workers : {1, 3}) {
+    dying_job_t d;
+    g_t::core_pool_t pool(workers);
+    for (int i = 0; i < 4; ++i) pool.add_task([&d, i] { d.run(i); });
+    pool.run();
+    EXPECT_EQ(d.finished[2], 1) << workers << " workers";
+    EXPECT_TRUE(d.died) << workers << " workers";
+    for (int i : {0, 1, 3}) EXPECT_EQ(d.finished[i], 1) << i;
+    for (int round = 0; round < 5; ++round) pool.run();
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(d.finished[i], 6) << workers << " workers, task " << i;
+  }
+}
+
 TEST(dsp_worker_sets, destroying_a_set_right_after_creation_ends_every_thread) {
   recorder_t r;
   { g_t::job_threads_t set(4, &recorder_t::job, &r); }

@@ -19,6 +19,7 @@
 #include "dsp/core_pool.h"
 #include "dsp/fir_crossover.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_wav.h"
 
 namespace {
 
@@ -92,83 +93,21 @@ double run(const source_t& source, int32_t workers, int32_t block, const sink_t&
   return now_seconds() - t0;
 }
 
-// The data chunk of a 48 kHz stereo 32-bit float WAV file: the file positioned at its start, its frames.
-bool open_float_wav(FILE* f, uint32_t& frames) {
-  char riff[12];
-  if (fread(riff, 1, 12, f) != 12 || std::memcmp(riff, "RIFF", 4) || std::memcmp(riff + 8, "WAVE", 4))
-    return false;
-  bool is_float_stereo = false;
-  for (char head[8]; fread(head, 1, 8, f) == 8;) {
-    uint32_t size;
-    std::memcpy(&size, head + 4, 4);
-    if (!std::memcmp(head, "data", 4)) {
-      frames = size / 8;
-      return is_float_stereo;
-    }
-    std::vector<uint8_t> body(size + (size & 1));
-    if (fread(body.data(), 1, body.size(), f) != body.size()) return false;
-    if (!std::memcmp(head, "fmt ", 4) && size >= 16) {
-      uint16_t tag, channels, bits;
-      uint32_t rate;
-      std::memcpy(&tag, body.data(), 2);
-      std::memcpy(&channels, body.data() + 2, 2);
-      std::memcpy(&rate, body.data() + 4, 4);
-      std::memcpy(&bits, body.data() + 14, 2);
-      if (tag == 0xFFFE && size >= 26) std::memcpy(&tag, body.data() + 24, 2);
-      is_float_stereo = tag == 3 && channels == 2 && bits == 32 && rate == 48000;
-    }
-  }
-  return false;
-}
-
-void write_wav24_header(FILE* f, uint32_t frames) {
-  const uint32_t bytes = frames * 6;
-  const uint32_t head[] = {0x46464952u, 36 + bytes, 0x45564157u, 0x20746d66u, 16,   0x00020001u,
-                           48000,       48000 * 6,  0x00180006u, 0x61746164u, bytes};
-  fwrite(head, 4, sizeof head / 4, f);
-}
-
 int file_to_file(const wchar_t* in_path, const std::wstring& out_dir) {
-  FILE* in = _wfopen(in_path, L"rb");
-  uint32_t frames = 0;
-  if (!in || !open_float_wav(in, frames)) {
-    std::fprintf(stderr, "fir_bench: %ls is not a 48 kHz stereo 32-bit float WAV file\n", in_path);
-    return 1;
-  }
-  FILE* out[ways] = {};
-  for (int32_t w = 0; w < ways; ++w) {
-    const std::wstring path = out_dir + L"\\fir_band" + std::to_wstring(w + 1) + L".wav";
-    out[w] = _wfopen(path.c_str(), L"wb");
-    if (!out[w]) {
-      std::fprintf(stderr, "fir_bench: cannot write %ls\n", path.c_str());
-      return 1;
-    }
-    write_wav24_header(out[w], frames);
-  }
-  std::vector<float> samples;
-  uint32_t left = frames;
-  const source_t source = [&](int32_t* to, int32_t n) {
-    n = static_cast<int32_t>(std::min<uint32_t>(left, static_cast<uint32_t>(n)));
-    samples.resize(2 * static_cast<size_t>(n));
-    n = static_cast<int32_t>(fread(samples.data(), 8, n, in));
-    left = n > 0 ? left - n : 0;
-    for (int32_t i = 0; i < 2 * n; ++i)
-      to[i] = _mm_cvtsd_si32(_mm_set_sd(std::clamp(double(samples[i]), -1.0, 1.0) * 2147483647.0));
-    return n;
-  };
-  bool ok = true;
+  bench::float_wav_reader_t in;
+  bench::band_files_t out;
+  if (!in.open(in_path, "fir_bench") || !out.open(out_dir, L"fir_band", in.frames(), "fir_bench")) return 1;
+  const source_t source = [&](int32_t* to, int32_t n) { return in.read(to, n); };
   const sink_t sink = [&](const uint8_t* const* bands, int32_t n) {
-    for (int32_t w = 0; w < ways; ++w) ok &= fwrite(bands[w], 6, n, out[w]) == static_cast<size_t>(n);
+    for (int32_t w = 0; w < ways; ++w) out.write(w, bands[w], n);
   };
   const double seconds = run(source, 0, 4096, sink);
-  fclose(in);
-  for (FILE* f : out) ok &= fclose(f) == 0;
-  if (!ok) {
+  if (!out.close()) {
     std::fprintf(stderr, "fir_bench: writing the bands failed\n");
     return 1;
   }
-  std::printf("fir_bench: %.1f s of audio in %.3f s, real-time factor %.1f\n", frames / fs, seconds,
-              frames / fs / seconds);
+  std::printf("fir_bench: %.1f s of audio in %.3f s, real-time factor %.1f\n", in.frames() / fs, seconds,
+              in.frames() / fs / seconds);
   return 0;
 }
 
