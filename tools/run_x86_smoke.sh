@@ -13,12 +13,6 @@ case "${1:-}" in
   --all) checks=(main_program saver dsp_tests) ;;
   *) echo "usage: $0 [--all]" >&2; exit 2 ;;
 esac
-# Wine gives a thread of time-critical priority real-time scheduling where it may (as root). Under the
-# emulation such a thread, started while the main program starts its plug-in host, brought the 32-bit
-# loader down in most runs; without that right it did so rarely. The smoke run gives the right up.
-if [ "$(id -u)" -eq 0 ] && [ -z "${VELKIN_SMOKE_NO_RT:-}" ] && command -v setpriv >/dev/null; then
-  VELKIN_SMOKE_NO_RT=1 exec setpriv --bounding-set=-sys_nice "$0" "$@"
-fi
 started=$SECONDS
 smoke_dir=$BUILD_DIR/x86_smoke
 x86_bin=$BUILD_DIR/x86/bin
