@@ -63,6 +63,7 @@ add_library(velkin_filesys STATIC
   pl_item_t_shell.cpp
   pl_item_t_shuffle.cpp
   pl_item_updates.cpp
+  picture_convert.cpp
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp

@@ -301,6 +301,18 @@ class filesys_t {
   // parent holds everything.
   static bool is_parent(const wchar_t* parent, const wchar_t* child);
 
+  // --- Pictures. Any thread. Each converter returns a new block of width x height 32-bit pixels
+  // (freed with free()) in the source's row order, or null when the picture is empty, too large or
+  // memory runs out; the caller has checked that the source rows fit its pixel block.
+  // Rows of 3-byte pixels padded to 4 bytes; alpha 255.
+  static void* convert_24bit_to_32bit(const void* pixels, int width, int height);
+  // Rows of 1-byte grey values padded to 4 bytes: v gives (v, v, v, 255).
+  static void* convert_8bit_to_32bit(const void* pixels, int width, int height);
+  // Rows of 1-byte indices padded to 4 bytes into the palette behind the 40-byte header of `info`
+  // (`info_size` bytes), which also gives the size; alpha 255. Indices past the palette (its
+  // announced count, cut to what the block holds) come out opaque black.
+  static void* convert_8bit_pallet_to_32bit(const void* pixels, const BITMAPINFO* info, int info_size);
+
   // --- The file cache: temporary files that stand for archives and members, deleted at the end.
   struct cache_entry_t {
     std::wstring key;   // the text the file stands for

@@ -67,3 +67,6 @@ velkin_test(filesys_archives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/archives_tes
 velkin_test(filesys_ex_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_command_test.cpp
             LIBS velkin_archive_test_support velkin_resources
             DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host args_echo TIMEOUT 240)
+# Pictures widened to 32 bits.
+velkin_test(filesys_picture_convert_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_convert_test.cpp
+            LIBS velkin_filesys_test_support)
