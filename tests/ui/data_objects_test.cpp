@@ -308,6 +308,11 @@ TEST_F(factory_test, the_object_fits_the_selection) {
   }
   DWORD effects = 0;
   EXPECT_EQ(data_object_base_t::create_data_object(nullptr, 0, &effects), nullptr);
+  // The desktop lies in no folder: the shell gives no object for it, and nothing is wrapped.
+  path_t desktop;
+  ASSERT_TRUE(g_t::filesys_t::inst()->make_path(desktop, L""));
+  path_t* items[] = {&desktop};
+  EXPECT_EQ(data_object_base_t::create_data_object(items, 1, &effects), nullptr);
 }
 
 TEST_F(factory_test, the_wrapper_counts_with_the_shell_object_and_answers_its_interfaces_too) {

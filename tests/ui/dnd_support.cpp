@@ -34,8 +34,8 @@ CLIPFORMAT registered(const wchar_t* name) { return static_cast<CLIPFORMAT>(::Re
 
 class trickle_stream_t : public IStream {
  public:
-  trickle_stream_t(const std::string& bytes, size_t chunk, size_t fail_after)
-      : bytes_(bytes), chunk_(chunk), fail_after_(fail_after) {}
+  trickle_stream_t(const std::string& bytes, unsigned long long size, size_t chunk, size_t fail_after)
+      : bytes_(bytes), size_(size), chunk_(chunk), fail_after_(fail_after) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (riid == IID_IUnknown || riid == IID_IStream || riid == IID_ISequentialStream) {
       *out = this;
@@ -53,8 +53,11 @@ class trickle_stream_t : public IStream {
   }
   HRESULT STDMETHODCALLTYPE Read(void* out, ULONG size, ULONG* read) override {
     if (fail_after_ && pos_ >= fail_after_) return STG_E_READFAULT;
-    size_t n = std::min({static_cast<size_t>(size), chunk_, bytes_.size() - pos_});
-    std::memcpy(out, bytes_.data() + pos_, n);
+    size_t n = static_cast<size_t>(std::min<unsigned long long>({size, chunk_, size_ - pos_}));
+    if (bytes_.empty())
+      std::memset(out, static_cast<int>(pos_ >> 20) & 0xFF, n);
+    else
+      std::memcpy(out, bytes_.data() + pos_, n);
     pos_ += n;
     if (read) *read = static_cast<ULONG>(n);
     return n < size ? S_FALSE : S_OK;
@@ -75,15 +78,19 @@ class trickle_stream_t : public IStream {
  private:
   virtual ~trickle_stream_t() = default;
   std::string bytes_;
-  size_t chunk_, fail_after_, pos_ = 0;
+  unsigned long long size_;
+  size_t chunk_, fail_after_;
+  unsigned long long pos_ = 0;
   ULONG ref_ = 1;
 };
 
 }  // namespace
 
 IStream* make_trickle_stream(const std::string& bytes, size_t chunk, size_t fail_after) {
-  return new trickle_stream_t(bytes, chunk, fail_after);
+  return new trickle_stream_t(bytes, bytes.size(), chunk, fail_after);
 }
+
+IStream* make_pattern_stream(unsigned long long size, size_t chunk) { return new trickle_stream_t({}, size, chunk, 0); }
 
 void foreign_data_object_t::set_files(const std::vector<std::wstring>& names) {
   DROPFILES header = {};
@@ -166,7 +173,8 @@ HRESULT foreign_data_object_t::GetData(FORMATETC* format, STGMEDIUM* medium) {
     if (format->lindex < 0 || format->lindex >= static_cast<LONG>(files.size())) return DV_E_LINDEX;
     const virtual_file_t& f = files[format->lindex];
     medium->tymed = TYMED_ISTREAM;
-    medium->pstm = make_trickle_stream(f.bytes, 1000, f.fail_after);
+    medium->pstm = f.bytes.empty() && f.pattern_size ? make_pattern_stream(f.pattern_size, chunk)
+                                                     : make_trickle_stream(f.bytes, chunk, f.fail_after);
     return S_OK;
   }
   return DV_E_FORMATETC;
