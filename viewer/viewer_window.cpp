@@ -35,6 +35,7 @@ viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   wid = window_index_of(mw);
   create_child(L"viewer_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   tool = std::make_unique<viewer_tool_window_t>(handle.get(), wid);
   address_window = std::make_unique<address_window_t>(mw, handle.get());
   view = std::make_unique<viewer_view_t>(handle.get(), wid);
@@ -45,6 +46,7 @@ viewer_window_t::~viewer_window_t() {
   view.reset();
   address_window.reset();
   tool.reset();
+  statusbar.reset();
   menubar.reset();
   destroy();
 }
@@ -68,12 +70,14 @@ void viewer_window_t::reinit() {}
 void viewer_window_t::reset() {
   view->reset();
   address_window->reset();
+  statusbar->reset();
   menubar->reset();
 }
 
 void viewer_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
   tool->change_dpi(new_dpi);
   address_window->change_dpi(new_dpi);
   view->change_dpi(new_dpi);

@@ -11,6 +11,7 @@
 #include "filesys/path_t.h"
 #include "navigation/address_window.h"
 #include "ui/widgets/filled_window.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
@@ -72,6 +73,7 @@ class viewer_window_t : public toolkit_window_t {
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<viewer_tool_window_t> tool;
   std::unique_ptr<address_window_t> address_window;
   std::unique_ptr<viewer_view_t> view;
