@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "filesys/path_t.h"
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {
@@ -22,6 +23,17 @@ class pane_host_t : public main_window_base_t {
   virtual void set_dragging(bool dragging) = 0;
   // A view that handles a click itself drops the single click that waits for its double click.
   virtual void cancel_command() {}
+
+  // The openers the folder trees call, each inside an async operation working for this window: a path
+  // by its kind, and a path in the file list, the viewer (`mode` as the viewer takes it) or the player.
+  virtual void open_path_async(const path_t&) {}
+  virtual void open_filer_path_async(path_t*) {}
+  virtual void open_viewer_path_async(path_t*, int) {}
+  virtual void open_player_path_async(path_t*, bool) {}
+  // A new window in use that looks like this one; null when none can be had.
+  virtual pane_host_t* clone() { return nullptr; }
+  // The window's drag-image helper for drags that start in its panes; null when it has none.
+  virtual IDragSourceHelper* get_drag_source_helper() { return nullptr; }
 
  protected:
   ~pane_host_t() = default;
