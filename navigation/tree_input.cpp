@@ -289,7 +289,7 @@ LRESULT tree_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       ::InvalidateRect(handle.get(), nullptr, FALSE);
       break;
     case pins_changed_message:
-      // The pins themselves come with the pin list.
+      update_pin();
       pin_update_posted = 0;
       break;
   }

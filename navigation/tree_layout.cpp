@@ -123,6 +123,7 @@ void tree_view_t::update_display() {
     const int pos = std::min(tw->v_scrollbar->pos, count);
     const int rows = std::max(get_h_count(), 0);
     const int shown = std::min(rows, count - pos);
+    for (item_t* item : disp_list) item->disp_row = -1;
     disp_list.assign(flat_list.begin() + pos, flat_list.begin() + pos + shown);
     const int size = static_cast<int>(disp_list.size());
 

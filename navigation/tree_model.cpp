@@ -134,8 +134,11 @@ void tree_view_t::update_traverse() {
   lock_t lock(cs_t::inst());
   std::vector<item_t*> old;
   old.swap(flat_list);
+  // The display list holds no references: it must not outlive the shown items it was taken from.
+  disp_list.clear();
   for (item_t* item : old) {
     item->flat_index = -1;
+    item->disp_row = -1;
     item->release();
   }
   if (desktop) traverse(desktop, 0, flat_list);
@@ -232,6 +235,21 @@ void tree_view_t::run_updates() {
   for (item_t* item : taken) update_item(item);
   update_traverse();
   for (item_t* item : taken) item->release();
+}
+
+namespace {
+
+void clear_pins(item_t* item) {
+  item->is_pin = 0;
+  for (item_t* child : item->children) clear_pins(child);
+}
+
+}  // namespace
+
+void tree_view_t::update_pin() {
+  lock_t lock(cs_t::inst());
+  if (desktop) clear_pins(desktop);
+  update_traverse();
 }
 
 void tree_view_t::reset() {

@@ -108,8 +108,10 @@ class tree_view_t : public toolkit_window_t {
   item_t* find(const wchar_t* text) { return desktop ? desktop->find(text) : nullptr; }
   // The first shown item marked current; null when none.
   item_t* get_current() const;
-  // The reinit of the frame: the pins are brought up to date (they come with the pin list).
-  void reinit() {}
+  // Marks the pinned folders anew. Until the pin list exists no folder is pinned: every mark is cleared.
+  void update_pin();
+  // The reinit of the frame: the pins are brought up to date.
+  void reinit() { update_pin(); }
 
   // --- Openers (tree_openers.cpp), inside async operations.
   // Opens the item of a path text and its ancestors, listing what is needed; null when it is not there.
