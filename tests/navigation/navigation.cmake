@@ -10,3 +10,5 @@ velkin_test(navigation_tree_layout_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_l
 # Clicks with Ctrl set the thread's keyboard state; the drag window's placement reads the screen.
 velkin_test(navigation_tree_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_input_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
+velkin_test(navigation_tree_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_window_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
