@@ -4,19 +4,37 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "tests/navigation/tree_support.h"
 
 namespace {
 
+using g_t::path_t;
 using item_t = g_t::tree_view_t::item_t;
 
 class tree_model : public g_t::test::tree_test_t {
  protected:
+  // Starts `body` as an operation of kind 1; `result` follows it to its end.
+  void a_sync_start(std::shared_ptr<std::string> result, std::function<void()> body) {
+    g_t::wid_scope_t scope(host->get_id());
+    g_t::a_sync(1, false) << [result, body] {
+      try {
+        body();
+        *result = "done";
+      } catch (...) {
+        *result = "failed";
+        throw;
+      }
+    };
+  }
   std::vector<std::wstring> child_names(item_t* item) const {
     std::vector<std::wstring> out;
     for (item_t* child : item->children) out.push_back(child->path.disp_name.c_str());
@@ -134,6 +152,32 @@ TEST_F(tree_model, two_updates_queued_within_the_delay_re_list_once) {
   g_t::lock_t lock(g_t::cs_t::inst());
   EXPECT_TRUE(view->update_list.empty());
   EXPECT_EQ(folder->ref_count.load(), refs);
+}
+
+TEST_F(tree_model, a_folder_listed_while_a_path_is_being_made_is_linked_once) {
+  const std::wstring race = make_dirs(L"race");
+  show(race);
+  item_t* folder = view->get_current();
+  ASSERT_TRUE(folder);
+  const std::wstring deep = make_dirs(L"race\\a\\b");
+  path_t target;
+  ASSERT_TRUE(g_t::filesys_t::inst()->make_path(target, deep.c_str()));
+
+  auto result = std::make_shared<std::string>("running");
+  a_sync_start(result, [this, target] { frame->set_path_async(&target); });
+  ASSERT_EQ(*result, "running");  // making the missing paths on a pool thread
+  // Meanwhile this thread lists the folder, which brings in "a".
+  view->update_item(folder);
+  ASSERT_EQ(child_names(folder), (std::vector<std::wstring>{L"a"}));
+  item_t* listed = folder->children.front();
+  ASSERT_TRUE(run_until([&] { return *result != "running"; }));
+  EXPECT_EQ(*result, "done");
+
+  EXPECT_EQ(child_names(folder), (std::vector<std::wstring>{L"a"}));
+  EXPECT_EQ(folder->children.front(), listed);
+  ASSERT_EQ(child_names(listed), (std::vector<std::wstring>{L"b"}));
+  EXPECT_TRUE(listed->children.front()->is_current);
+  EXPECT_EQ(listed->children.front()->parent, listed);
 }
 
 }  // namespace
