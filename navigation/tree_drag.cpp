@@ -14,6 +14,8 @@
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "navigation/tree_window.h"
+#include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_rules.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 
@@ -23,7 +25,7 @@ using item_t = tree_view_t::item_t;
 
 // --- Drop-target slots (points in screen coordinates).
 
-void* tree_view_t::dt_hit_test(int x, int y) {
+path_t* tree_view_t::dt_hit_test(int x, int y) {
   POINT p = {x, y};
   ::ScreenToClient(handle.get(), &p);
   int row = -1;
@@ -75,19 +77,10 @@ ULONG tree_view_t::drop_source_t::Release() {
 }
 
 HRESULT tree_view_t::drop_source_t::QueryContinueDrag(BOOL escape, DWORD keys) {
-  const int buttons = ((keys & MK_LBUTTON) ? 1 : 0) + ((keys & MK_RBUTTON) ? 1 : 0) + ((keys & MK_MBUTTON) ? 1 : 0);
-  if (escape || buttons >= 2) return DRAGDROP_S_CANCEL;
-  if (!(keys & (MK_LBUTTON | MK_RBUTTON))) return DRAGDROP_S_DROP;
-  return S_OK;
+  return drop_source_continue(escape, keys);
 }
 
-HRESULT tree_view_t::drop_source_t::GiveFeedback(DWORD effect) {
-  if (effect == DROPEFFECT_LINK + 4) {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-    return S_OK;
-  }
-  return DRAGDROP_S_USEDEFAULTCURSORS;
-}
+HRESULT tree_view_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
 
 // --- Drag window.
 
@@ -186,10 +179,30 @@ LRESULT CALLBACK tree_view_t::drag_window_t::subclass_proc(HWND window, UINT mes
   return ::DefSubclassProc(window, message, wparam, lparam);
 }
 
-// --- OLE drag out and registration: they come with the shared data objects and drop target.
+// --- OLE drag out and registration.
 
-void tree_view_t::start_ole_drag(item_t*) {}
+void tree_view_t::start_ole_drag(item_t* item) {
+  path_t path = item->path;  // the item may go while the drag's loop runs
+  path_t* items[] = {&path};
+  DWORD effects = 0;
+  data_object_base_t* object = data_object_base_t::create_data_object(items, 1, &effects);
+  if (!object) {
+    object = new data_object_base_t();
+    effects = 0;
+  }
+  if (IDragSourceHelper* helper = tw->mw->get_drag_source_helper()) {
+    POINT origin = {0, 0};
+    helper->InitializeFromWindow(nullptr, &origin, static_cast<IDataObject*>(object));
+  }
+  is_drag_source = true;
+  DWORD effect = 0;
+  ::DoDragDrop(static_cast<IDataObject*>(object), drop_source, effects, &effect);
+  object->Release();
+}
 
-void tree_view_t::register_drop_target() {}
+void tree_view_t::register_drop_target() {
+  drop_target.attach(new drop_target_t(this, tw->mw, handle.get()));
+  tw->mw->register_drag_drop(handle.get(), drop_target.get());
+}
 
 }  // namespace g_t

@@ -21,7 +21,7 @@ class tree_view_t::drop_source_t : public IDropSource {
   // Escape, or two or more of the left, right and middle buttons: cancel; neither the left nor the
   // right button: drop; otherwise go on.
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override;
-  // The link effect shows the hand; everything else the standard cursors.
+  // The playlist move shows the hand; everything else the standard cursors.
   HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   tree_view_t* owner;

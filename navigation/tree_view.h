@@ -18,6 +18,7 @@
 
 #include "core/base/com_ptr.h"
 #include "filesys/path_t.h"
+#include "ui/dnd/drop_target.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
@@ -29,7 +30,7 @@ namespace g_t {
 class tree_window_t;
 class scrollbar_t;
 
-class tree_view_t : public toolkit_window_t {
+class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
  public:
   // One folder of the tree; the record begins with its path. Shared by the parent's child list, the
   // shown list, the update list and a drag window, each holding a reference: freed at zero only.
@@ -148,12 +149,12 @@ class tree_view_t : public toolkit_window_t {
   void draw_item_rt(ID2D1RenderTarget* target, const RECT& rect, item_t* item, int row, bool draw_pin);
   void draw_item_dc(HDC dc, const RECT& rect, item_t* item, int row, bool draw_pin);
 
-  // --- Drag and drop (tree_drag.cpp).
-  void* dt_hit_test(int x, int y);
-  void dt_drag_enter(int x, int y);
-  void dt_drag_over(int x, int y);
-  void dt_drag_leave();
-  void dt_drop();
+  // --- Drag and drop (tree_drag.cpp). The slots of the shared drop target (screen points).
+  path_t* dt_hit_test(int x, int y) override;
+  void dt_drag_enter(int x, int y) override;
+  void dt_drag_over(int x, int y) override;
+  void dt_drag_leave() override;
+  void dt_drop() override;
   void start_ole_drag(item_t* item);
 
   tree_window_t* tw;
@@ -162,7 +163,7 @@ class tree_view_t : public toolkit_window_t {
   back_dc_t back_dc{128};
   font_t font, font_bold;
   int text_height = 18;
-  com_ptr_t<IDropTarget> drop_target;
+  com_ptr_t<drop_target_t> drop_target;
   drop_source_t* drop_source = nullptr;
   item_t* desktop = nullptr;
   std::vector<item_t*> flat_list;

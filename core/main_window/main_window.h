@@ -173,7 +173,8 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void add_mode_item(popupmenu_t* menu) override;
   void register_drag_drop(HWND window, IDropTarget* target) override;
   void set_dragging(bool dragging) override { is_dragging = dragging; }
-  IDragSourceHelper* get_drag_source_helper() override { return drag_source_helper.get(); }
+  IDropTargetHelper* get_drop_target_helper() const override { return drop_target_helper.get(); }
+  IDragSourceHelper* get_drag_source_helper() const override { return drag_source_helper.get(); }
   int window_id() const override { return id; }
 
   // --- The window procedure and the message hook (main_window_message.cpp).

@@ -39,8 +39,6 @@ class pane_host_t : public main_window_base_t {
   virtual void open_player_path_async(path_t*, bool) {}
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
-  // The window's drag-image helper for drags that start in its panes; null when it has none.
-  virtual IDragSourceHelper* get_drag_source_helper() { return nullptr; }
 
  protected:
   ~pane_host_t() = default;
