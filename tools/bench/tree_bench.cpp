@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/app/app_window.h"
+#include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/base/app_name.h"
 #include "filesys/filesys_t.h"
