@@ -86,7 +86,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
 
   // --- Lifetime (main_window_lifetime.cpp).
   // A window in use that looks like this one, placed beside it; null when 16 windows exist.
-  main_window_t* clone();
+  main_window_t* clone() override;
   // Drops one use: the last one stores the settings and keeps the window as a spare, destroys it, or
   // (for the last window in use) ends the program.
   void release();
@@ -103,10 +103,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
 
   // --- Opening paths (main_window_open.cpp); each inside an async operation working for the window.
   void open_path_async(const path_t& path) override;
-  void open_filer_path_async(path_t* path);
-  void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode);
+  void open_filer_path_async(path_t* path) override;
+  void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
   void open_viewer_paths_async(path_t** paths, int count);
-  void open_player_path_async(path_t* path, bool to_viewer_on_failure);
+  void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;
   void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure);
 
   // --- Layouts, pins and full screen (main_window_layout.cpp, main_window_bare.cpp).

@@ -1,6 +1,7 @@
 // The drop source of the panes' drags: when a drag goes on, drops or ends, and its cursors. UI thread;
 // the count changes atomically.
 #include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_rules.h"
 #include "ui/dnd/statusbar.h"
 
 namespace g_t {
@@ -25,19 +26,9 @@ ULONG statusbar_t::drop_source_t::Release() {
 }
 
 HRESULT statusbar_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, DWORD key_state) {
-  if (escape_pressed) return DRAGDROP_S_CANCEL;
-  int buttons = ((key_state & MK_LBUTTON) ? 1 : 0) + ((key_state & MK_RBUTTON) ? 1 : 0) + ((key_state & MK_MBUTTON) ? 1 : 0);
-  if (buttons >= 2) return DRAGDROP_S_CANCEL;
-  if (key_state & (MK_LBUTTON | MK_RBUTTON)) return S_OK;
-  return DRAGDROP_S_DROP;
+  return drop_source_continue(escape_pressed, key_state);
 }
 
-HRESULT statusbar_t::drop_source_t::GiveFeedback(DWORD effect) {
-  if (effect == PL_EFFECT_PLAYLIST) {
-    ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
-    return S_OK;
-  }
-  return DRAGDROP_S_USEDEFAULTCURSORS;
-}
+HRESULT statusbar_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
 
 }  // namespace g_t
