@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/settings/audio_output.h"
 #include "filesys/path_t.h"
 #include "ui/widgets/filled_window.h"
 
@@ -25,8 +27,13 @@ class player_view_t : public filled_window_t {
   void reset();
   // Stores the player's state before the window goes away.
   void on_exit_save();
-  // Fills the audio-output lists, the first time the player layout is shown.
-  bool init_audio_outputs(void* process);
+  class process_t;  // player/process.h
+
+  // Rebuilds `outputs`: the renderers and endpoints by name, then one channel-divider output per profile
+  // of the settings. Selection and values carry over by name from the previous list; a list built from
+  // nothing selects the output named by `player_audio_output`; with none selected the first is. Sets
+  // `audio_outputs_done`. Sending the choice to a process is not built yet: returns false.
+  bool init_audio_outputs(process_t* process);
 
   // No folder, and the extension of its display name is on the setting `player_ignore_exts`.
   static bool is_ignore_path(path_t* path);
@@ -35,8 +42,7 @@ class player_view_t : public filled_window_t {
 
   std::vector<path_t> paths;  // what the view plays
   bool audio_outputs_done = false;
-
-  class process_t;  // player/process.h
+  std::vector<std::unique_ptr<player_audio_output_t>> outputs;  // in menu order
 
   // One filter of a playback process's graph, in the order the process listed them.
   struct ds_graph_item_t {
@@ -51,5 +57,9 @@ class player_view_t : public filled_window_t {
   // vanish. Any thread.
   static void cleanup_tasktray();
 };
+
+// The first output of `view` named `old_name` (without regard to case) takes `new_name`, then the list is
+// rebuilt: an output chosen under a profile's old name stays chosen under its new one.
+void rename_audio_output(player_view_t* view, const std::wstring& old_name, const std::wstring& new_name);
 
 }  // namespace g_t

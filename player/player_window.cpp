@@ -36,11 +36,6 @@ void player_view_t::reset() { paths.clear(); }
 
 void player_view_t::on_exit_save() {}
 
-bool player_view_t::init_audio_outputs(void*) {
-  audio_outputs_done = true;
-  return true;
-}
-
 player_window_t::player_window_t(pane_host_t* mw) : mw(mw) {
   TRACE_ENTER();
   wid = window_index_of(mw);
