@@ -2,3 +2,8 @@
 # the virtual display that the test runner starts.
 velkin_test(viewer_shader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_test.cpp
             LIBS velkin_viewer velkin_ui_test_support velkin_resources dxgi d3d11)
+add_library(velkin_viewer_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/view_support.cpp)
+target_link_libraries(velkin_viewer_test_support PUBLIC velkin_viewer velkin_ui_widget_test_support
+                                                        velkin_ui_test_support velkin_test_support)
+velkin_test(viewer_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_test.cpp
+            LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
