@@ -7,3 +7,6 @@ target_link_libraries(velkin_viewer_test_support PUBLIC velkin_viewer velkin_ui_
                                                         velkin_ui_test_support velkin_test_support)
 velkin_test(viewer_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_test.cpp
             LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
+velkin_test(viewer_loader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_test.cpp
+            LIBS velkin_viewer_test_support velkin_sandbox_client_test_support velkin_resources windowscodecs
+            DEPENDS velkin_player_susie_host hang hostile_host TIMEOUT 240)
