@@ -46,7 +46,6 @@ add_library(velkin_filesys STATIC
   path_keys.cpp
   path_split.cpp
   path_t.cpp
-  picture_convert.cpp
   path_t_queries.cpp
   path_t_record.cpp
   pl_cmd_modes.cpp

@@ -294,12 +294,6 @@ class filesys_t {
   // The item's bytes in a buffer the caller frees with free(); null when they cannot be read.
   void* get_file_data(path_t* path, int* size);
   void* get_file_data_susie(path_t* path, int* size);
-  // Decoded pixels of 24 or 8 bits widened to 32 bits (alpha 255), rows kept in their order: a new
-  // width x height x 4 block the caller frees with free(), or null without memory. 24-bit rows and
-  // 8-bit rows are padded to 4 bytes; 8 bits are grey, or index the palette behind the 40-byte header.
-  static void* convert_24bit_to_32bit(const void* pixels, int width, int height);
-  static void* convert_8bit_to_32bit(const void* pixels, int width, int height);
-  static void* convert_8bit_pallet_to_32bit(const void* pixels, const BITMAPINFO* info);
   bool get_file_type(path_t* path, path_wstring_t* out);
   // False only for an archive member that cannot be resolved.
   bool get_file_info(path_t* path, file_info_t* out);
