@@ -2,7 +2,6 @@
 #include "viewer/picture_widen.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "filesys/filesys_t.h"
 
@@ -34,18 +33,8 @@ bool widen_picture(const BITMAPINFO* info, int info_size, const void* pixels, si
   } else if (info_size <= 44) {
     converted = filesys_t::convert_8bit_to_32bit(pixels, width, height);
   } else {
-    // The converter reads a full palette: it gets the header's entries, and black behind them, so an
-    // index past what the host sent is never read from beyond its header.
-    struct {
-      BITMAPINFOHEADER header;
-      RGBQUAD colours[256];
-    } full = {};
-    std::memcpy(&full, info, sizeof full < static_cast<size_t>(info_size) ? sizeof full : info_size);
-    int entries = (info_size - static_cast<int>(sizeof(BITMAPINFOHEADER))) / static_cast<int>(sizeof(RGBQUAD));
-    if (entries > 256) entries = 256;
-    std::memset(full.colours + entries, 0, (256 - entries) * sizeof(RGBQUAD));
-    full.header.biClrUsed = 256;
-    converted = filesys_t::convert_8bit_pallet_to_32bit(pixels, reinterpret_cast<BITMAPINFO*>(&full));
+    // The palette is read only as far as the header reaches; indices past it come out opaque black.
+    converted = filesys_t::convert_8bit_pallet_to_32bit(pixels, info, info_size);
   }
   if (h.biBitCount != 32) {
     if (!converted) return false;

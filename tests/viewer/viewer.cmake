@@ -10,3 +10,4 @@ velkin_test(viewer_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/view_test.cpp
 velkin_test(viewer_loader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_test.cpp
             LIBS velkin_viewer_test_support velkin_sandbox_client_test_support velkin_resources windowscodecs
             DEPENDS velkin_player_susie_host hang hostile_host TIMEOUT 240)
+velkin_test(viewer_widening_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/widen_test.cpp LIBS velkin_viewer)
