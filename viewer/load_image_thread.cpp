@@ -110,22 +110,16 @@ void viewer_view_t::load_image_thread_t::load(item_t* item, bool cached) {
   }
 
   BITMAPINFO* info = nullptr;
-  int info_size = 0;
+  int info_size = 0, pixel_size = 0;
   void* reply = nullptr;
-  if (bytes && size > 0) reply = pool()->get_picture(owner, name.c_str(), bytes, size, &info, &info_size);
+  if (bytes && size > 0) reply = pool()->get_picture(owner, name.c_str(), bytes, size, &info, &info_size, &pixel_size);
 
-  // The client has checked that the reply's block covers the rows its header describes.
   widened_picture_t picture;
   mmf_resource_t region;
   BITMAPINFOHEADER header = {};
-  if (reply && info) {
-    const BITMAPINFOHEADER& h = info->bmiHeader;
-    const int64_t stride = h.biBitCount == 32 ? int64_t{h.biWidth} * 4
-                           : h.biBitCount == 24 ? (3 * int64_t{h.biWidth} + 3) & ~int64_t{3}
-                                                : (int64_t{h.biWidth} + 3) & ~int64_t{3};
-    const int64_t rows = h.biHeight > 0 ? h.biHeight : 0;
-    if (widen_picture(info, info_size, reply, static_cast<size_t>(stride * rows), &picture)) {
-      header = h;
+  if (reply && info && pixel_size > 0) {
+    if (widen_picture(info, info_size, reply, static_cast<size_t>(pixel_size), &picture)) {
+      header = info->bmiHeader;
       header.biSize = sizeof(BITMAPINFOHEADER);
       header.biPlanes = 1;
       header.biBitCount = 32;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "core/clients/sandbox.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/view_support.h"
 #include "viewer/load_image_thread.h"
@@ -126,6 +128,9 @@ TEST(viewer_view, a_view_built_and_destroyed_unused_leaves_no_thread_behind) {
   run.pane.reset();
   pump_messages(50);
   EXPECT_EQ(thread_count(), before);
+  g_t::sandbox_t* pool = viewer_view_t::pool();
+  g_t::lock_t l(pool->lock);
+  EXPECT_TRUE(pool->processes.empty()) << "no plug-in host was started, none is busy";
 }
 
 // A hidden window of the test thread that the timer posts to.
