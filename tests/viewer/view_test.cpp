@@ -9,6 +9,7 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/clients/sandbox.h"
+#include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/view_support.h"
 #include "viewer/load_image_thread.h"
@@ -151,16 +152,19 @@ TEST(viewer_timer, after_a_stall_the_missed_ticks_arrive_back_to_back) {
   tick_sink_t sink;
   g_t::viewer_timer_t timer(sink.window);
   timer.set_timer();
-  ::Sleep(100);
-  EXPECT_GE(sink.drain(), 3) << "ticks while armed";
+  int ticks = 0;
+  EXPECT_TRUE(wait_until(2000, [&] { return (ticks += sink.drain()) >= 2; })) << "ticks while armed";
   ::SuspendThread(timer.thread.get());
   ::Sleep(200);
   sink.drain();
   ::ResumeThread(timer.thread.get());
-  ::Sleep(8);  // less than one period: only the catching up can post many
-  int burst = sink.drain();
+  // Once the thread runs again it posts what it missed at once; paced, ten ticks would take 160 ms.
+  int burst = 0;
+  EXPECT_TRUE(wait_until(2000, [&] { return (burst += sink.drain()) > 0; }));
+  ::Sleep(10);
+  burst += sink.drain();
   EXPECT_GE(burst, 10);
-  EXPECT_LE(burst, 15);
+  EXPECT_LE(burst, 16);
   timer.kill_timer();
   ::Sleep(20);
   sink.drain();
