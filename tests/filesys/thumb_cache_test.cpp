@@ -307,4 +307,15 @@ TEST_F(thumb_cache, a_file_where_the_folder_belongs_turns_caching_off) {
   EXPECT_FALSE(cache.enabled());
 }
 
+TEST_F(thumb_cache, a_data_file_that_cannot_be_made_even_after_a_reset_turns_caching_off) {
+  thumb_cache_t cache(dir);
+  // A folder where data file 0 belongs: like a full disk, no data file can be made.
+  ASSERT_TRUE(::CreateDirectoryW(file(L"0.dat").c_str(), nullptr));
+  cache.add_thumb(L"item", "x", 1, 0, 1);
+  EXPECT_FALSE(cache.enabled());
+  EXPECT_EQ(get(cache, L"item"), "-");
+  cache.add_thumb(L"item", "x", 1, 0, 1);
+  EXPECT_FALSE(cache.enabled());
+}
+
 }  // namespace
