@@ -87,6 +87,8 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   // --- Lifetime (main_window_lifetime.cpp).
   // A window in use that looks like this one, placed beside it; null when 16 windows exist.
   main_window_t* clone() override;
+  bool is_handling_key_repeat() const override { return is_key_repeat; }
+  int get_layout() const override { return layout; }
   // Drops one use: the last one stores the settings and keeps the window as a spare, destroys it, or
   // (for the last window in use) ends the program.
   void release();

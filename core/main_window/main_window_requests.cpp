@@ -8,8 +8,11 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/view_links.h"
+#include "panes/filelist/filelist_window.h"
 #include "settings/main_windows.h"
 #include "ui/device/language.h"
+#include "viewer/file_list_link.h"
 
 namespace g_t {
 
@@ -64,6 +67,22 @@ void main_window_t::install_seams() {
   app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
   set_open_request_handler(open_request);
   main_windows_t::set(windows_in_use());
+  view_links_t::inst().main_windows = [] {
+    std::vector<main_window_entry_t> entries;
+    lock_t l = get_list_lock();
+    for (main_window_t* w : *get_list()) entries.push_back({w->id, w->window_state});
+    return entries;
+  };
+  // The viewer selects its page in the file list of every window in use; the file-list view lists no
+  // items yet, so it is told nothing until it does.
+  file_list_link_t::current = [](file_list_link_t* out) {
+    main_window_t* w = get_window(g_wid);
+    if (!w || !w->filelist_window || !w->filelist_window->view) return false;
+    out->view = w->filelist_window->view->hwnd();
+    out->folder = w->filelist_window->view->path.path.c_str();
+    out->count = 0;
+    return true;
+  };
   set_loop_failure_notice([](const wchar_t* key) { info_window_t::info(language_t::inst()->get_text(key)); });
   // An operation's blocking calls keep the busy indicator of every window it works for.
   set_progress_link([](int wid, fiber_t* f, bool attach) {
