@@ -76,4 +76,10 @@ bool filesys_t::get_file_type(path_t* path, path_wstring_t* out) {
   return true;
 }
 
+bool filesys_t::is_missing(path_t* path) {
+  if (path->is_archive_member()) return false;
+  std::wstring real = get_real_path(path);
+  return !real.empty() && ::GetFileAttributesW(real.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
 }  // namespace g_t

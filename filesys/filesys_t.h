@@ -129,6 +129,8 @@ class filesys_t {
   bool expand_link(path_t* out, path_t* link);
   // The file-system path of an item (an archive member's is its archive file's); empty when none.
   std::wstring get_real_path(path_t* path);
+  // Whether the item has a file-system path whose file is gone.
+  bool is_missing(path_t* path);
   // A text that identifies the item (the key of caches).
   std::wstring get_unique_path(path_t* path);
   // The identifier list of the child `name` of `folder` (relative to it), found once by text and then

@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "core/clients/moving_hatch.h"
+#include "core/clients/sandbox.h"
 #include "core/clients/saver_link.h"
 #include "core/base/app_name.h"
 #include "core/app/app_window.h"
@@ -23,6 +26,7 @@
 #include "core/app/shutdown.h"
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
+#include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "ui/device/ui_settings.h"
@@ -60,7 +64,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   // The file system reads the playlist and the saved searches; it is built before the saver link, so
   // that the link, which sends them, is gone before it is.
-  g_t::filesys_t::inst();
+  g_t::filesys_t* fs = g_t::filesys_t::inst();
+  // The plug-in host tells which picture and archive extensions its plug-ins read; opening a path
+  // decides by them whether the viewer gets it.
+  std::vector<std::wstring> picture_exts, archive_exts;
+  PROG(g_t::sandbox_t::inst()->get_import_exts(&picture_exts));
+  PROG(g_t::sandbox_t::inst()->get_archive_exts(&archive_exts));
+  fs->susie_import_exts.set(std::move(picture_exts));
+  fs->susie_archive_exts.set(std::move(archive_exts));
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
   g_t::filesys_t::install_saver_sources(g_t::saver_t::inst());
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
@@ -79,10 +90,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     if (g_t::moving_hatch_t* client = g_t::moving_hatch_t::existing())
       client->on_timer(g_t::app_window_t::find_overlay_window, g_t::app_window_t::restore_window);
   });
-  // Opening paths belongs to the main windows; a plain start asks the application window.
-  g_t::set_open_request_handler([](g_t::open_request_t&& request) {
-    if (request.default_open) g_t::app_window_t::default_open();
-  });
+  // The main windows serve the application window's and the command line's requests and show the
+  // loop's failure notices.
+  g_t::main_window_t::install_seams();
 
   WPARAM code = 0;
   try {

@@ -80,6 +80,7 @@ std::wstring sandbox_t::install(const std::wstring& exe_name) const {
 
 std::wstring sandbox_t::install_main_program() const {
   install(L"velkin_player_saver.exe");
+  install(L"velkin_player_susie_host.exe");
   return install(L"velkin_player_x86.exe");
 }
 

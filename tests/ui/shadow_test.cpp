@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
@@ -187,6 +188,27 @@ TEST_F(shadow_test, the_glows_of_a_main_window_go_with_it) {
   EXPECT_NE(std::find(pool.begin(), pool.end(), mine), pool.end());
   EXPECT_FALSE(::IsWindow(their_window));
   mine->release();
+}
+
+TEST_F(shadow_test, a_glow_driven_from_another_thread_goes_right_above_its_window_without_the_window_list) {
+  // Made and drawn on a thread of its own, as the sizing frame's glow is.
+  RECT rect = {150, 150, 350, 300};
+  HWND glow = nullptr, below = nullptr;
+  HWND frame = mw.frame.get();
+  std::thread([&] {
+    shadow_window_t own(&mw, nullptr);
+    own.attach_above(frame, 96, &rect, true);
+    glow = own.hwnd();
+    below = ::GetWindow(glow, GW_HWNDNEXT);
+    RECT placed;
+    ::GetWindowRect(glow, &placed);
+    EXPECT_EQ(placed.left, 140);
+    EXPECT_EQ(placed.bottom, 310);
+    EXPECT_TRUE(::IsWindowVisible(glow));
+    EXPECT_EQ(own.window, frame);
+  }).join();
+  EXPECT_NE(glow, nullptr);
+  EXPECT_EQ(below, frame);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Glow windows: creation, the pool, rendering and placing in the z-order. UI thread (a sizing frame may
-// drive a glow of its own, outside the pool, from its own thread).
+// drive a glow of its own, outside the pool, from its own thread through attach_above).
 #include "ui/widgets/shadow_window.h"
 
 #include <algorithm>
@@ -104,6 +104,21 @@ shadow_window_t* shadow_window_t::attach(main_window_base_t* mw, HWND, HWND wind
 
 void shadow_window_t::attach(HWND target, int dpi, RECT* rect, int alpha, bool inner) {
   TRACE_ENTER();
+  render(target, dpi, rect, alpha, inner);
+  HWND above = ol_windows_t::inst()->get_prev_window(target);
+  show_below(above ? above : HWND_TOP);
+}
+
+void shadow_window_t::attach_above(HWND target, int dpi, RECT* rect, bool inner) {
+  TRACE_ENTER();
+  render(target, dpi, rect, 255, inner);
+  HWND top = ::GetAncestor(target, GA_ROOT);
+  HWND above = top ? ::GetWindow(top, GW_HWNDPREV) : nullptr;
+  // Already right above the window: nothing to move in the z-order.
+  show_below(above == handle.get() ? nullptr : above ? above : HWND_TOP);
+}
+
+void shadow_window_t::render(HWND target, int dpi, RECT* rect, int alpha, bool inner) {
   window = target;
   const int s = glow_width(dpi);
   const int width = rect->right - rect->left + 2 * s, height = rect->bottom - rect->top + 2 * s;
@@ -137,10 +152,12 @@ void shadow_window_t::attach(HWND target, int dpi, RECT* rect, int alpha, bool i
   BLENDFUNCTION blend = {AC_SRC_OVER, 0, static_cast<BYTE>(alpha), AC_SRC_ALPHA};
   ::UpdateLayeredWindow(handle.get(), window_dc, &position, &size, dc.get(), &origin, 0, &blend, ULW_ALPHA);
   ::ReleaseDC(handle.get(), window_dc);
+}
 
-  HWND above = ol_windows_t::inst()->get_prev_window(target);
-  ::SetWindowPos(handle.get(), above ? above : HWND_TOP, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
+void shadow_window_t::show_below(HWND insert_after) {
+  UINT flags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER;
+  if (!insert_after) flags |= SWP_NOZORDER;
+  ::SetWindowPos(handle.get(), insert_after, 0, 0, 0, 0, flags);
 }
 
 void shadow_window_t::update(HWND target, int dpi, int) {

@@ -30,6 +30,9 @@ class shadow_window_t : public toolkit_window_t {
   // Renders the glow around `rect` (screen) for `window` and shows it. `inner` adds a band inside the
   // rectangle (the main window's sizing frame).
   void attach(HWND window, int dpi, RECT* rect, int alpha, bool inner);
+  // The same at full opacity for a glow driven from a thread of its own: placed right above `window`'s
+  // top-level window without reading the UI thread's list of the program's windows.
+  void attach_above(HWND window, int dpi, RECT* rect, bool inner);
   // Renders the glow again around `window`'s current rectangle at full opacity.
   void update(HWND window, int dpi, int unused);
   // Drops one use; the last one hides the glow and frees it for reuse.
@@ -54,6 +57,10 @@ class shadow_window_t : public toolkit_window_t {
 
  private:
   static shadow_window_t* take(main_window_base_t* mw, HWND owner, bool match_main_window);
+  // Draws the glow image around `rect` and puts it on the screen.
+  void render(HWND target, int dpi, RECT* rect, int alpha, bool inner);
+  // Shows the glow below `insert_after` in the z-order (null: where it is).
+  void show_below(HWND insert_after);
   HGDIOBJ first_bmp_ = nullptr;  // the DC's own bitmap, selected back before ours is deleted
 };
 

@@ -1,0 +1,79 @@
+// What the main windows answer to the rest of the program: the application window's requests for a
+// window, the command line's open requests, the message loop's failure notice and the async operations'
+// busy indicators. UI thread.
+#include "core/app/cmd_line.h"
+#include "core/async/a_sync.h"
+#include "core/async/message_loop.h"
+#include "core/async/wid_scope.h"
+#include "core/main_window/info_window.h"
+#include "core/main_window/main_window.h"
+#include "core/main_window/progress_window.h"
+#include "settings/main_windows.h"
+#include "ui/device/language.h"
+
+namespace g_t {
+
+namespace {
+
+// Opens what a command line asks for in the window for a request. The operation may run on after this
+// returns: it holds its own copies of the window pointer and the paths.
+void open_request(open_request_t&& request) {
+  if (request.default_open) {
+    app_window_t::default_open();
+    return;
+  }
+  main_window_t* mw = main_window_t::window_for_request();
+  if (!mw) return;
+  wid_scope_t scope(mw->id);
+  std::vector<path_t> paths = std::move(request.paths);
+  switch (request.mode) {
+    case cmd_mode_t::none:
+      a_sync(1, false) << [mw, paths] {
+        mw->open_path_async(paths.front());
+        mw->show_window();
+      };
+      break;
+    case cmd_mode_t::filer:
+      a_sync(1, false) << [mw, paths]() mutable {
+        mw->open_filer_path_async(&paths.front());
+        mw->show_window();
+      };
+      break;
+    case cmd_mode_t::viewer:
+      a_sync(1, false) << [mw, paths]() mutable {
+        std::vector<path_t*> list;
+        for (path_t& p : paths) list.push_back(&p);
+        mw->open_viewer_paths_async(list.data(), static_cast<int>(list.size()));
+        mw->show_window();
+      };
+      break;
+    case cmd_mode_t::player:
+      a_sync(1, false) << [mw, paths]() mutable {
+        std::vector<path_t*> list;
+        for (path_t& p : paths) list.push_back(&p);
+        mw->open_player_paths_async(list.data(), static_cast<int>(list.size()), false);
+      };
+      mw->show_window();
+      break;
+  }
+}
+
+}  // namespace
+
+void main_window_t::install_seams() {
+  app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
+  set_open_request_handler(open_request);
+  main_windows_t::set(windows_in_use());
+  set_loop_failure_notice([](const wchar_t* key) { info_window_t::info(language_t::inst()->get_text(key)); });
+  // An operation's blocking calls keep the busy indicator of every window it works for.
+  set_progress_link([](int wid, fiber_t* f, bool attach) {
+    main_window_t* w = get_window(wid);
+    if (!w || w->window_state == state_building || !w->progress_window) return;
+    if (attach)
+      w->progress_window->attach(f);
+    else
+      w->progress_window->detach(f);
+  });
+}
+
+}  // namespace g_t

@@ -1,0 +1,72 @@
+// The file-list pane: its parts and their layout. UI thread.
+#include "panes/filelist/filelist_window.h"
+
+#include "core/base/trace.h"
+#include "ui/widgets/pane_menus.h"
+
+namespace g_t {
+
+filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
+  TRACE_ENTER();
+  wid = window_index_of(mw);
+  create_child(L"filelist_window_t", mw->get_handle());
+  menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
+  address_window = std::make_unique<address_window_t>(mw, handle.get());
+  view = std::make_unique<filelist_view_t>();
+  view->create(mw, handle.get());
+  view->on_path = [this](const path_t& shown) { address_window->set_path(shown); };
+  ::ShowWindow(address_window->hwnd(), SW_SHOW);
+  ::ShowWindow(view->hwnd(), SW_SHOW);
+}
+
+filelist_window_t::~filelist_window_t() {
+  view.reset();
+  address_window.reset();
+  statusbar.reset();
+  menubar.reset();
+  destroy();
+}
+
+void filelist_window_t::active() {}
+
+void filelist_window_t::unactive() {}
+
+void filelist_window_t::reinit() {}
+
+void filelist_window_t::reset() {
+  view->reset();
+  address_window->reset();
+  statusbar->reset();
+  menubar->reset();
+}
+
+void filelist_window_t::change_dpi(int new_dpi) {
+  toolkit_window_t::change_dpi(new_dpi);
+  menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
+  address_window->change_dpi(new_dpi);
+  view->change_dpi(new_dpi);
+}
+
+void filelist_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALSE); }
+
+bool filelist_window_t::exec_command(int) { return false; }
+
+void filelist_window_t::set_mode(int mode) { view->mode = mode; }
+
+void filelist_window_t::set_thumb_size(int size) { view->thumb_size = size; }
+
+void filelist_window_t::set_thumb_count(int count) { view->thumb_count = count; }
+
+LRESULT filelist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE) {
+    int w = LOWORD(lparam), h = HIWORD(lparam), top = address_window->get_height();
+    ::SetWindowPos(address_window->hwnd(), nullptr, 0, 0, w, top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(view->hwnd(), nullptr, 0, top, w, h > top ? h - top : 0, SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
+  }
+  return default_message(message, wparam, lparam);
+}
+
+}  // namespace g_t

@@ -1,0 +1,195 @@
+// A main window's busy indicator and cancel bar, each on a thread of its own, in a test program on its
+// own loop: when the indicator shows and for whom, its glow, its spring, and the cancel bar's click and
+// requests.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+
+#include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
+#include "core/base/cs.h"
+#include "core/main_window/main_window.h"
+#include "core/main_window/message_window.h"
+#include "core/main_window/progress_window.h"
+#include "tests/core/main_window_support.h"
+
+namespace {
+
+using g_t::main_window_t;
+using g_t::message_window_t;
+using g_t::progress_window_t;
+
+class main_window_busy : public g_t::test::main_window_test_t {
+ protected:
+  static progress_window_t* indicator() { return keeper->progress_window.get(); }
+  static message_window_t* bar() { return keeper->message_window.get(); }
+  static bool shown() {
+    g_t::lock_t lock(g_t::cs_t::inst());
+    return indicator()->shown;
+  }
+  static bool parked(HWND window) { return screen_rect(window).left == -10000; }
+  // The glow pixel at the top edge of the indicator, above the dot's path (ARGB).
+  static uint32_t glow_pixel() {
+    progress_window_t* p = indicator();
+    g_t::lock_t lock(g_t::cs_t::inst());
+    const int x = p->width / 2, y = 1;
+    return p->back_bits[static_cast<size_t>(p->height - 1 - y) * p->width + x];
+  }
+  static bool is_blue(uint32_t argb) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return r == 0 && b > g && g > 0;
+  }
+  static bool is_grey(uint32_t argb) {
+    const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    return r > 0 && r == g && g == b;
+  }
+};
+
+TEST_F(main_window_busy, a_blocking_call_that_ends_within_500_ms_never_shows_the_indicator) {
+  bool ever_shown = false;
+  auto done = std::make_shared<bool>(false);
+  {
+    g_t::wid_scope_t scope(keeper->id);
+    g_t::a_sync(1, false) << [done] {
+      g_t::a_wait([] { ::Sleep(150); });
+      *done = true;
+    };
+  }
+  run_until([&] {
+    ever_shown |= shown();
+    return *done;
+  });
+  run_until([&] {
+    ever_shown |= shown();
+    return false;
+  }, 800);
+  EXPECT_FALSE(ever_shown);
+  EXPECT_TRUE(parked(indicator()->hwnd()));
+}
+
+TEST_F(main_window_busy, two_keys_keep_the_indicator_until_both_detach_and_a_key_attached_twice_counts_once) {
+  progress_window_t* p = indicator();
+  int k1 = 0, k2 = 0;
+  p->attach(&k1);
+  p->attach(&k2);
+  ASSERT_TRUE(run_until([] { return shown(); }, 3000));
+  // Centred over the client area, 100 x 25 at 96 DPI.
+  ASSERT_TRUE(run_until([&] { return !parked(p->hwnd()); }, 3000));
+  RECT r = screen_rect(p->hwnd()), client;
+  ::GetClientRect(keeper->get_handle(), &client);
+  ::MapWindowPoints(keeper->get_handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(r.right - r.left, 100 * keeper->dpi / 96);
+  EXPECT_EQ(r.bottom - r.top, 25 * keeper->dpi / 96);
+  EXPECT_LE(std::abs((r.left + r.right) - (client.left + client.right)), 2);
+  EXPECT_LE(std::abs((r.top + r.bottom) - (client.top + client.bottom)), 2);
+
+  p->detach(&k1);
+  run_until([] { return false; }, 100);
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(parked(p->hwnd()));
+  p->detach(&k2);
+  EXPECT_FALSE(shown());
+  EXPECT_TRUE(run_until([&] { return parked(p->hwnd()); }, 3000));
+
+  p->attach(&k1);
+  p->attach(&k1);
+  ASSERT_TRUE(run_until([] { return shown(); }, 3000));
+  p->detach(&k1);
+  EXPECT_FALSE(shown());
+  EXPECT_EQ(p->attached, 0);
+}
+
+TEST_F(main_window_busy, the_glow_is_blue_while_the_ui_thread_waits_and_grey_while_an_operation_runs_on_it) {
+  auto waiting = std::make_shared<uint32_t>(0), running = std::make_shared<uint32_t>(0);
+  auto done = std::make_shared<bool>(false);
+  {
+    g_t::wid_scope_t scope(keeper->id);
+    g_t::a_sync(1, false) << [=] {
+      g_t::a_wait([] { ::Sleep(1200); });
+      // The operation's own code now holds the UI thread.
+      ::Sleep(400);
+      *running = glow_pixel();
+      *done = true;
+    };
+  }
+  ASSERT_TRUE(run_until([] { return shown(); }, 3000));
+  run_until([] { return false; }, 200);
+  *waiting = glow_pixel();
+  ASSERT_TRUE(run_until([done] { return *done; }));
+  EXPECT_TRUE(is_blue(*waiting)) << std::hex << *waiting;
+  EXPECT_TRUE(is_grey(*running)) << std::hex << *running;
+  EXPECT_TRUE(run_until([] { return !shown(); }, 3000));
+}
+
+TEST_F(main_window_busy, the_swing_from_the_centre_reaches_the_edge_in_about_250_steps) {
+  const progress_window_t::spring_t spring = progress_window_t::find_spring();
+  float position = 0, velocity = spring.a;
+  int steps = 0;
+  while (velocity >= 0 && steps < 10000) {
+    velocity -= spring.b * position;
+    position += velocity;
+    ++steps;
+  }
+  EXPECT_NEAR(steps, 250, 5);
+  EXPECT_NEAR(position, 1.0f, 0.02f);
+  EXPECT_EQ(indicator()->a, spring.a);
+}
+
+TEST_F(main_window_busy, a_click_on_the_cancel_bar_sets_cancelled_and_a_release_outside_does_not) {
+  message_window_t* m = bar();
+  m->show(0);
+  ASSERT_TRUE(run_until([&] { return !parked(m->hwnd()); }, 3000));
+  RECT r = screen_rect(m->hwnd()), client;
+  ::GetClientRect(keeper->get_handle(), &client);
+  ::MapWindowPoints(keeper->get_handle(), nullptr, reinterpret_cast<POINT*>(&client), 2);
+  EXPECT_EQ(r.right - r.left, 160 * keeper->dpi / 96);
+  EXPECT_EQ(r.bottom - r.top, 40 * keeper->dpi / 96);
+  EXPECT_EQ(r.top, (client.top + client.bottom + 25 * keeper->dpi / 96) / 2);
+
+  struct case_t {
+    const char* what;
+    POINT release;
+    bool cancelled;
+  };
+  for (const case_t& c : {case_t{"released on the bar", {10, 10}, true}, case_t{"released outside", {-30, 10}, false},
+                          case_t{"released below", {10, 400}, false}}) {
+    m->cancelled = false;
+    ::SendMessageW(m->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::SendMessageW(m->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(c.release.x, c.release.y));
+    EXPECT_EQ(m->cancelled.load(), c.cancelled) << c.what;
+  }
+  // A release without a press on the bar cancels nothing either.
+  m->cancelled = false;
+  ::SendMessageW(m->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  EXPECT_FALSE(m->cancelled.load());
+
+  ::SendMessageW(m->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+  ::SendMessageW(m->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+  m->hide();
+  EXPECT_FALSE(m->cancelled.load());
+  EXPECT_TRUE(run_until([&] { return parked(m->hwnd()); }, 3000));
+}
+
+TEST_F(main_window_busy, two_requests_for_the_cancel_bar_and_one_end_leave_it_requested) {
+  message_window_t* m = bar();
+  m->show(0);
+  m->show(0);
+  m->hide();
+  ASSERT_TRUE(run_until([&] { return !parked(m->hwnd()); }, 3000));
+  {
+    g_t::lock_t lock(g_t::cs_t::inst());
+    EXPECT_TRUE(m->requested);
+    EXPECT_TRUE(m->shown);
+  }
+  m->hide();
+  {
+    g_t::lock_t lock(g_t::cs_t::inst());
+    EXPECT_FALSE(m->requested);
+    EXPECT_FALSE(m->shown);
+  }
+  EXPECT_TRUE(run_until([&] { return parked(m->hwnd()); }, 3000));
+}
+
+}  // namespace

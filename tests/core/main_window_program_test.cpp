@@ -1,0 +1,103 @@
+// The real main program's main windows: it starts with one, and ends, having written its settings and
+// let its saver go, when that last window is closed.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/base/app_name.h"
+
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+
+namespace {
+
+using g_t::test::process_t;
+using g_t::test::sandbox_t;
+
+// A visible main window of the process; null when it has none.
+HWND visible_main_window(DWORD process_id) {
+  struct search_t {
+    DWORD pid;
+    HWND found;
+  } search = {process_id, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<search_t*>(param);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(window, &pid);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(window, cls, 64);
+        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Whether a process runs the program `exe_name` from the folder `dir` (with a trailing backslash).
+bool runs_from(const std::wstring& dir, const wchar_t* exe_name) {
+  const std::wstring wanted = dir + exe_name;
+  bool found = false;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {sizeof entry};
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found; more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (process && ::QueryFullProcessImageNameW(process, 0, image, &size)) found = ::lstrcmpiW(image, wanted.c_str()) == 0;
+    if (process) ::CloseHandle(process);
+  }
+  ::CloseHandle(snapshot);
+  return found;
+}
+
+TEST(main_program_windows, closing_the_last_window_writes_the_settings_lets_the_saver_go_and_exits_with_0) {
+  sandbox_t box("lastwin");
+  process_t program;
+  ASSERT_TRUE(program.start(box.install_main_program()));
+  HWND frame = nullptr;
+  ASSERT_TRUE(g_t::test::wait_until(30000, [&] { return (frame = visible_main_window(program.id())) != nullptr; }));
+  ASSERT_TRUE(g_t::test::wait_until(20000, [&] { return runs_from(box.dir(), L"velkin_player_saver.exe"); }));
+  std::wstring config = box.user_dir() + L"config.ini";
+  EXPECT_EQ(::GetFileAttributesW(config.c_str()), INVALID_FILE_ATTRIBUTES) << "written only at the end";
+
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  DWORD code = 0xFFFF;
+  ASSERT_TRUE(program.wait(20000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(::GetPrivateProfileIntW(L"application", L"ver", 0, config.c_str()) > 1, true);
+  EXPECT_GE(::GetPrivateProfileIntW(L"mw", L"mw_width", 0, config.c_str()), 640u);
+  EXPECT_EQ(::GetPrivateProfileIntW(L"mw", L"mw_tree_pin[0]", 7, config.c_str()), 1u);
+  EXPECT_TRUE(g_t::test::wait_until(20000, [&] { return !runs_from(box.dir(), L"velkin_player_saver.exe"); }));
+}
+
+// The image (RT_ICON id) that icon group `group` of `image` names; 0 when there is none.
+WORD icon_image_of(HMODULE image, int group) {
+  HRSRC found = ::FindResourceW(image, MAKEINTRESOURCEW(group), MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+  if (!found || ::SizeofResource(image, found) < 6 + 14) return 0;
+  const auto* bytes = static_cast<const BYTE*>(::LockResource(::LoadResource(image, found)));
+  WORD id = 0;
+  std::memcpy(&id, bytes + 6 + 12, sizeof id);  // the first entry's image id
+  return id;
+}
+
+TEST(main_program_windows, the_program_carries_its_own_icon_beside_the_file_system_icons) {
+  std::wstring exe = g_t::without_long_prefix(g_t::get_module_dir()) + L"velkin_player_x86.exe";
+  HMODULE image = ::LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(image, nullptr);
+  WORD own = icon_image_of(image, 100), playlist = icon_image_of(image, 103), search = icon_image_of(image, 104);
+  ::FreeLibrary(image);
+  EXPECT_NE(own, 0);
+  EXPECT_NE(own, playlist);
+  EXPECT_NE(own, search);
+  EXPECT_NE(playlist, search);
+}
+
+}  // namespace

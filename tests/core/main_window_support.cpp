@@ -1,0 +1,139 @@
+// The main-window tests' program set-up and helpers. Test (UI) thread.
+#include "tests/core/main_window_support.h"
+
+#include <ole2.h>
+
+#include <memory>
+
+#include "core/app/app_window.h"
+#include "core/async/a_sync.h"
+#include "core/async/message_hook.h"
+#include "core/async/message_loop.h"
+#include "core/async/wid_scope.h"
+#include "core/clients/moving_hatch.h"
+#include "filesys/filesys_t.h"
+
+namespace g_t::test {
+
+main_window_t* main_window_test_t::keeper = nullptr;
+
+void main_window_test_t::SetUpTestSuite() {
+  if (keeper) return;
+  ::OleInitialize(nullptr);
+  app_window_t::inst();
+  // No overlay process for the test program's windows.
+  moving_hatch_t::set_transparent_query([] { return false; });
+  main_window_t::install_seams();
+  filesys_t* fs = filesys_t::inst();
+  fs->susie_import_exts.set({L".png", L".jpg", L".gif", L".agif"});
+  keeper = main_window_t::window_for_request();
+  ASSERT_NE(keeper, nullptr);
+  main_window_t* w = keeper;
+  EXPECT_EQ(run_op(w, [w] {
+              path_t root;
+              filesys_t::inst()->make_path(root, L"");
+              w->open_filer_path_async(&root);
+              w->show_window();
+            }),
+            "done");
+}
+
+bool main_window_test_t::run_until(const std::function<bool()>& done, DWORD ms) {
+  if (done()) return true;
+  DWORD start = ::GetTickCount();
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
+  bool timed_out = false;
+  message_loop([&] {
+    if (done()) return true;
+    timed_out = ::GetTickCount() - start > ms;
+    return timed_out;
+  });
+  ::KillTimer(nullptr, timer);
+  return !timed_out;
+}
+
+std::string main_window_test_t::run_op(main_window_t* w, std::function<void()> body) {
+  auto result = std::make_shared<std::string>("running");
+  {
+    wid_scope_t scope(w->id);
+    a_sync(1, false) << [result, body] {
+      try {
+        body();
+        *result = "done";
+      } catch (const cancel_t&) {
+        *result = "cancelled";
+        throw;
+      } catch (const failed_t&) {
+        *result = "failed";
+        throw;
+      }
+    };
+  }
+  run_until([result] { return *result != "running"; });
+  return *result;
+}
+
+main_window_t* main_window_test_t::new_window() {
+  main_window_t* w = keeper->clone();
+  if (!w) return nullptr;
+  EXPECT_EQ(run_op(w,
+                   [w] {
+                     path_t root;
+                     filesys_t::inst()->make_path(root, L"");
+                     w->open_filer_path_async(&root);
+                     w->show_window();
+                   }),
+            "done");
+  return w;
+}
+
+int main_window_test_t::count_state(int state) {
+  int n = 0;
+  for (main_window_t* w : *main_window_t::get_list())
+    if (w->window_state == state) ++n;
+  return n;
+}
+
+main_window_t* main_window_test_t::first_in_state(int state) {
+  for (main_window_t* w : *main_window_t::get_list())
+    if (w->window_state == state) return w;
+  return nullptr;
+}
+
+bool main_window_test_t::in_list(const main_window_t* w) {
+  for (main_window_t* x : *main_window_t::get_list())
+    if (x == w) return true;
+  return false;
+}
+
+void main_window_test_t::wait_for_spare() {
+  EXPECT_TRUE(run_until([] { return !g_spare_build && count_state(main_window_t::state_spare) > 0; }));
+}
+
+path_t main_window_test_t::make(const std::wstring& text) {
+  path_t path;
+  EXPECT_TRUE(filesys_t::inst()->make_path(path, text.c_str())) << std::string(text.begin(), text.end());
+  return path;
+}
+
+void main_window_test_t::move_mouse(int x, int y) {
+  ::SetCursorPos(x, y);
+  POINT p = {x, y};
+  HWND under = ::WindowFromPoint(p);
+  ::ScreenToClient(under, &p);
+  MSG msg = {};
+  msg.hwnd = under;
+  msg.message = WM_MOUSEMOVE;
+  msg.lParam = MAKELPARAM(p.x, p.y);
+  message_hook_mgr_t* hooks = message_hook_mgr_t::inst();
+  hooks->dispatch(&msg);
+  if (!hooks->handled) ::SendMessageW(under, WM_MOUSEMOVE, 0, msg.lParam);
+}
+
+RECT main_window_test_t::screen_rect(HWND window) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  return r;
+}
+
+}  // namespace g_t::test

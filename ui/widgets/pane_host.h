@@ -1,0 +1,47 @@
+// What the panes of a main window (file list, playlist, viewer, player, trees, address bar) and the
+// frame's own controls (pin buttons) use of the main window that holds them, so that none of them needs
+// the program's main-window code, which sits above them. UI thread.
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+#include <shlobj.h>
+
+#include "filesys/path_t.h"
+#include "ui/widgets/main_window_base.h"
+
+namespace g_t {
+
+class popupmenu_t;
+struct path_t;
+
+class pane_host_t : public main_window_base_t {
+ public:
+  // The main window's own rows of a pane's "メイン" and "モード" menus.
+  virtual void add_main_item(popupmenu_t* menu) = 0;
+  virtual void add_mode_item(popupmenu_t* menu) = 0;
+  // Registers a drop target of a pane with the main window, which revokes it when it goes away.
+  virtual void register_drag_drop(HWND window, IDropTarget* target) = 0;
+  // Set while an OLE drag is over one of the window's drop targets.
+  virtual void set_dragging(bool dragging) = 0;
+  // A view that handles a click itself drops the single click that waits for its double click.
+  virtual void cancel_command() {}
+  // The window's drag-image helpers; null when the system has none.
+  virtual IDropTargetHelper* get_drop_target_helper() const { return nullptr; }
+  virtual IDragSourceHelper* get_drag_source_helper() const { return nullptr; }
+  // The file list's context menu for one item at the cursor (the status bar's path pane).
+  virtual void show_item_context_menu(path_t* path) { (void)path; }
+
+  // The openers the folder trees call, each inside an async operation working for this window: a path
+  // by its kind, and a path in the file list, the viewer (`mode` as the viewer takes it) or the player.
+  virtual void open_path_async(const path_t&) {}
+  virtual void open_filer_path_async(path_t*) {}
+  virtual void open_viewer_path_async(path_t*, int) {}
+  virtual void open_player_path_async(path_t*, bool) {}
+  // A new window in use that looks like this one; null when none can be had.
+  virtual pane_host_t* clone() { return nullptr; }
+
+ protected:
+  ~pane_host_t() = default;
+};
+
+}  // namespace g_t

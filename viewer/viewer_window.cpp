@@ -1,0 +1,99 @@
+// The image-viewer pane: its parts, the pictures it keeps and its layout. UI thread.
+#include "viewer/viewer_window.h"
+
+#include "core/async/a_sync.h"
+#include "core/base/trace.h"
+#include "filesys/filesys_t.h"
+#include "ui/widgets/pane_menus.h"
+
+namespace g_t {
+
+viewer_tool_window_t::viewer_tool_window_t(HWND parent, int window_index)
+    : filled_window_t(L"viewer_tool_window_t", parent, window_index, color_t::face) {}
+
+int viewer_tool_window_t::calc_height(int) const { return scale(32); }
+
+viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
+  TRACE_ENTER();
+  wid = window_index_of(mw);
+  create_child(L"viewer_window_t", mw->get_handle());
+  menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
+  tool = std::make_unique<viewer_tool_window_t>(handle.get(), wid);
+  address_window = std::make_unique<address_window_t>(mw, handle.get());
+  view = std::make_unique<viewer_view_t>(this);
+  for (HWND part : {tool->hwnd(), address_window->hwnd(), view->hwnd()}) ::ShowWindow(part, SW_SHOW);
+}
+
+viewer_window_t::~viewer_window_t() {
+  view.reset();
+  address_window.reset();
+  tool.reset();
+  statusbar.reset();
+  menubar.reset();
+  destroy();
+}
+
+void viewer_window_t::set_path_async(path_t* path, viewer_sp_mode_t, bool, path_t*) {
+  path_t shown = *path;
+  a_wait([&shown] {
+    if (filesys_t::inst()->is_missing(&shown)) throw failed_t();
+  });
+  path_t* list[] = {&shown};
+  view->set_paths_async(list, 1);
+  address_window->set_path(shown);
+}
+
+void viewer_window_t::active() { view->active(); }
+
+void viewer_window_t::unactive() { view->unactive(); }
+
+void viewer_window_t::reinit() { view->reinit(); }
+
+void viewer_window_t::reset() {
+  view->reset();
+  address_window->reset();
+  statusbar->reset();
+  menubar->reset();
+}
+
+void viewer_window_t::change_dpi(int new_dpi) {
+  toolkit_window_t::change_dpi(new_dpi);
+  menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
+  tool->change_dpi(new_dpi);
+  address_window->change_dpi(new_dpi);
+  view->change_dpi(new_dpi);
+  layout();
+}
+
+void viewer_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALSE); }
+
+void viewer_window_t::update_shortcut() { menubar->update_shortcut(); }
+
+void viewer_window_t::update_config_params() {}
+
+bool viewer_window_t::is_accept_click_shortcut(HWND, UINT, WPARAM, LPARAM) { return true; }
+
+void viewer_window_t::layout() {
+  // While the full-screen strips hold the parts, the frame places them.
+  if (::GetParent(view->hwnd()) != handle.get()) return;
+  RECT client;
+  ::GetClientRect(handle.get(), &client);
+  int w = client.right, h = client.bottom;
+  int tool_h = tool->calc_height(w), address_h = address_window->get_height(), top = tool_h + address_h;
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+  ::SetWindowPos(tool->hwnd(), nullptr, 0, 0, w, tool_h, flags);
+  ::SetWindowPos(address_window->hwnd(), nullptr, 0, tool_h, w, address_h, flags);
+  ::SetWindowPos(view->hwnd(), nullptr, 0, top, w, h > top ? h - top : 0, flags);
+}
+
+LRESULT viewer_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_SIZE) {
+    layout();
+    return 0;
+  }
+  return default_message(message, wparam, lparam);
+}
+
+}  // namespace g_t

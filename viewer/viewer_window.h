@@ -1,0 +1,66 @@
+// The image-viewer pane of a main window: its menu bar (a child of the frame, placed by the frame), the
+// tool strip, the address bar and the view (viewer/viewer_view.h). The strip's buttons and the status
+// bar grow here later. UI thread.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "core/base/handles.h"
+#include "filesys/path_t.h"
+#include "navigation/address_window.h"
+#include "ui/widgets/filled_window.h"
+#include "ui/dnd/statusbar.h"
+#include "ui/widgets/menubar.h"
+#include "ui/widgets/pane_host.h"
+#include "ui/widgets/window.h"
+#include "viewer/viewer_view.h"
+#include "viewer/wait_window.h"
+
+namespace g_t {
+
+// How the viewer lays out the pages of what it opens (0 as the settings say, 2 a folder's pictures).
+using viewer_sp_mode_t = int;
+
+class viewer_tool_window_t : public filled_window_t {
+ public:
+  viewer_tool_window_t(HWND parent, int window_index);
+  // The strip's height for a pane `width` pixels wide: one row of buttons.
+  int calc_height(int width) const;
+};
+
+class viewer_window_t : public toolkit_window_t {
+ public:
+  // A hidden child of the main window's frame.
+  explicit viewer_window_t(pane_host_t* mw);
+  ~viewer_window_t() override;
+
+  // Opens `path` in the viewer; raises failed_t when its file is gone.
+  void set_path_async(path_t* path, viewer_sp_mode_t mode, bool unused, path_t* focus);
+  // Resume and suspend the view's loaders; unactive also closes the wait window.
+  void active();
+  void unactive();
+  void reinit();
+  void reset();
+  void change_dpi(int new_dpi) override;
+  void update_ui();
+  void update_shortcut();
+  void update_config_params();
+  bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Lays the strip, the address bar and the view out in the pane again (after they were lent to the
+  // frame's full-screen strips).
+  void layout();
+
+  pane_host_t* mw;
+  std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
+  std::unique_ptr<viewer_tool_window_t> tool;
+  std::unique_ptr<address_window_t> address_window;
+  std::unique_ptr<viewer_view_t> view;
+
+ protected:
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+};
+
+}  // namespace g_t
