@@ -98,7 +98,7 @@ void main_window_t::change_layout(int new_layout) {
   if (new_kind == 1) set_window_text(&viewer_window->address_window->path);
   if (new_kind == 2) {
     path_t& playing = player_window->view->path;
-    set_window_text(playing.path.empty() ? nullptr : &playing);
+    set_window_text(playing.path.size() == 0 ? nullptr : &playing);
     if (!player_window->view->audio_outputs_done) player_window->view->init_audio_outputs(nullptr);
   }
   preload();
