@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
@@ -79,6 +80,11 @@ class player_view_walk : public g_t::test::main_window_test_t {
     kids.erase(std::find(kids.begin(), kids.end(), list));
     list->parent = nullptr;
     list->release();
+  }
+  // The path of a playlist entry as the window sees the tree.
+  static path_t entry_path(pl_item_t* node) {
+    g_t::wid_scope_t scope(keeper->id);
+    return make(node->get_fullpath());
   }
   static std::wstring name_of(pl_item_t* node) { return node ? node->name.c_str() : L"(none)"; }
 
@@ -209,7 +215,7 @@ TEST_F(player_view_walk, the_next_item_is_prepared_once_for_audio_on_wasapi_with
     SCOPED_TRACE(c.what);
     stop_view();
     run->write_script(c.script);
-    path_t p = make(list->children[0]->get_fullpath());
+    path_t p = entry_path(list->children[0]);
     ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
     const std::vector<DWORD> before = run->started();
     run_until([] { return false; }, 1500);  // several polls
@@ -263,7 +269,7 @@ TEST_F(player_view_walk, a_folder_opened_twice_reuses_its_entry_and_a_failed_ent
   stop_view();
   run->write_script("9 u32:0\n");
   pl_item_t* list = add_list(L"S", {L"c.wav"});
-  path_t entry = make(list->children[0]->get_fullpath());
+  path_t entry = entry_path(list->children[0]);
   EXPECT_EQ(run_op(keeper, [&] { view()->play_async(entry, 0, false, false, false, -1); }), "failed");
   EXPECT_EQ(list->children[0]->play_mode, g_t::pl_play_skip);
   remove_list(list);
