@@ -2,6 +2,7 @@
 # preloads, outputs, filter profiles, streams, poll and playlist walks), and which paths the player
 # leaves alone. The view is the type the playback processes' library declares.
 add_library(velkin_player_pane STATIC
+  ch_div_folder.cpp
   player_ignore.cpp
   player_open.cpp
   player_outputs.cpp

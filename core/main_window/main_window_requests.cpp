@@ -8,6 +8,8 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/view_links.h"
+#include "player/ch_div_folder.h"
 #include "player/player_seams.h"
 #include "player/player_window.h"
 #include "settings/main_windows.h"
@@ -90,6 +92,7 @@ void main_window_t::install_player_seams() {
   };
   // The playlist views' rows come with the playlist view itself.
   seams.update_traverse = [] {};
+  view_links_t::inst().shell_change.settings_profiles = on_shell_change_ch_div;
   seams.for_each_view = [](const std::function<void(player_view_t*)>& f) {
     std::vector<main_window_t*> in_use;
     {

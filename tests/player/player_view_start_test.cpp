@@ -3,6 +3,7 @@
 // and profile restarts, and what the same item does when it is started again.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <set>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "core/main_window/main_window.h"
+#include "core/settings/chd_file.h"
 #include "core/settings/config_params.h"
+#include "player/ch_div_folder.h"
 #include "player/player_window.h"
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
@@ -45,6 +48,33 @@ uint32_t start_of(const std::string& line) {
   return v;
 }
 
+using g_t::change_notify_t;
+
+// A notification as the shell gives it for a file of the profile folder.
+void notify(long event, const std::wstring& name, const std::wstring& new_name = L"") {
+  change_notify_t::cn_event_t ev = {};
+  ev.event = static_cast<int32_t>(event);
+  const std::wstring folder = g_t::ch_div_dir();
+  wcscpy(ev.path1, (folder + name).c_str());
+  if (!new_name.empty()) wcscpy(ev.path2, (folder + new_name).c_str());
+  g_t::on_shell_change_ch_div(&ev);
+}
+
+// Saves the profile as the settings window does, with the notifications that saving gives.
+void save_with_notifications(const ch_div_params_t& p) {
+  ASSERT_TRUE(p.save());
+  notify(SHCNE_CREATE, p.name + L".chd.tmp");
+  notify(SHCNE_RENAMEITEM, p.name + L".chd.tmp", p.name + L".chd");
+}
+
+std::vector<std::wstring> profile_names() {
+  return g_t::config_params_t::inst()->with_lock([](const g_t::config_params_t& c) {
+    std::vector<std::wstring> names;
+    for (const auto& p : c.ch_div_params) names.push_back(p->name);
+    return names;
+  });
+}
+
 class player_view_start : public g_t::test::main_window_test_t {
  protected:
   static void SetUpTestSuite() {
@@ -72,6 +102,16 @@ class player_view_start : public g_t::test::main_window_test_t {
   }
 
   static player_view_t* view() { return keeper->player_window->view.get(); }
+  static bool listed(const std::wstring& name) {
+    for (const auto& o : view()->outputs)
+      if (o->name == name) return true;
+    return false;
+  }
+  static int index_of(const std::wstring& name) {
+    for (size_t i = 0; i < view()->outputs.size(); ++i)
+      if (view()->outputs[i]->name == name) return static_cast<int>(i);
+    return -1;
+  }
   static path_t file(const wchar_t* name) { return make(run->box.dir() + name); }
 
   // Runs `body` in an operation; then the poll stops, so that the logs hold only what the body sent.
@@ -138,7 +178,9 @@ TEST_F(player_view_start, fresh_starts_send_their_commands_in_order_and_the_same
       }
       const std::vector<std::string> lines = run->log(pid);
       for (const std::string& l : lines) {
-        if (l.rfind("6 ", 0) == 0) EXPECT_EQ(l, "6 07000000") << "the stream the process flagged";
+        if (l.rfind("6 ", 0) == 0) {
+          EXPECT_EQ(l, "6 07000000") << "the stream the process flagged";
+        }
       }
       previous = pid;
     } else {
@@ -200,7 +242,9 @@ TEST_F(player_view_start, output_and_profile_restarts_keep_position_and_pause) {
     EXPECT_EQ(view()->process->process_id(), pid);
     EXPECT_EQ(without_refresh(run->codes(pid)), c.codes);
     for (const std::string& l : run->log(pid)) {
-      if (l.rfind("9 ", 0) == 0) EXPECT_EQ(start_of(l), 77u);
+      if (l.rfind("9 ", 0) == 0) {
+          EXPECT_EQ(start_of(l), 77u);
+        }
     }
     EXPECT_TRUE(g_t::test::wait_until(5000, [&] {
       const codes_t codes = run->codes(old);
@@ -219,6 +263,55 @@ TEST_F(player_view_start, a_failed_output_restart_keeps_the_new_choice_without_a
   ASSERT_EQ(op([] { view()->set_audio_output_async(0); }), "failed");
   EXPECT_EQ(view()->process, nullptr);
   EXPECT_TRUE(view()->outputs[0]->selected);
+}
+
+TEST_F(player_view_start, the_profile_folder_reaches_the_profiles_and_the_outputs) {
+  run->write_script(std::string(two_streams) + "2 u32:10\n3 u32:600\n4 u32:1\n");
+  view()->ds_filter_name.clear();
+  path_t p = file(L"a.wav");
+  ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+
+  ch_div_params_t alpha;
+  alpha.name = L"Alpha";
+  save_with_notifications(alpha);
+  std::vector<std::wstring> names = profile_names();
+  EXPECT_NE(std::find(names.begin(), names.end(), L"Alpha"), names.end()) << "a saved new profile is added";
+  EXPECT_EQ(std::find(names.begin(), names.end(), L"Alpha.chd"), names.end()) << "no profile of the file's full name";
+  EXPECT_TRUE(listed(L"Alpha"));
+
+  const std::wstring dir = g_t::ch_div_dir();
+  ASSERT_TRUE(::MoveFileW((dir + L"Alpha.chd").c_str(), (dir + L"Beta.chd").c_str()));
+  notify(SHCNE_RENAMEITEM, L"Alpha.chd", L"Beta.chd");
+  names = profile_names();
+  EXPECT_EQ(std::find(names.begin(), names.end(), L"Alpha"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), L"Beta"), names.end());
+  EXPECT_TRUE(listed(L"Beta"));
+  EXPECT_FALSE(listed(L"Alpha"));
+
+  // An edit of the chosen profile goes to the running process with 8; refused, the item restarts.
+  run->write_script(std::string(two_streams) + "2 u32:10\n3 u32:600\n4 u32:1\n8 u32:1\n8 u32:0\n");
+  ASSERT_EQ(op([] { view()->set_audio_output_async(index_of(L"Beta")); }), "done");
+  const DWORD pid = view()->process->process_id();
+  ch_div_params_t beta;
+  ASSERT_TRUE(beta.load(L"Beta"));
+  beta.ways = beta.ways == 2 ? 3 : 2;
+  save_with_notifications(beta);
+  codes_t codes = run->codes(pid);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 8u), 1);
+  const std::vector<DWORD> before = run->started();
+  beta.ways = beta.ways == 2 ? 3 : 2;
+  save_with_notifications(beta);
+  ASSERT_TRUE(run_until([&] { return started_since(before) != 0 && view()->process &&
+                                     view()->process->process_id() == started_since(before); }));
+  codes = run->codes(pid);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 8u), 2);
+  ::KillTimer(view()->hwnd(), player_view_t::poll_timer);
+
+  ASSERT_TRUE(::DeleteFileW((dir + L"Beta.chd").c_str()));
+  notify(SHCNE_DELETE, L"Beta.chd");
+  names = profile_names();
+  EXPECT_EQ(std::find(names.begin(), names.end(), L"Beta"), names.end());
+  EXPECT_FALSE(listed(L"Beta"));
 }
 
 }  // namespace

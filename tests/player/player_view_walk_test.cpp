@@ -262,7 +262,9 @@ TEST_F(player_view_walk, a_folder_opened_twice_reuses_its_entry_and_a_failed_ent
   for (DWORD id : now)
     if (std::find(before.begin(), before.end(), id) == before.end()) pid = id;
   for (const std::string& l : run->log(pid)) {
-    if (l.rfind("9 ", 0) == 0) EXPECT_EQ(l.substr(l.size() - 8), "21000000") << "starts at the resume point";
+    if (l.rfind("9 ", 0) == 0) {
+          EXPECT_EQ(l.substr(l.size() - 8), "21000000") << "starts at the resume point";
+        }
   }
 
   // A start that fails marks its playlist entry "skip".
