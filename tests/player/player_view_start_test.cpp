@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/chd_file.h"
 #include "core/settings/config_params.h"
@@ -312,6 +314,102 @@ TEST_F(player_view_start, the_profile_folder_reaches_the_profiles_and_the_output
   names = profile_names();
   EXPECT_EQ(std::find(names.begin(), names.end(), L"Beta"), names.end());
   EXPECT_FALSE(listed(L"Beta"));
+}
+
+TEST_F(player_view_start, a_cancelled_output_restart_brings_back_the_old_process_and_choice) {
+  run->write_script(std::string(two_streams) + "2 u32:10\n3 u32:600\n4 u32:1\n");
+  view()->ds_filter_name.clear();
+  path_t p = file(L"b.wav");
+  ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  ASSERT_GE(view()->outputs.size(), 2u);
+  player_view_t::process_t* old = view()->process;
+  const DWORD old_pid = old->process_id();
+  std::vector<bool> choice;
+  for (const auto& o : view()->outputs) choice.push_back(o->selected);
+  const int other = view()->outputs[0]->selected ? 1 : 0;
+
+  run->write_script("9 sleep:3000 u32:1\n");  // the new process holds the restart at its item
+  const std::vector<DWORD> before = run->started();
+  auto result = std::make_shared<std::string>("running");
+  {
+    g_t::wid_scope_t scope(keeper->id);
+    g_t::a_sync(1, false) << [result, other] {
+      try {
+        view()->set_audio_output_async(other);
+        *result = "done";
+      } catch (const g_t::cancel_t&) {
+        *result = "cancelled";
+        throw;
+      }
+    };
+  }
+  ASSERT_TRUE(run_until([&] {
+    const DWORD pid = started_since(before);
+    if (!pid) return false;
+    const codes_t codes = run->codes(pid);
+    return std::find(codes.begin(), codes.end(), 9u) != codes.end();
+  }));
+  EXPECT_EQ(view()->process, nullptr) << "the view holds no process during the switch";
+  EXPECT_EQ(run_op(keeper, [] { g_t::cancel_other_a_sync(1, 0); }), "done");
+  ASSERT_TRUE(run_until([&] { return *result != "running"; }));
+  EXPECT_EQ(*result, "cancelled");
+  ASSERT_EQ(view()->process, old);
+  EXPECT_EQ(old->process_id(), old_pid);
+  std::vector<bool> now;
+  for (const auto& o : view()->outputs) now.push_back(o->selected);
+  EXPECT_EQ(now, choice);
+  const size_t polled = run->codes(old_pid).size();
+  EXPECT_TRUE(run_until([&] { return run->codes(old_pid).size() > polled; }, 3000)) << "the poll runs again";
+  ::KillTimer(view()->hwnd(), player_view_t::poll_timer);
+}
+
+TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profiles_and_carry_over_by_name) {
+  player_view_t::outputs_t list;
+  player_view_t::build_outputs(nullptr, nullptr, true, &list);
+  ASSERT_FALSE(list.empty());
+  // The kind of each entry in order: 0 DirectSound renderer, 1 "Wasapi: ", 2 "Wasapi-E: ", 3 profile.
+  std::vector<int> kinds;
+  for (const auto& o : list) {
+    const std::wstring& n = o->name;
+    int k = o->kind == player_audio_output_t::ch_div_kind ? 3 : n.rfind(L"Wasapi: ", 0) == 0 ? 1 : n.rfind(L"Wasapi-E: ", 0) == 0 ? 2 : 0;
+    if (k == 0) {
+      EXPECT_NE(n.find(L"DirectSound"), std::wstring::npos) << std::string(n.begin(), n.end());
+    }
+    if (k == 2) {
+      ASSERT_FALSE(kinds.empty());
+      EXPECT_EQ(kinds.back(), 1);
+      EXPECT_EQ(n.substr(10), list[kinds.size() - 1]->name.substr(8)) << "each endpoint's pair side by side";
+    }
+    kinds.push_back(k);
+  }
+  std::vector<int> sections;  // renderers, endpoints, profiles
+  for (int k : kinds) sections.push_back(k == 0 ? 0 : k == 3 ? 2 : 1);
+  EXPECT_TRUE(std::is_sorted(sections.begin(), sections.end()));
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), 1), kinds.end()) << "the null sink's endpoint";
+
+  // Carried over by name, without regard to case; a new name starts at zero.
+  player_view_t::outputs_t previous;
+  auto kept = std::make_unique<player_audio_output_t>(list.back()->name.c_str());
+  for (auto& c : kept->name) c = static_cast<wchar_t>(::towupper(c));
+  kept->selected = true;
+  kept->volume = -500;
+  kept->mute = 1;
+  kept->pre_volume = 700;
+  previous.push_back(std::move(kept));
+  player_view_t::outputs_t next;
+  player_view_t::build_outputs(nullptr, &previous, true, &next);
+  struct row_t {
+    bool selected;
+    int volume, mute, pre_volume;
+    bool operator==(const row_t&) const = default;
+  };
+  EXPECT_EQ((row_t{next.back()->selected, next.back()->volume, static_cast<int>(next.back()->mute), next.back()->pre_volume}),
+            (row_t{true, -500, 1, 700}));
+  EXPECT_EQ((row_t{next.front()->selected, next.front()->volume, static_cast<int>(next.front()->mute), next.front()->pre_volume}),
+            (row_t{false, 0, 0, 0}));
+  player_view_t::outputs_t prepared;
+  player_view_t::build_outputs(nullptr, &previous, false, &prepared);
+  EXPECT_EQ(prepared.back()->pre_volume, 1000) << "a prepared item's list keeps the record's pre-volume";
 }
 
 }  // namespace
