@@ -1,7 +1,10 @@
 // 32-bit smoke check of the main program: window and mutex, a second start forwarded and ended, and
-// the settings a quit writes. Main thread; the stand-in first instance pumps on a thread of its own.
+// the settings a quit writes (or, without a Direct3D device, the fatal report of the first window).
+// Main thread; the stand-in first instance pumps on a thread of its own.
 #include <windows.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -94,6 +97,33 @@ DWORD_PTR send_command_line(HWND window, ULONG_PTR tag) {
   return result;
 }
 
+// Whether the process shows a main window that has opened its first folder (its title is the folder's
+// name then, no longer the program's).
+bool has_ready_main_window(DWORD process_id) {
+  for (HWND h = nullptr; (h = ::FindWindowExW(nullptr, h, L"main_window_t", nullptr)) != nullptr;) {
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(h, &owner);
+    wchar_t title[64] = {};
+    ::GetWindowTextW(h, title, 64);
+    if (owner == process_id && ::IsWindowVisible(h) && std::wstring(title) != L"velkin player") return true;
+  }
+  return false;
+}
+
+BOOL CALLBACK append_text(HWND child, LPARAM all) {
+  wchar_t text[2048] = {};
+  ::GetWindowTextW(child, text, 2048);
+  reinterpret_cast<std::wstring*>(all)->append(text);
+  return TRUE;
+}
+
+// The texts of a window's children, one after the other.
+std::wstring texts_of(HWND window) {
+  std::wstring all;
+  ::EnumChildWindows(window, append_text, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
 void write_utf16_ini(const std::wstring& path, const std::string& ascii) {
   std::string bytes = "\xFF\xFE";
   for (char c : ascii) bytes += std::string{c, '\0'};
@@ -118,32 +148,66 @@ int wmain() {
   box.make_user_dir();
   write_utf16_ini(box.user_dir() + L"config.ini", "[application]\r\nver=2\r\ndpi=120\r\n");
   main_program_names_t names(box.app_name());
-  process_t first;
-  report.check(first.start(box.install_main_program()), "the first start starts");
-  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), emulated_process_ms);
-  if (!report.check(app != nullptr, "the first start makes its application window")) return report.exit_code();
-  report.check(g_t::test::mutex_exists(names.mutex), "the first start holds its mutex");
-  report.check(send_command_line(app, g_t::forwarded_cmd_line_tag) == 1,
-               "its window takes a command line sent with the forwarding tag");
-  report.check(send_command_line(app, 7) == 0, "its window refuses data sent with another tag");
+  const std::wstring main_path = box.install_main_program();
 
-  process_t second;
-  std::wstring exe = box.dir() + main_exe;
-  report.check(second.start(exe, quoted(exe) + L" /v x y"), "a second start starts");
-  DWORD code = 0xFFFF;
-  report.check(second.wait(emulated_process_ms, &code) && code == 0, "the second start ends with 0");
-  report.check(!first.wait(0), "the first instance runs on after the second start");
+  // The first window needs a Direct3D device. The emulation may have no 32-bit graphics driver: the
+  // program then stops in its fatal report at the device, and the checks that need the running
+  // instance are left out.
+  // The emulated 32-bit loader also brings a new process down now and then in its first minutes (faults
+  // inside its system-call layer, in threads started during start-up; the 64-bit build runs the same
+  // code without fault). A first start that ends before it shows its first window or its fatal report
+  // is started again, three starts at most, and each such end is printed.
+  std::unique_ptr<process_t> first;
+  HWND fatal = nullptr;
+  bool shown = false, started = false;
+  for (int attempt = 1; attempt <= 3 && !shown; ++attempt) {
+    first = std::make_unique<process_t>();
+    if (!(started = first->start(main_path))) break;
+    g_t::test::wait_until(emulated_process_ms, [&] {
+      fatal = g_t::test::wait_for_window(L"trace_abort", nullptr, 0, first->id());
+      shown = fatal || has_ready_main_window(first->id());
+      return shown || first->wait(0);
+    });
+    if (!shown) std::printf("retry: the first start (start %d) ended before it showed its first window\n", attempt);
+  }
+  report.check(started, "the first start starts");
+  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 0, first->id());
+  if (!report.check(app != nullptr, "the first start makes its application window")) {
+    if (fatal) std::printf("  its fatal report: %ls\n", texts_of(fatal).c_str());
+    return report.exit_code();
+  }
+  report.check(g_t::test::mutex_exists(names.mutex), "the first start holds its mutex");
+  report.check(shown, "the first start shows its first window or stops in its fatal report");
+  const bool running = !fatal;
+  if (fatal) {
+    report.check(texts_of(fatal).find(L"D3D11CreateDevice") != std::wstring::npos,
+                 "a fatal report of the first start names the missing Direct3D device");
+    first->kill();
+    std::puts("skipped: the running instance's checks (no Direct3D device under the emulation)");
+  } else {
+    report.check(send_command_line(app, g_t::forwarded_cmd_line_tag) == 1,
+                 "its window takes a command line sent with the forwarding tag");
+    report.check(send_command_line(app, 7) == 0, "its window refuses data sent with another tag");
+
+    process_t second;
+    std::wstring exe = box.dir() + main_exe;
+    report.check(second.start(exe, quoted(exe) + L" /v x y"), "a second start starts");
+    DWORD code = 0xFFFF;
+    report.check(second.wait(emulated_process_ms, &code) && code == 0, "the second start ends with 0");
+    report.check(!first->wait(0), "the first instance runs on after the second start");
+  }
 
   report.check(receiver.wait_received(emulated_process_ms), "a second start forwards to the running instance");
   report.check(receiver.tag == g_t::forwarded_cmd_line_tag, "the forward carries the forwarding tag");
   report.check(receiver.bytes == (forward_cmd.size() + 1) * sizeof(wchar_t) && receiver.text == forward_cmd + L'\0',
                "the forward carries the whole command line with its terminating NUL");
-  code = 0xFFFF;
+  DWORD code = 0xFFFF;
   report.check(forwarding.wait(emulated_process_ms, &code) && code == 0, "the forwarding start ends with 0");
+  if (!running) return report.exit_code();
 
   ::PostThreadMessageW(::GetWindowThreadProcessId(app, nullptr), WM_QUIT, 4, 0);
   code = 0xFFFF;
-  report.check(first.wait(emulated_process_ms, &code) && code == 4, "a quit ends the first instance with its code");
+  report.check(first->wait(emulated_process_ms, &code) && code == 4, "a quit ends the first instance with its code");
   report.check(!g_t::test::mutex_exists(names.mutex), "the ended instance has released its mutex");
   std::wstring config = box.user_dir() + L"config.ini";
   wchar_t dpi[16] = {};
