@@ -173,8 +173,10 @@ TEST_F(main_window_open, a_pane_that_fails_leaves_the_layout_as_it_was) {
   EXPECT_TRUE(w->viewer_window->view->paths.empty());
 
   // With the player's fall-back, media that cannot start goes to the viewer, which fails here too.
+  player_test::play_through_paused_stand_in("9 u32:0\n");  // as the playback program answers a gone file
   main_window_t* target = w;
   EXPECT_EQ(run_op(w, [target, path]() mutable { target->open_player_path_async(&path, true); }), "failed");
+  player_test::play_through_paused_stand_in();
   EXPECT_EQ(w->layout, 4);
   w->change_layout(0);
 }
