@@ -63,12 +63,19 @@ add_library(velkin_filesys STATIC
   pl_item_t_shell.cpp
   pl_item_t_shuffle.cpp
   pl_item_updates.cpp
+  picture_convert.cpp
+  picture_wic.cpp
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp
   sh_file_operation.cpp
+  thumb_cache_file.cpp
+  thumb_cache_t.cpp
+  thumb_cache_t_entries.cpp
+  thumb_bitmap.cpp
+  thumbs.cpp
   shell_change.cpp
   view_links.cpp
 )
 target_link_libraries(velkin_filesys PUBLIC velkin_base velkin_threads velkin_async velkin_saver_link velkin_sandbox_client velkin_settings
-  shell32 shlwapi ole32 comctl32 uuid windowscodecs netapi32)
+  shell32 shlwapi ole32 oleaut32 comctl32 uuid windowscodecs netapi32 winmm gdi32)

@@ -20,6 +20,7 @@
 #include "core/base/idlist.h"
 #include "core/base/path_wstring.h"
 #include "core/clients/saver_protocol.h"
+#include "core/threads/memory_mapped_file.h"
 #include "filesys/change_notify_t.h"
 #include "filesys/ext_list.h"
 #include "filesys/network_folder.h"
@@ -29,6 +30,7 @@ namespace g_t {
 
 class saver_t;
 class sandbox_t;
+class thumb_cache_t;
 struct pl_item_t;
 struct EVERYTHING_IPC_LISTW;
 
@@ -303,6 +305,53 @@ class filesys_t {
   // parent holds everything.
   static bool is_parent(const wchar_t* parent, const wchar_t* child);
 
+  // --- Pictures. Any thread. Each converter returns a new block of width x height 32-bit pixels
+  // (freed with free()) in the source's row order, or null when the picture is empty, too large or
+  // memory runs out; the caller has checked that the source rows fit its pixel block.
+  // Rows of 3-byte pixels padded to 4 bytes; alpha 255.
+  static void* convert_24bit_to_32bit(const void* pixels, int width, int height);
+  // Rows of 1-byte grey values padded to 4 bytes: v gives (v, v, v, 255).
+  static void* convert_8bit_to_32bit(const void* pixels, int width, int height);
+  // Rows of 1-byte indices padded to 4 bytes into the palette behind the 40-byte header of `info`
+  // (`info_size` bytes), which also gives the size; alpha 255. Indices past the palette (its
+  // announced count, cut to what the block holds) come out opaque black.
+  static void* convert_8bit_pallet_to_32bit(const void* pixels, const BITMAPINFO* info, int info_size);
+
+  // --- Thumbnails: 32-bit bottom-up pictures in page-file regions (a 40-byte header, then the rows),
+  // taken from the thumbnail cache, the shell, the item's own picture or the first pictures of an
+  // archive. Any thread, several at once; the calling thread must not hold `cs`. `w` and `h` receive
+  // the size of the picture the thumbnail was made from; an empty region means none.
+  mmf_resource_t get_thumb(path_t* path, int width, int max_height, int* w, int* h, bool use_cache);
+  // The routes, in the order get_thumb tries them; `key` is the item's unique path.
+  mmf_resource_t get_thumb_cache(path_t* path, int width, int max_height, const wchar_t* key, int* w, int* h);
+  mmf_resource_t get_thumb_sf(path_t* path, int width, const wchar_t* key, int* w, int* h, bool use_cache);
+  mmf_resource_t get_thumb_susie_import(path_t* path, int width, int max_height, const wchar_t* key, int* w, int* h,
+                                        bool use_cache);
+  mmf_resource_t get_thumb_susie_archive(path_t* path, int width, int max_height, const wchar_t* key, int* w,
+                                         int* h, bool use_cache);
+  // The thumbnail of a shell thumbnail (a packed 32-bit bottom-up DIB of `dib_size` bytes, whose
+  // alpha bytes may be adjusted in place) fitted into a `size` square; stored in the cache when it
+  // took `thumb_thumb_time` since `start_time` and the item is no folder.
+  mmf_resource_t extract_bmp_thumb_cache(path_t* path, int size, BITMAPINFO* dib, int dib_size, DWORD start_time,
+                                         const wchar_t* key, bool use_cache);
+  // The thumbnail of a decoded picture (32, 24 or 8 bits, `pixel_size` bytes of rows) `width` wide,
+  // at most twice as high and at most `max_height` high; enlarged or reduced.
+  static mmf_resource_t create_bitmap(const void* pixels, int pixel_size, const BITMAPINFO* info, int info_size,
+                                      int width, int max_height);
+  // Halftone scaling of 32-bit pixels, rows kept in order; with `alpha` the alpha bytes are scaled
+  // too, else they become 255. False when no scaling surface can be made.
+  static bool resize(void* dst, int dst_w, int dst_h, const void* src, int src_w, int src_h, bool alpha);
+  // A packed 32-bit bottom-up DIB encoded as JPEG, or as PNG with its alpha; a movable global block
+  // the caller frees, or null. `size` is not read.
+  static HGLOBAL encode_thumb(const BITMAPINFOHEADER* dib, int size, bool png);
+  // Bytes decoded by a plug-in host for the calling thread's main window; `name` (ANSI) picks the
+  // plug-in. Pixels (freed with free()) whose rows fit `*pixel_size` bytes, or null.
+  void* get_picture(const char* name, void* data, int size, BITMAPINFO** info, int* info_size, int* pixel_size);
+  // Cached JPEG or PNG bytes decoded in this process to 32-bit bottom-up pixels (freed with free());
+  // `header` receives their size. Null when they cannot be decoded.
+  static void* get_picture_wic(const void* data, int size, BITMAPINFOHEADER* header);
+  thumb_cache_t* thumb_cache();
+
   // --- The file cache: temporary files that stand for archives and members, deleted at the end.
   struct cache_entry_t {
     std::wstring key;   // the text the file stands for
@@ -396,6 +445,7 @@ class filesys_t {
   std::vector<cache_entry_t*> file_cache2;  // members extracted for drag and drop and commands
   file_info_entry_t* archive_infos[3] = {};  // the newest listings first, each holding a reference
   sandbox_t* hosts = nullptr;  // the plug-in host pool; null for the program's own
+  thumb_cache_t* thumbs = nullptr;  // the thumbnail cache; null for the program's own
   // Item information by path text. Nothing stores into it yet, so lookups find nothing and the
   // callers read the disk; it has its own lock, taken after `cs`.
   struct file_info_cache_t {
@@ -448,6 +498,17 @@ class filesys_t {
   void load_icons();
   void read_playlist_file(const std::wstring& file);
   void read_ev_items_file(const std::wstring& file);
+  // The least time in ms a thumbnail must have taken to be stored: of archive members or of others.
+  static int thumb_setting(bool archive);
+  // The item's last-write time, the time its cached thumbnail is valid for (0 when unknown).
+  int64_t thumb_time(path_t* path);
+  // Encodes a packed 32-bit DIB (PNG when `png`) and stores it under `key` with type 0 and the item's
+  // last-write time; a failure only leaves the cache as it was.
+  void store_thumb(path_t* path, const wchar_t* key, const BITMAPINFOHEADER* dib, bool png);
+  // A decoded picture made into a thumbnail; when `store` it is made at most 1024 wide (4 x that
+  // high) and stored under `key` as JPEG.
+  mmf_resource_t thumb_of_picture(path_t* path, const void* pixels, int pixel_size, const BITMAPINFO* info,
+                                  int info_size, int width, int max_height, const wchar_t* key, bool store);
   // Archive members inside resolved paths (their archives' listings).
   bool resolve_archive_member(path_t& out);
   uint32_t get_member_attributes(path_t* path);

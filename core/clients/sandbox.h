@@ -77,12 +77,16 @@ class sandbox_t {
 
   // Requests: each takes a host, sends one request, gives the host back and tries again on
   // failure, at most 4 times and only while the settings' deadline has not passed.
-  void* get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size);
+  // `pixel_size` (when given) receives the byte count of the pixels the host sent, which hold the
+  // rows the header describes.
+  void* get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size,
+                    int* pixel_size = nullptr);
   bool get_picture_size(HWND owner, const char* name, void* data, int size, int* width, int* height);
   susie_file_info_t* get_archive_info(HWND owner, const char* path, std::string* plugin);
   void* get_file(HWND owner, const char* path, int position, int* size, const char* plugin, bool own);
   std::string get_file_file(HWND owner, const char* path, int position, const char* member, bool own);
-  BITMAPINFO* get_thumb_sf(HWND owner, ITEMIDLIST* item);
+  // `dib_size` (when given) receives the byte count of the packed bitmap, header included.
+  BITMAPINFO* get_thumb_sf(HWND owner, ITEMIDLIST* item, int* dib_size = nullptr);
   bool get_archive_exts(std::vector<std::wstring>* exts);
   bool get_import_exts(std::vector<std::wstring>* exts);
   // Shows a plug-in's settings dialog in a fresh host kept until the next call; no retry.
@@ -158,11 +162,12 @@ class sandbox_t::process_t {
   // Requests; the caller holds the host.
   bool set_priority(std::vector<std::wstring>* names);
   void set_timeout(unsigned long ms);
-  void* get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size);
+  void* get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size,
+                    int* pixel_size = nullptr);
   susie_file_info_t* get_archive_info(HWND owner, const char* path, std::string* plugin);
   void* get_file(HWND owner, const char* path, int position, int* size, const char* plugin);
   std::string get_file_file(HWND owner, const char* path, int position, const char* member);
-  BITMAPINFO* get_thumb_sf(HWND owner, ITEMIDLIST* item);
+  BITMAPINFO* get_thumb_sf(HWND owner, ITEMIDLIST* item, int* dib_size = nullptr);
   bool get_picture_size(HWND owner, const char* name, void* data, int size, int* width, int* height);
   bool get_archive_exts(std::vector<std::wstring>* exts);
   bool get_import_exts(std::vector<std::wstring>* exts);

@@ -96,7 +96,7 @@ void sandbox_t::process_t::set_timeout(unsigned long ms) {
 }
 
 void* sandbox_t::process_t::get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info,
-                                        int* info_size) {
+                                        int* info_size, int* pixel_size) {
   TRACE_ENTER();
   if (size <= 0) return nullptr;
   *info = nullptr;
@@ -117,6 +117,7 @@ void* sandbox_t::process_t::get_picture(HWND owner, const char* name, void* data
   }
   *info = static_cast<BITMAPINFO*>(header.release());
   *info_size = static_cast<int>(info_count);
+  if (pixel_size) *pixel_size = static_cast<int>(pixel_count);
   return pixels.release();
 }
 
@@ -180,7 +181,7 @@ std::string sandbox_t::process_t::get_file_file(HWND owner, const char* path, in
   return file;
 }
 
-BITMAPINFO* sandbox_t::process_t::get_thumb_sf(HWND owner, ITEMIDLIST* item) {
+BITMAPINFO* sandbox_t::process_t::get_thumb_sf(HWND owner, ITEMIDLIST* item, int* dib_size) {
   TRACE_ENTER();
   if (!item) return nullptr;
   uint32_t list_bytes = idlist_size(item) + 2;
@@ -196,6 +197,7 @@ BITMAPINFO* sandbox_t::process_t::get_thumb_sf(HWND owner, ITEMIDLIST* item) {
     erase();
     return nullptr;
   }
+  if (dib_size) *dib_size = static_cast<int>(count);
   return static_cast<BITMAPINFO*>(dib.release());
 }
 

@@ -38,11 +38,12 @@ bool sandbox_t::with_host(bool own, Request&& request) {
   return false;
 }
 
-void* sandbox_t::get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size) {
+void* sandbox_t::get_picture(HWND owner, const char* name, void* data, int size, BITMAPINFO** info, int* info_size,
+                             int* pixel_size) {
   TRACE_ENTER();
   void* pixels = nullptr;
   if (with_host(false, [&](process_t& host) {
-        return (pixels = host.get_picture(owner, name, data, size, info, info_size)) != nullptr;
+        return (pixels = host.get_picture(owner, name, data, size, info, info_size, pixel_size)) != nullptr;
       }))
     return pixels;
   *info = nullptr;  // a failed attempt hands out no header
@@ -75,10 +76,10 @@ std::string sandbox_t::get_file_file(HWND owner, const char* path, int position,
   return file;
 }
 
-BITMAPINFO* sandbox_t::get_thumb_sf(HWND owner, ITEMIDLIST* item) {
+BITMAPINFO* sandbox_t::get_thumb_sf(HWND owner, ITEMIDLIST* item, int* dib_size) {
   TRACE_ENTER();
   BITMAPINFO* dib = nullptr;
-  with_host(false, [&](process_t& host) { return (dib = host.get_thumb_sf(owner, item)) != nullptr; });
+  with_host(false, [&](process_t& host) { return (dib = host.get_thumb_sf(owner, item, dib_size)) != nullptr; });
   return dib;
 }
 

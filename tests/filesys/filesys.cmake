@@ -67,3 +67,17 @@ velkin_test(filesys_archives_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/archives_tes
 velkin_test(filesys_ex_command_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/ex_command_test.cpp
             LIBS velkin_archive_test_support velkin_resources
             DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in hostile_host args_echo TIMEOUT 240)
+# Pictures widened to 32 bits.
+velkin_test(filesys_picture_convert_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/picture_convert_test.cpp
+            LIBS velkin_filesys_test_support)
+# The thumbnail cache on index and data files written from their layout.
+velkin_test(filesys_thumb_cache_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumb_cache_test.cpp
+            LIBS velkin_filesys_test_support)
+# Thumbnails of decoded pictures and shell thumbnails, the cache's JPEG and PNG, and the imaging
+# round trip.
+velkin_test(filesys_thumb_pictures_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumb_pictures_test.cpp
+            LIBS velkin_filesys_test_support velkin_resources)
+# Thumbnails through real plug-in hosts of a pool of the test's own, with the stand-in archive plug-in.
+velkin_test(filesys_thumbs_host_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thumbs_host_test.cpp
+            LIBS velkin_archive_test_support velkin_resources
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in TIMEOUT 240)
