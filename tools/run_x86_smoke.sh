@@ -2,15 +2,15 @@
 # The 32-bit smoke run: the 32-bit deliverables under Wine's 32-bit loader, which runs here only through
 # qemu's user-mode emulation (about a minute per process start). Its prefix is its own, booted once with
 # the 64-bit loader and kept in $BUILD_DIR/x86_smoke. Without arguments it runs the checks CI runs after
-# the main suite (main program and saver); with --all the whole list. Expects tools/build.sh to have run.
+# the main suite (the main program's forwarding start, and the saver); with --all the whole list. Expects tools/build.sh to have run.
 # Prints each check's result and the run's time; exits non-zero when a check fails. Where this machine
 # cannot emulate 32-bit code (tools/setup_host.sh says why) it says it skipped and exits 0.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
 case "${1:-}" in
-  "") checks=(main_program saver) ;;
-  --all) checks=(main_program saver dsp_tests) ;;
+  "") checks=(main_forward saver) ;;
+  --all) checks=(main_forward main_program saver dsp_tests) ;;
   *) echo "usage: $0 [--all]" >&2; exit 2 ;;
 esac
 started=$SECONDS
@@ -29,6 +29,11 @@ fi
 run32() { timeout --kill-after=10 "$check_timeout" "$WINE32" "$@" </dev/null; }
 
 # The checks. Each prints its own lines (kept in $logs/<check>.log) and fails when one of them fails.
+# The main program as a second start, forwarding to a stand-in first instance: it ends before it builds
+# a main window. A whole first start is left to --all: under the emulation its start-up threads bring
+# the process down most times (qemu-user faults inside Wine's exception path: there a null read comes
+# back as an unhandled illegal instruction), and it has no 32-bit Direct3D device to show its window.
+check_main_forward() { run32 "$x86_bin/smoke_main_check.exe" --forward-only; }
 check_main_program() { run32 "$x86_bin/smoke_main_check.exe"; }
 check_saver() { run32 "$x86_bin/smoke_saver_check.exe"; }
 
@@ -83,6 +88,7 @@ for check in "${checks[@]}"; do
     # cleanly); a fault of ours fails the second run too.
     echo "x86_smoke: $check: failed once, run again ($((SECONDS - t0)) s)"
     sed 's/^/  /' "$logs/$check.log" | tail -5
+    mv "$logs/$check.log" "$logs/$check.first.log"
     if "check_$check" >"$logs/$check.log" 2>&1; then result=passed; else result=FAILED; fi
   fi
   echo "x86_smoke: $check: $result ($((SECONDS - t0)) s)"

@@ -1,6 +1,6 @@
-// 32-bit smoke check of the main program: window and mutex, a second start forwarded and ended, and
-// the settings a quit writes (or, without a Direct3D device, the fatal report of the first window).
-// Main thread; the stand-in first instance pumps on a thread of its own.
+// 32-bit smoke check of the main program: a second start forwarded to a stand-in instance; unless told
+// --forward-only, also a whole first start (its window or fatal report, mutex, a second start towards it,
+// the settings its quit writes). Main thread; the stand-in instance pumps on a thread of its own.
 #include <windows.h>
 
 #include <cstdio>
@@ -124,6 +124,17 @@ std::wstring texts_of(HWND window) {
   return all;
 }
 
+// What the second start sent to the stand-in instance, and how it ended.
+void check_forward(check_report_t& report, const forward_receiver_t& receiver, process_t& forwarding,
+                   const std::wstring& forward_cmd) {
+  report.check(receiver.wait_received(emulated_process_ms), "a second start forwards to the running instance");
+  report.check(receiver.tag == g_t::forwarded_cmd_line_tag, "the forward carries the forwarding tag");
+  report.check(receiver.bytes == (forward_cmd.size() + 1) * sizeof(wchar_t) && receiver.text == forward_cmd + L'\0',
+               "the forward carries the whole command line with its terminating NUL");
+  DWORD code = 0xFFFF;
+  report.check(forwarding.wait(emulated_process_ms, &code) && code == 0, "the forwarding start ends with 0");
+}
+
 void write_utf16_ini(const std::wstring& path, const std::string& ascii) {
   std::string bytes = "\xFF\xFE";
   for (char c : ascii) bytes += std::string{c, '\0'};
@@ -132,8 +143,11 @@ void write_utf16_ini(const std::wstring& path, const std::string& ascii) {
 
 }  // namespace
 
-int wmain() {
+// Checks a second start forwarding to a stand-in first instance; with no argument also a real first
+// start (its window or fatal report, its mutex, a second start towards it, its quit).
+int wmain(int argc, wchar_t** argv) {
   check_report_t report;
+  const bool forward_only = argc > 1 && std::wstring(argv[1]) == L"--forward-only";
 
   // A second start towards a stand-in first instance, emulated alongside the real first start.
   sandbox_t forward_box("x86_fwd");
@@ -143,6 +157,11 @@ int wmain() {
   std::wstring forward_cmd = quoted(forward_exe) + L" /V \"C:\\pics\\a b.jpg\" c.jpg";
   process_t forwarding;
   report.check(forwarding.start(forward_exe, forward_cmd), "a second start towards a stand-in instance starts");
+
+  if (forward_only) {
+    check_forward(report, receiver, forwarding, forward_cmd);
+    return report.exit_code();
+  }
 
   sandbox_t box("x86_main");
   box.make_user_dir();
@@ -180,8 +199,10 @@ int wmain() {
   report.check(shown, "the first start shows its first window or stops in its fatal report");
   const bool running = !fatal;
   if (fatal) {
-    report.check(texts_of(fatal).find(L"D3D11CreateDevice") != std::wstring::npos,
-                 "a fatal report of the first start names the missing Direct3D device");
+    const std::wstring text = texts_of(fatal);
+    if (!report.check(text.find(L"D3D11CreateDevice") != std::wstring::npos,
+                      "a fatal report of the first start names the missing Direct3D device"))
+      std::printf("  its fatal report: %ls\n", text.c_str());
     first->kill();
     std::puts("skipped: the running instance's checks (no Direct3D device under the emulation)");
   } else {
@@ -197,16 +218,11 @@ int wmain() {
     report.check(!first->wait(0), "the first instance runs on after the second start");
   }
 
-  report.check(receiver.wait_received(emulated_process_ms), "a second start forwards to the running instance");
-  report.check(receiver.tag == g_t::forwarded_cmd_line_tag, "the forward carries the forwarding tag");
-  report.check(receiver.bytes == (forward_cmd.size() + 1) * sizeof(wchar_t) && receiver.text == forward_cmd + L'\0',
-               "the forward carries the whole command line with its terminating NUL");
-  DWORD code = 0xFFFF;
-  report.check(forwarding.wait(emulated_process_ms, &code) && code == 0, "the forwarding start ends with 0");
+  check_forward(report, receiver, forwarding, forward_cmd);
   if (!running) return report.exit_code();
 
   ::PostThreadMessageW(::GetWindowThreadProcessId(app, nullptr), WM_QUIT, 4, 0);
-  code = 0xFFFF;
+  DWORD code = 0xFFFF;
   report.check(first->wait(emulated_process_ms, &code) && code == 4, "a quit ends the first instance with its code");
   report.check(!g_t::test::mutex_exists(names.mutex), "the ended instance has released its mutex");
   std::wstring config = box.user_dir() + L"config.ini";
