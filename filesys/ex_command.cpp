@@ -10,7 +10,7 @@
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "core/settings/config_params.h"
-#include "filesys/archive_listing.h"
+#include "filesys/member_copy.h"
 
 namespace g_t {
 
@@ -51,35 +51,6 @@ void append_argument(std::wstring& line, const std::wstring& argument) {
   line += L'"';
 }
 
-// The newest extracted copy of a member in the second file cache; empty when there is none.
-std::wstring newest_copy(filesys_t* fs, const wchar_t* key) {
-  lock_t l(fs->cs);
-  for (auto at = fs->file_cache2.rbegin(); at != fs->file_cache2.rend(); ++at)
-    if (_wcsicmp((*at)->key.c_str(), key) == 0) return (*at)->file;
-  return {};
-}
-
-// A real file holding the member: a copy extracted earlier, or one extracted now; empty when the
-// member cannot be extracted.
-std::wstring extracted_copy(filesys_t* fs, path_t* path) {
-  std::wstring file = newest_copy(fs, path->path.c_str());
-  if (!file.empty()) return file;
-  filesys_t::cache_entry_t* cache = nullptr;
-  filesys_t::file_info_entry_t* got = nullptr;
-  std::string container;
-  std::wstring member;
-  if (!fs->expand(path, &cache, &got, &container, &member, false)) return {};
-  listing_ref_t listing(got);
-  int idx = listing ? filesys_t::get_file_idx(listing.p, member.c_str()) : -1;
-  if (idx < 0) return {};
-  // The host names the file after the member, so that the program sees the member's name and type.
-  const archive_member_t& record = *listing->members[idx];
-  if (!fs->add_cache2(path->path.c_str(), container.c_str(), static_cast<int32_t>(record.position),
-                      record.name_ansi.c_str(), (path->attributes & ATTR_SEVEN_ZIP) != 0, false))
-    return {};
-  return newest_copy(fs, path->path.c_str());
-}
-
 }  // namespace
 
 void ex_command_t::execute(int index, path_t** paths, int count) {
@@ -97,7 +68,7 @@ void ex_command_t::execute(int index, path_t** paths, int count) {
   for (int i = 0; i < count; ++i) {
     path_t* path = paths[i];
     if (extract && path->is_archive_member()) {
-      std::wstring file = extracted_copy(fs, path);
+      std::wstring file = extracted_member_copy(fs, path);
       if (!file.empty()) append_argument(line, file);
     } else {
       append_argument(line, fs->get_unique_path(path));

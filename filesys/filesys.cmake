@@ -23,6 +23,7 @@ add_library(velkin_filesys STATIC
   everything_t.cpp
   everything_window.cpp
   ex_command.cpp
+  member_copy.cpp
   ext_list.cpp
   extensions.cpp
   file_cache.cpp

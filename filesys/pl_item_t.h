@@ -35,6 +35,8 @@ constexpr pl_sort_mode_t pl_sort_parent = 4;
 // Trees read from a file nest at most this deep; deeper files are damaged.
 constexpr int pl_max_read_depth = 512;
 
+class data_object_base_t;
+
 struct pl_item_t {
   // What one window's playlist pane keeps of the node.
   struct window_view_t {
@@ -138,6 +140,11 @@ struct pl_item_t {
   // archive member) go behind `parent_idl`, and the first `old_prefix_len` characters of the text
   // become `new_prefix`.
   void rebase(const ITEMIDLIST* parent_idl, int level, const wchar_t* new_prefix, size_t old_prefix_len);
+
+  // The data object for dragging or copying `nodes` (each gets one more reference in it), made by the
+  // toolkit's drag-and-drop objects (ui/dnd), which define it; `effects` gains COPY, LINK, the
+  // playlist move and SCROLL. UI thread, with the calling window's index set; not holding the lock.
+  static data_object_base_t* create_data_object(pl_item_t** nodes, int count, DWORD* effects);
 
   // Appends the rows of the calling window's playlist pane, each with a reference.
   void collect_rows(std::vector<pl_item_t*>& rows, int level);

@@ -11,4 +11,4 @@ add_library(velkin_filelist STATIC
   filelist/text_texture.cpp
   filelist/text_texture_mgr.cpp
 )
-target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_threads velkin_navigation)
+target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_threads velkin_navigation)

@@ -15,5 +15,5 @@ add_library(velkin_player_pane STATIC
   player_walk.cpp
   player_window.cpp
 )
-target_link_libraries(velkin_player_pane PUBLIC velkin_player_view velkin_ui_widgets velkin_filesys
-  velkin_settings velkin_async velkin_threads strmiids ole32 oleaut32 uuid imm32 winmm shlwapi)
+target_link_libraries(velkin_player_pane PUBLIC velkin_player_view velkin_ui_widgets velkin_ui_dnd velkin_filesys
+  velkin_settings velkin_output_names velkin_async velkin_threads strmiids ole32 oleaut32 uuid imm32 winmm shlwapi)

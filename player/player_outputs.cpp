@@ -3,15 +3,11 @@
 // running item with it, and changed records passed to the running process. UI thread; the list of a
 // preload on its worker thread.
 #include <windows.h>
-#include <dshow.h>
-#include <mmdeviceapi.h>
-#include <propsys.h>
 
 #include "core/async/a_sync.h"
-#include "core/base/com_ptr.h"
 #include "core/base/cs.h"
-#include "core/base/trace.h"
 #include "core/settings/config_params.h"
+#include "core/settings/output_names.h"
 #include "player/player_view.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -20,87 +16,17 @@ namespace g_t {
 
 namespace {
 
-constexpr PROPERTYKEY friendly_name_key = {{0xa45c254e, 0xdf1c, 0x4efd, {0x80, 0x20, 0x67, 0xd1, 0x46, 0xa8, 0x50, 0xe0}}, 14};
-
-bool same_name(const std::wstring& a, const std::wstring& b) { return ::lstrcmpiW(a.c_str(), b.c_str()) == 0; }
-
-bool contains_no_case(const std::wstring& text, const wchar_t* part) {
-  std::wstring t = text, p = part;
-  ::CharLowerBuffW(t.data(), static_cast<DWORD>(t.size()));
-  ::CharLowerBuffW(p.data(), static_cast<DWORD>(p.size()));
-  return t.find(p) != std::wstring::npos;
-}
-
 const player_audio_output_t* find_named(const player_view_t::outputs_t& list, const std::wstring& name) {
   for (const auto& o : list)
     if (same_name(o->name, name)) return o.get();
   return nullptr;
 }
 
-void add_device(player_view_t::outputs_t* out, const std::wstring& name) {
-  if (find_named(*out, name)) return;
-  out->push_back(std::make_unique<player_audio_output_t>(name.c_str()));
-}
-
-void add_renderers(ICreateDevEnum* dev_enum, player_view_t::outputs_t* out) {
-  TRACE_ENTER();
-  IEnumMoniker* em = nullptr;
-  TRACE(SUCCEEDED ( dev_enum->CreateClassEnumerator( CLSID_AudioRendererCategory, &em, 0 ) ));
-  com_ptr_t<IEnumMoniker> holder;
-  holder.attach(em);
-  if (!em) return;  // an empty category gives no enumerator
-  for (;;) {
-    com_ptr_t<IMoniker> moniker;
-    if (em->Next(1, moniker.put(), nullptr) != S_OK) return;
-    com_ptr_t<IPropertyBag> bag;
-    if (FAILED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, bag.put_void()))) continue;
-    VARIANT friendly;
-    ::VariantInit(&friendly);
-    if (SUCCEEDED(bag->Read(L"FriendlyName", &friendly, nullptr)) &&
-        SUCCEEDED(::VariantChangeType(&friendly, &friendly, 0, VT_BSTR)) && friendly.bstrVal) {
-      std::wstring name = friendly.bstrVal;
-      if (contains_no_case(name, L"DirectSound")) add_device(out, name);
-    }
-    ::VariantClear(&friendly);
-  }
-}
-
-void add_endpoints(player_view_t::outputs_t* out) {
-  TRACE_ENTER();
-  com_ptr_t<IMMDeviceEnumerator> de;
-  TRACE(SUCCEEDED ( ::CoCreateInstance( __uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER, __uuidof(IMMDeviceEnumerator), de.put_void() ) ));
-  com_ptr_t<IMMDeviceCollection> dc;
-  TRACE(SUCCEEDED ( de->EnumAudioEndpoints( eRender, DEVICE_STATE_ACTIVE, dc.put() ) ));
-  UINT count = 0;
-  if (FAILED(dc->GetCount(&count))) return;
-  for (UINT i = 0; i < count; ++i) {
-    com_ptr_t<IMMDevice> endpoint;
-    if (FAILED(dc->Item(i, endpoint.put()))) continue;
-    com_ptr_t<IPropertyStore> store;
-    if (FAILED(endpoint->OpenPropertyStore(STGM_READ, store.put()))) continue;
-    PROPVARIANT v;
-    ::PropVariantInit(&v);
-    if (SUCCEEDED(store->GetValue(friendly_name_key, &v)) && v.vt == VT_LPWSTR && v.pwszVal) {
-      add_device(out, std::wstring(L"Wasapi: ") + v.pwszVal);
-      add_device(out, std::wstring(L"Wasapi-E: ") + v.pwszVal);
-    }
-    ::PropVariantClear(&v);
-  }
-}
-
 }  // namespace
 
-void player_view_t::build_outputs(ICreateDevEnum* dev_enum, const outputs_t* previous, bool take_pre_volume,
-                                  outputs_t* out) {
+void player_view_t::build_outputs(const outputs_t* previous, bool take_pre_volume, outputs_t* out) {
   out->clear();
-  com_ptr_t<ICreateDevEnum> own;
-  if (!dev_enum) {
-    TRACE_ENTER();
-    TRACE(SUCCEEDED ( ::CoCreateInstance( CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, own.put_void() ) ));
-    dev_enum = own.get();
-  }
-  add_renderers(dev_enum, out);
-  add_endpoints(out);
+  for (const std::wstring& name : list_output_names()) out->push_back(std::make_unique<player_audio_output_t>(name.c_str()));
   config_params_t* c = config_params_t::inst();
   std::wstring chosen;
   c->with_lock([&](const config_params_t& s) {
@@ -139,7 +65,7 @@ void player_view_t::build_outputs(ICreateDevEnum* dev_enum, const outputs_t* pre
 bool player_view_t::init_audio_outputs(process_t* p) {
   outputs_t previous = std::move(outputs);
   outputs_t fresh;
-  build_outputs(dev_enum, &previous, true, &fresh);
+  build_outputs(&previous, true, &fresh);
   {
     lock_t l(lock);
     outputs = std::move(fresh);
@@ -160,7 +86,7 @@ bool player_view_t::init_audio_outputs(process_t* p) {
 }
 
 bool player_view_t::init_audio_outputs_preload(preload_t* preload) {
-  build_outputs(nullptr, &preload->view_outputs, false, &preload->outputs);
+  build_outputs(&preload->view_outputs, false, &preload->outputs);
   for (const auto& o : preload->outputs)
     if (o->selected) return preload->process->set_audio_output(o.get());
   return false;
@@ -274,6 +200,15 @@ void player_view_t::update_ch_div_params(const ch_div_params_t* params) {
 
 void player_view_t::update_ch_div_params_async(const ch_div_params_t* params) {
   for (const player_audio_output_t& o : with_profile(outputs, params)) update_audio_output_async(&o);
+}
+
+void rename_audio_output(player_view_t* view, const std::wstring& old_name, const std::wstring& new_name) {
+  for (auto& output : view->outputs) {
+    if (!same_name(output->name, old_name)) continue;
+    output->name = new_name;
+    break;
+  }
+  view->init_audio_outputs(nullptr);
 }
 
 }  // namespace g_t

@@ -2,14 +2,11 @@
 // window messages. UI thread (a preload's last release may come from a pool thread).
 #include "player/player_view.h"
 
-#include <dshow.h>
-
 #include <cstdlib>
 
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
-#include "core/base/trace.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
@@ -48,10 +45,8 @@ player_view_t::player_view_t(player_window_t* pw)
     : filled_window_t(L"player_view_t", pw->hwnd(), window_index_of(pw->mw), color_t::black),
       pw(pw),
       lock(cs_t::inst()) {
-  TRACE_ENTER();
   update_ignore_exts();
   ds_filter_name = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.player_ds_filter; });
-  TRACE(SUCCEEDED ( ::CoCreateInstance( CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum, (void **)&dev_enum ) ));
   ::ImmAssociateContext(handle.get(), nullptr);
 }
 
@@ -72,7 +67,6 @@ player_view_t::~player_view_t() {
   source_groups.clear();
   if (current_item) current_item->release();
   current_item = nullptr;
-  if (dev_enum) dev_enum->Release();
 }
 
 void player_view_t::set_current_process(process_t* p) {

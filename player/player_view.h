@@ -18,8 +18,6 @@
 #include "filesys/path_t.h"
 #include "ui/widgets/filled_window.h"
 
-struct ICreateDevEnum;
-
 namespace g_t {
 
 struct pl_item_t;
@@ -121,10 +119,8 @@ class player_view_t : public filled_window_t {
   void update_audio_output_async(const player_audio_output_t* output);
   void update_ch_div_params(const ch_div_params_t* params);
   void update_ch_div_params_async(const ch_div_params_t* params);
-  // The new list from the system's renderers and endpoints, the profiles and the previous list (a
-  // null `dev_enum`: one of the calling thread's own).
-  static void build_outputs(ICreateDevEnum* dev_enum, const outputs_t* previous, bool stored_pre_volume,
-                            outputs_t* out);
+  // The new list from the system's renderers and endpoints, the profiles and the previous list.
+  static void build_outputs(const outputs_t* previous, bool stored_pre_volume, outputs_t* out);
 
   // --- Filter profile and streams.
   bool get_ds_filter(ds_filter_t* out);
@@ -147,7 +143,6 @@ class player_view_t : public filled_window_t {
   void prev_async();
 
   player_window_t* pw;
-  ICreateDevEnum* dev_enum = nullptr;
   outputs_t outputs;
   groups_t source_groups;
   process_t* process = nullptr;  // counted reference
@@ -204,5 +199,9 @@ struct process_release_t {
   void operator()(player_view_t::process_t* p) const;
 };
 using process_ref_t = std::unique_ptr<player_view_t::process_t, process_release_t>;
+
+// The first output of `view` named `old_name` (without regard to case) takes `new_name`, then the list is
+// rebuilt: an output chosen under a profile's old name stays chosen under its new one.
+void rename_audio_output(player_view_t* view, const std::wstring& old_name, const std::wstring& new_name);
 
 }  // namespace g_t

@@ -21,6 +21,7 @@ player_window_t::player_window_t(pane_host_t* mw) : mw(mw) {
   wid = window_index_of(mw);
   create_child(L"player_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   view = std::make_unique<player_view_t>(this);
   tool = std::make_unique<player_tool_window_t>(handle.get(), wid);
   for (HWND part : {view->hwnd(), tool->hwnd()}) ::ShowWindow(part, SW_SHOW);
@@ -29,6 +30,7 @@ player_window_t::player_window_t(pane_host_t* mw) : mw(mw) {
 player_window_t::~player_window_t() {
   tool.reset();
   view.reset();
+  statusbar.reset();
   menubar.reset();
   destroy();
 }
@@ -38,12 +40,14 @@ void player_window_t::reinit() {}
 void player_window_t::reset() {
   view->reset();
   tool->reset();
+  statusbar->reset();
   menubar->reset();
 }
 
 void player_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
   view->change_dpi(new_dpi);
   tool->change_dpi(new_dpi);
   layout();

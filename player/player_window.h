@@ -11,6 +11,7 @@
 #include "filesys/path_t.h"
 #include "player/player_view.h"
 #include "ui/widgets/filled_window.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
@@ -60,6 +61,7 @@ class player_window_t : public toolkit_window_t {
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<player_view_t> view;
   std::unique_ptr<player_tool_window_t> tool;
   int volume = 100;  // stands for the tool strip's volume slider until the strip has one

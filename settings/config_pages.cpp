@@ -1,6 +1,7 @@
 // The settings window's page table and its panes' factory. UI thread.
 #include "settings/config_pages.h"
 
+#include "settings/config_pain_ch_div_profile.h"
 #include "settings/config_pain_dpi.h"
 #include "settings/config_pain_font.h"
 #include "settings/config_pain_key.h"
@@ -57,6 +58,8 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
       return std::make_unique<config_pain_transparent_t>(mw, window);
     case 3:
       return std::make_unique<config_pain_key_t>(mw, window);
+    case 21:
+      return std::make_unique<config_pain_ch_div_profile_t>(mw, window);
     default:
       return std::make_unique<config_pain_empty_t>(mw, parent, config_pages[page].pane_class);
   }

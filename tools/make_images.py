@@ -23,6 +23,8 @@ A description is a list of lines (anything after '#' is a comment):
   ring <cx> <cy> <r> <w>            circle outline of width w centred on radius r
   arc <cx> <cy> <r> <w> <a0> <a1>   part of a ring from angle a0 to a1 (degrees, 0 = right, 90 = down)
   line <x0> <y0> <x1> <y1> <w>      segment of width w with round caps
+  scale <n>                         a PNG output is the canvas enlarged n times, each pixel an n x n block
+                                    (large images are drawn small and written large)
 
 Every pixel is sampled 4 x 4 times; coverage scales the paint's alpha. Only the standard library is used,
 so that the 32-bit and 64-bit builds get the same bytes without running any Windows program.
@@ -39,6 +41,7 @@ OFFS = [(i + 0.5) / SS for i in range(SS)]
 class canvas_t:
     def __init__(self, w, h):
         self.w, self.h = w, h
+        self.scale = 1
         self.px = [[0.0, 0.0, 0.0, 0.0] for _ in range(w * h)]  # straight RGB, alpha, all 0..1
 
     def apply(self, inside, bbox, colour_at, erase):
@@ -73,22 +76,23 @@ class canvas_t:
 
     def png(self):
         rows = []
+        n = self.scale
         for y in range(self.h):
             row = bytearray([0])
             for x in range(self.w):
                 r, g, b, a = self.px[y * self.w + x]
                 ab = int(round(a * 255))
                 if ab == 0:
-                    row += b"\0\0\0\0"
+                    row += b"\0\0\0\0" * n
                 else:
-                    row += bytes([int(round(r * 255)), int(round(g * 255)), int(round(b * 255)), ab])
-            rows.append(bytes(row))
+                    row += bytes([int(round(r * 255)), int(round(g * 255)), int(round(b * 255)), ab]) * n
+            rows += [bytes(row)] * n
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        ihdr = struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0)
+        ihdr = struct.pack(">IIBBBBB", self.w * n, self.h * n, 8, 6, 0, 0, 0)
         return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9))
                 + chunk(b"IEND", b""))
 
@@ -177,6 +181,8 @@ def main(src, dst):
             sys.exit(f"{src}:{lineno}: 'image' must come first")
         if op == "cell":
             cell = nums[0]
+        elif op == "scale":
+            canvas.scale = int(nums[0])
         elif op == "at":
             ox, oy = int(args[0]) * cell, 0.0
             erase = False

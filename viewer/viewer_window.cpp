@@ -13,31 +13,15 @@ viewer_tool_window_t::viewer_tool_window_t(HWND parent, int window_index)
 
 int viewer_tool_window_t::calc_height(int) const { return scale(32); }
 
-void viewer_view_t::wait_window_t::hide() {
-  if (handle) ::ShowWindow(handle.get(), SW_HIDE);
-  shown = false;
-}
-
-viewer_view_t::viewer_view_t(HWND parent, int window_index)
-    : filled_window_t(L"viewer_view_t", parent, window_index, color_t::black) {}
-
-void viewer_view_t::set_paths_async(path_t** list, int count) {
-  paths.clear();
-  for (int i = 0; i < count; ++i) paths.push_back(*list[i]);
-}
-
-void viewer_view_t::reset() { paths.clear(); }
-
-void viewer_view_t::set_to_cursor_memory() {}
-
 viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   TRACE_ENTER();
   wid = window_index_of(mw);
   create_child(L"viewer_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   tool = std::make_unique<viewer_tool_window_t>(handle.get(), wid);
   address_window = std::make_unique<address_window_t>(mw, handle.get());
-  view = std::make_unique<viewer_view_t>(handle.get(), wid);
+  view = std::make_unique<viewer_view_t>(this);
   for (HWND part : {tool->hwnd(), address_window->hwnd(), view->hwnd()}) ::ShowWindow(part, SW_SHOW);
 }
 
@@ -45,6 +29,7 @@ viewer_window_t::~viewer_window_t() {
   view.reset();
   address_window.reset();
   tool.reset();
+  statusbar.reset();
   menubar.reset();
   destroy();
 }
@@ -59,21 +44,23 @@ void viewer_window_t::set_path_async(path_t* path, viewer_sp_mode_t, bool, path_
   address_window->set_path(shown);
 }
 
-void viewer_window_t::active() {}
+void viewer_window_t::active() { view->active(); }
 
-void viewer_window_t::unactive() { view->wait_window.hide(); }
+void viewer_window_t::unactive() { view->unactive(); }
 
-void viewer_window_t::reinit() {}
+void viewer_window_t::reinit() { view->reinit(); }
 
 void viewer_window_t::reset() {
   view->reset();
   address_window->reset();
+  statusbar->reset();
   menubar->reset();
 }
 
 void viewer_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
   tool->change_dpi(new_dpi);
   address_window->change_dpi(new_dpi);
   view->change_dpi(new_dpi);

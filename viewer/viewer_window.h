@@ -1,6 +1,6 @@
 // The image-viewer pane of a main window: its menu bar (a child of the frame, placed by the frame), the
-// tool strip, the address bar and the view. For now the view keeps the pictures it is given and fills
-// itself; pages, loaders, rendering, the strip's buttons and the status bar grow here later. UI thread.
+// tool strip, the address bar and the view (viewer/viewer_view.h). The strip's buttons and the status
+// bar grow here later. UI thread.
 #pragma once
 #include <windows.h>
 
@@ -11,9 +11,12 @@
 #include "filesys/path_t.h"
 #include "navigation/address_window.h"
 #include "ui/widgets/filled_window.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
+#include "viewer/viewer_view.h"
+#include "viewer/wait_window.h"
 
 namespace g_t {
 
@@ -27,27 +30,6 @@ class viewer_tool_window_t : public filled_window_t {
   int calc_height(int width) const;
 };
 
-class viewer_view_t : public filled_window_t {
- public:
-  // The window that covers the view while a picture loads.
-  struct wait_window_t {
-    bool shown = false;
-    window_t handle;
-    void hide();
-  };
-
-  viewer_view_t(HWND parent, int window_index);
-
-  // Shows `count` pictures as a temporary playlist; the view keeps them.
-  void set_paths_async(path_t** paths, int count);
-  void reset();
-  // Stores the per-folder position memory.
-  void set_to_cursor_memory();
-
-  std::vector<path_t> paths;  // what the view shows
-  wait_window_t wait_window;
-};
-
 class viewer_window_t : public toolkit_window_t {
  public:
   // A hidden child of the main window's frame.
@@ -56,7 +38,7 @@ class viewer_window_t : public toolkit_window_t {
 
   // Opens `path` in the viewer; raises failed_t when its file is gone.
   void set_path_async(path_t* path, viewer_sp_mode_t mode, bool unused, path_t* focus);
-  // Resume and suspend the view's loaders (the view has none yet); unactive also closes the wait window.
+  // Resume and suspend the view's loaders; unactive also closes the wait window.
   void active();
   void unactive();
   void reinit();
@@ -72,6 +54,7 @@ class viewer_window_t : public toolkit_window_t {
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<viewer_tool_window_t> tool;
   std::unique_ptr<address_window_t> address_window;
   std::unique_ptr<viewer_view_t> view;

@@ -46,6 +46,7 @@ class guard_window_t;
 class progress_window_t;
 class message_window_t;
 class menubar_t;
+class statusbar_t;
 class shadow_window_t;
 class main_windows_t;
 
@@ -87,7 +88,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
 
   // --- Lifetime (main_window_lifetime.cpp).
   // A window in use that looks like this one, placed beside it; null when 16 windows exist.
-  main_window_t* clone();
+  main_window_t* clone() override;
   // Drops one use: the last one stores the settings and keeps the window as a spare, destroys it, or
   // (for the last window in use) ends the program.
   void release();
@@ -104,10 +105,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
 
   // --- Opening paths (main_window_open.cpp); each inside an async operation working for the window.
   void open_path_async(const path_t& path) override;
-  void open_filer_path_async(path_t* path);
-  void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode);
+  void open_filer_path_async(path_t* path) override;
+  void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
   void open_viewer_paths_async(path_t** paths, int count);
-  void open_player_path_async(path_t* path, bool to_viewer_on_failure);
+  void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;
   void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure);
 
   // --- Layouts, pins and full screen (main_window_layout.cpp, main_window_bare.cpp).
@@ -115,8 +116,9 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void fullscreen(bool on);
   tree_window_t* get_tree_window() const;
   menubar_t* get_menubar() const;
-  // The status bars come with the panes' status bar; until then the bottom strip is 0 high.
-  int get_statusbar_height() const { return 0; }
+  // The status bar of the current layout's pane, and its height (the bottom strip).
+  statusbar_t* get_statusbar() const;
+  int get_statusbar_height() const;
   // Shows or hides the tree (or the playlist) and its splitter as the current layout's record says.
   void apply_tree_pin();
   void apply_playlist_pin();
@@ -175,6 +177,8 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void add_mode_item(popupmenu_t* menu) override;
   void register_drag_drop(HWND window, IDropTarget* target) override;
   void set_dragging(bool dragging) override { is_dragging = dragging; }
+  IDropTargetHelper* get_drop_target_helper() const override { return drop_target_helper.get(); }
+  IDragSourceHelper* get_drag_source_helper() const override { return drag_source_helper.get(); }
   int window_id() const override { return id; }
 
   // --- The window procedure and the message hook (main_window_message.cpp).

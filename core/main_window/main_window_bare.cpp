@@ -104,9 +104,9 @@ void main_window_t::show_bottom_strip() {
     pins_top = player_window->tool->calc_height(width);
     place(player_window->tool->hwnd(), 0, 0, width, pins_top);
   }
-  // The status bar goes between the two pins when the panes have one.
   place(viewer_pin->hwnd(), 0, pins_top, pin_size, status);
   place(player_pin->hwnd(), width - pin_size, pins_top, pin_size, status);
+  place(get_statusbar()->hwnd(), pin_size, pins_top, width - 2 * pin_size, status);
   POINT origin = {0, client.bottom - strip};
   ::ClientToScreen(handle.get(), &origin);
   popup->popup(bottom_wnd.get(), origin.x, origin.y, width, strip, popup_no_edge);

@@ -48,6 +48,16 @@ class in_use_windows_t : public main_windows_t {
   void update_shortcut() override {
     for_each_window_in_use([](main_window_t* w, int) { w->update_shortcut(); }, 0);
   }
+  void init_audio_outputs() override {
+    for_each_window_in_use([](main_window_t* w, int) { w->player_window->view->init_audio_outputs(nullptr); }, 0);
+  }
+  void rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) override {
+    for (main_window_t* w : *main_window_t::get_list()) {
+      if (w->window_state != main_window_t::state_in_use) continue;
+      wid_scope_t scope(w->id);
+      g_t::rename_audio_output(w->player_window->view.get(), old_name, new_name);
+    }
+  }
 };
 
 

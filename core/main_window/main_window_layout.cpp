@@ -34,6 +34,16 @@ menubar_t* main_window_t::get_menubar() const {
   return filelist_window->menubar.get();
 }
 
+statusbar_t* main_window_t::get_statusbar() const {
+  switch (layout / 2) {
+    case 1: return viewer_window->statusbar.get();
+    case 2: return player_window->statusbar.get();
+  }
+  return filelist_window->statusbar.get();
+}
+
+int main_window_t::get_statusbar_height() const { return get_statusbar()->calc_height(); }
+
 void main_window_t::deactivate_pane(int kind) {
   if (kind == 0) filelist_window->unactive();
   if (kind == 1) viewer_window->unactive();
@@ -108,6 +118,8 @@ void main_window_t::restore_bare_parts() {
   HWND frame = handle.get();
   ::SetParent(viewer_window->menubar->hwnd(), frame);
   ::SetParent(player_window->menubar->hwnd(), frame);
+  ::SetParent(viewer_window->statusbar->hwnd(), frame);
+  ::SetParent(player_window->statusbar->hwnd(), frame);
   ::SetParent(viewer_pin->hwnd(), frame);
   ::SetParent(player_pin->hwnd(), frame);
   for (HWND part : {viewer_window->view->hwnd(), viewer_window->tool->hwnd(), viewer_window->address_window->hwnd()})
@@ -128,6 +140,8 @@ void main_window_t::lend_bare_parts(int bare_layout) {
   ::SetParent(player_window->menubar->hwnd(), top);
   ::SetParent(viewer_pin->hwnd(), bottom);
   ::SetParent(player_pin->hwnd(), bottom);
+  ::SetParent(viewer_window->statusbar->hwnd(), bottom);
+  ::SetParent(player_window->statusbar->hwnd(), bottom);
   const bool viewer = bare_layout == 3;
   if (viewer) {
     ::SetParent(viewer_window->view->hwnd(), handle.get());
@@ -140,6 +154,9 @@ void main_window_t::lend_bare_parts(int bare_layout) {
   show(viewer_window->menubar->hwnd(), viewer);
   show(player_window->menubar->hwnd(), !viewer);
   show(filelist_window->menubar->hwnd(), false);
+  show(viewer_window->statusbar->hwnd(), viewer);
+  show(player_window->statusbar->hwnd(), !viewer);
+  show(filelist_window->statusbar->hwnd(), false);
   show(filelist_window->hwnd(), false);
   show(viewer_window->view->hwnd(), viewer);
   show(player_window->view->hwnd(), !viewer);
@@ -177,6 +194,9 @@ void main_window_t::show_layout_panes(int for_layout) {
   show(filelist_window->menubar->hwnd(), kind == 0);
   show(viewer_window->menubar->hwnd(), kind == 1);
   show(player_window->menubar->hwnd(), kind == 2);
+  show(filelist_window->statusbar->hwnd(), kind == 0);
+  show(viewer_window->statusbar->hwnd(), kind == 1);
+  show(player_window->statusbar->hwnd(), kind == 2);
   show(filelist_window->hwnd(), kind == 0);
   show(viewer_window->hwnd(), kind == 1);
   show(player_window->hwnd(), kind == 2);

@@ -207,7 +207,7 @@ void main_window_t::destroy_async() {
   }
   ::ShowWindow(handle.get(), SW_HIDE);
   guard_window->unguard();
-  viewer_window->view->wait_window.hide();
+  viewer_window->view->wait_window->unwait();
   player_window->view->on_exit_save();
   // The operations working for this window end first: the exclusive one below waits for them.
   cancel_other_a_sync(0xFFFFFFFFu, 0);
@@ -229,7 +229,7 @@ void main_window_t::shutdown() {
   moving_hatch_t::inst()->detach(handle.get());
   ::ShowWindow(handle.get(), SW_HIDE);
   guard_window->unguard();
-  viewer_window->view->wait_window.hide();
+  viewer_window->view->wait_window->unwait();
   viewer_window->view->set_to_cursor_memory();
   player_window->view->on_exit_save();
   player_view_t::cleanup_tasktray();

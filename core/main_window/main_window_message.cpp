@@ -131,7 +131,7 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 void main_window_t::keep_wait_window_on_view() {
-  viewer_view_t::wait_window_t& wait = viewer_window->view->wait_window;
+  viewer_view_t::wait_window_t& wait = *viewer_window->view->wait_window;
   if (!wait.shown || !wait.handle) return;
   RECT view = screen_rect(viewer_window->view->hwnd());
   ::SetWindowPos(wait.handle.get(), nullptr, view.left, view.top, view.right - view.left, view.bottom - view.top,

@@ -11,6 +11,7 @@
 #include "core/main_window/main_window.h"
 #include "core/main_window/shell_open.h"
 #include "filesys/filesys_t.h"
+#include "navigation/tree_window.h"
 #include "panes/filelist/filelist_window.h"
 #include "player/player_window.h"
 
@@ -99,6 +100,11 @@ void main_window_t::open_filer_path_async(path_t* path) {
     filelist_window->view->set_path_async(*path, false);
     barrier();
   });
+  // The file list's tree follows the shown folder; a chain it cannot make leaves the tree as it was.
+  try {
+    f_tree_window->set_path_async(path);
+  } catch (const failed_t&) {
+  }
 }
 
 void main_window_t::open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) {

@@ -62,6 +62,7 @@ void main_window_t::on_size() {
   place(viewer_pin->hwnd(), 0, H - SB, u, SB);
   place(player_pin->hwnd(), W - u, H - SB, u, SB);
   place(bar->hwnd(), u, 0, W - 2 * u, MB);
+  place(get_statusbar()->hwnd(), u, H - SB, W - 2 * u, SB);
   const layout_record_t& record = layouts[layout];
   const int L = record.left_width * dpi / 96, R = record.right_width * dpi / 96;
   place(v_splitter1->hwnd(), L, MB, s, M);

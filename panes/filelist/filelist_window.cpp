@@ -11,6 +11,7 @@ filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
   wid = window_index_of(mw);
   create_child(L"filelist_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
+  statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   address_window = std::make_unique<address_window_t>(mw, handle.get());
   view = std::make_unique<filelist_view_t>();
   view->create(mw, handle.get());
@@ -22,6 +23,7 @@ filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
 filelist_window_t::~filelist_window_t() {
   view.reset();
   address_window.reset();
+  statusbar.reset();
   menubar.reset();
   destroy();
 }
@@ -35,12 +37,14 @@ void filelist_window_t::reinit() {}
 void filelist_window_t::reset() {
   view->reset();
   address_window->reset();
+  statusbar->reset();
   menubar->reset();
 }
 
 void filelist_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   menubar->change_dpi(new_dpi);
+  statusbar->change_dpi(new_dpi);
   address_window->change_dpi(new_dpi);
   view->change_dpi(new_dpi);
 }

@@ -1,5 +1,5 @@
 // The file-list pane of a main window: its menu bar (a child of the frame, placed by the frame), the
-// address bar and the view. The status bar, tool strip, column header and scroll bars grow here later.
+// address bar, the view and its status bar (a child of the frame too). The tool strip, column header and scroll bars grow here later.
 // UI thread.
 #pragma once
 #include <windows.h>
@@ -8,6 +8,7 @@
 
 #include "navigation/address_window.h"
 #include "panes/filelist/filelist_view.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
@@ -39,6 +40,7 @@ class filelist_window_t : public toolkit_window_t {
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
+  std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<address_window_t> address_window;
   std::unique_ptr<filelist_view_t> view;
 

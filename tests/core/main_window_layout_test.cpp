@@ -21,6 +21,7 @@
 #include "player/player_window.h"
 #include "tests/core/main_window_support.h"
 #include "tests/support/process.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pin_button.h"
 
@@ -117,8 +118,19 @@ TEST_F(main_window_layout, the_side_panes_take_the_widths_the_splits_and_the_win
     EXPECT_EQ(split2.left, c.width - c.right) << c.label;
     EXPECT_EQ(playlist.left, c.width - c.right + 4) << c.label;
     EXPECT_EQ(playlist.right, c.width) << c.label;
-    EXPECT_EQ(playlist.bottom, 600) << c.label;  // no status bar yet
+    EXPECT_EQ(playlist.bottom, 600 - w->get_statusbar_height()) << c.label;
+    // The status bar lies between the viewer's and the player's pins along the bottom.
+    RECT status = in_frame(w->get_statusbar()->hwnd());
+    EXPECT_EQ(status.left, 32) << c.label;
+    EXPECT_EQ(status.right, c.width - 32) << c.label;
+    EXPECT_EQ(status.top, playlist.bottom) << c.label;
+    EXPECT_EQ(status.bottom, 600) << c.label;
+    EXPECT_EQ(in_frame(w->viewer_pin->hwnd()).top, status.top) << c.label;
   }
+  EXPECT_GT(w->get_statusbar_height(), 0);
+  EXPECT_EQ(w->get_statusbar(), w->filelist_window->statusbar.get());
+  EXPECT_TRUE(::IsWindowVisible(w->filelist_window->statusbar->hwnd()));
+  EXPECT_FALSE(::IsWindowVisible(w->player_window->statusbar->hwnd()));
   // The pins and the menu bar share the top row.
   EXPECT_EQ(in_frame(w->tree_pin->hwnd()).right, 32);
   EXPECT_EQ(in_frame(w->get_menubar()->hwnd()).left, 32);
@@ -349,8 +361,10 @@ TEST_F(main_window_layout, in_a_bare_layout_the_edges_bring_up_the_strips_and_th
       {"the top-left corner area: the viewer's tree", 3, {20, H / 5}, w->v_tree_window->hwnd(), {}},
       {"the top-right corner area: the playlist", 3, {W - 20, H / 5}, w->playlist_window->hwnd(), {}},
       {"the lower left side: nothing", 3, {20, H / 2}, nullptr, {}},
-      {"the player's bottom edge: its tool strip", 5, {W / 2, H - 2}, w->bottom_wnd.get(),
-       {w->player_window->tool->hwnd()}},
+      {"the bottom edge: the pins and the status bar", 3, {W / 2, H - 2}, w->bottom_wnd.get(),
+       {w->viewer_pin->hwnd(), w->viewer_window->statusbar->hwnd(), w->player_pin->hwnd()}},
+      {"the player's bottom edge: its tool strip and status bar", 5, {W / 2, H - 2}, w->bottom_wnd.get(),
+       {w->player_window->tool->hwnd(), w->player_window->statusbar->hwnd()}},
       {"the player's top edge: its menu bar", 5, {W / 2, 2}, w->top_wnd.get(), {w->player_window->menubar->hwnd()}},
   };
   for (const auto& c : cases) {

@@ -365,7 +365,7 @@ TEST_F(player_view_start, a_cancelled_output_restart_brings_back_the_old_process
 
 TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profiles_and_carry_over_by_name) {
   player_view_t::outputs_t list;
-  player_view_t::build_outputs(nullptr, nullptr, true, &list);
+  player_view_t::build_outputs(nullptr, true, &list);
   ASSERT_FALSE(list.empty());
   // The kind of each entry in order: 0 DirectSound renderer, 1 "Wasapi: ", 2 "Wasapi-E: ", 3 profile.
   std::vector<int> kinds;
@@ -397,7 +397,7 @@ TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profil
   kept->pre_volume = 700;
   previous.push_back(std::move(kept));
   player_view_t::outputs_t next;
-  player_view_t::build_outputs(nullptr, &previous, true, &next);
+  player_view_t::build_outputs(&previous, true, &next);
   struct row_t {
     bool selected;
     int volume, mute, pre_volume;
@@ -408,7 +408,7 @@ TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profil
   EXPECT_EQ((row_t{next.front()->selected, next.front()->volume, static_cast<int>(next.front()->mute), next.front()->pre_volume}),
             (row_t{false, 0, 0, 0}));
   player_view_t::outputs_t prepared;
-  player_view_t::build_outputs(nullptr, &previous, false, &prepared);
+  player_view_t::build_outputs(&previous, false, &prepared);
   EXPECT_EQ(prepared.back()->pre_volume, 1000) << "a prepared item's list keeps the record's pre-volume";
 }
 

@@ -9,3 +9,16 @@ set_tests_properties(settings_window_test PROPERTIES RESOURCE_LOCK "desktop_inpu
 velkin_test(settings_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_program_test.cpp
             DEPENDS velkin_player_x86 TIMEOUT 180)
 set_tests_properties(settings_program_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# The channel-divider profile page and profile editor, in a per-user folder of their own. They focus,
+# stand in for the overlay's control window and list the null sinks' endpoints. One of its tests runs
+# again, alone, with a sound client that reaches no server.
+velkin_test(ch_div_profile_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_pane_test.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_editor_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/profile_screenshot_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/profile_test_support.cpp
+            LIBS velkin_config_window velkin_player_pane velkin_ui_widget_test_support velkin_resources)
+set_tests_properties(ch_div_profile_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+add_test(NAME ch_div_profile_no_sound_server_test
+         COMMAND ch_div_profile_test --gtest_color=no --gtest_filter=output_names_test.without_a_sound_server*)
+set_tests_properties(ch_div_profile_no_sound_server_test PROPERTIES TIMEOUT 60
+                     ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")

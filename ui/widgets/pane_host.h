@@ -4,12 +4,15 @@
 #pragma once
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 
+#include "filesys/path_t.h"
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {
 
 class popupmenu_t;
+struct path_t;
 
 class pane_host_t : public main_window_base_t {
  public:
@@ -22,6 +25,20 @@ class pane_host_t : public main_window_base_t {
   virtual void set_dragging(bool dragging) = 0;
   // A view that handles a click itself drops the single click that waits for its double click.
   virtual void cancel_command() {}
+  // The window's drag-image helpers; null when the system has none.
+  virtual IDropTargetHelper* get_drop_target_helper() const { return nullptr; }
+  virtual IDragSourceHelper* get_drag_source_helper() const { return nullptr; }
+  // The file list's context menu for one item at the cursor (the status bar's path pane).
+  virtual void show_item_context_menu(path_t* path) { (void)path; }
+
+  // The openers the folder trees call, each inside an async operation working for this window: a path
+  // by its kind, and a path in the file list, the viewer (`mode` as the viewer takes it) or the player.
+  virtual void open_path_async(const path_t&) {}
+  virtual void open_filer_path_async(path_t*) {}
+  virtual void open_viewer_path_async(path_t*, int) {}
+  virtual void open_player_path_async(path_t*, bool) {}
+  // A new window in use that looks like this one; null when none can be had.
+  virtual pane_host_t* clone() { return nullptr; }
 
  protected:
   ~pane_host_t() = default;

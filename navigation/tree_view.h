@@ -1,0 +1,215 @@
+// The folder tree of a main window's pane: the desktop downwards as shared, counted items, opened on
+// demand, with the current folder's chain always shown; its rows, drawing, hit test, input and drags.
+// UI thread; the icon fields and the lists are read by other threads under the program-wide lock.
+//
+// The facets live in files of their own: tree_model.cpp (items, traversal, open, close, re-listing,
+// batching), tree_openers.cpp (the async openers), tree_layout.cpp (metrics, scroll ranges, display
+// rows, hit test), tree_paint.cpp (drawing), tree_input.cpp (messages, mouse, keys, wheel) and
+// tree_drag.cpp (the drop-target slots, the drop source and the drag window).
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/base/com_ptr.h"
+#include "filesys/path_t.h"
+#include "ui/dnd/drop_target.h"
+#include "ui/device/back_dc.h"
+#include "ui/device/font.h"
+#include "ui/widgets/pane_host.h"
+#include "ui/widgets/tooltips.h"
+#include "ui/widgets/window.h"
+
+namespace g_t {
+
+class tree_window_t;
+class scrollbar_t;
+
+class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
+ public:
+  // One folder of the tree; the record begins with its path. Shared by the parent's child list, the
+  // shown list, the update list and a drag window, each holding a reference: freed at zero only.
+  struct item_t {
+    item_t();
+    ~item_t();
+    item_t(const item_t&) = delete;
+    item_t& operator=(const item_t&) = delete;
+
+    void add_ref() { ref_count.fetch_add(1); }
+    void release();
+    // The item or a descendant is pinned / current.
+    bool has_pin() const;
+    bool has_current() const;
+    // The item or one of its direct children is current.
+    bool is_current_or_parent() const;
+    // Every ancestor is open (the root counts as visible).
+    bool is_visible() const;
+    // The item of a path text in this subtree (case-insensitive); null when none.
+    item_t* find(const wchar_t* text);
+    // Marks the item and its ancestors open, taking one open count of each playlist node.
+    void open();
+    // Closes the item, releasing the children that hold no pin and no current item.
+    void close();
+    void clear_current();
+
+    path_t path;
+    item_t* parent = nullptr;
+    uint8_t is_open = 0;
+    uint8_t is_pin = 0;
+    uint8_t is_current = 0;
+    int32_t level = 0;
+    int32_t name_width = 0;
+    int32_t name_width_bold = 0;
+    HICON icon = nullptr;
+    uint8_t is_truncated = 0;
+    std::atomic<int32_t> ref_count{1};
+    int32_t icon_index = -1;
+    int32_t icon_index_fast = -1;
+    int32_t overlay_index = 0;
+    uint8_t overlay_loaded = 0;
+    uint8_t icon_by_type = 0;
+    int32_t icon_size = 0;
+    int32_t flat_index = -1;
+    int32_t disp_row = -1;
+    std::vector<item_t*> children;
+    uint32_t pl_seen_change = 0;
+    uint8_t path_depth_done = 0;
+    int32_t path_depth = 0;
+    int32_t max_path_depth = 0;
+  };
+
+  // What lies under a point.
+  enum hit_t : int { hit_none = 0, hit_below = 1, hit_label = 2, hit_triangle = 3, hit_pin = 4 };
+
+  // The IDropSource of a folder dragged out with the left button.
+  class drop_source_t;
+  // The translucent window that carries a folder dragged out with the right button.
+  class drag_window_t;
+
+  using opener_t = std::function<void(pane_host_t*, path_t*)>;
+
+  explicit tree_view_t(tree_window_t* tw);
+  ~tree_view_t() override;
+
+  // --- Model (tree_model.cpp).
+  void update_traverse();
+  // Re-lists the item's child folders, keeping the objects of the children that are still there.
+  void update_item(item_t* item);
+  // Queues the item for re-listing 150 ms after the last request (timer 111).
+  void push_update_item(item_t* item);
+  // Runs the queued re-listings (timer 111).
+  void run_updates();
+  // Drops every item and starts again from a new desktop.
+  void reset();
+  item_t* find(const wchar_t* text) { return desktop ? desktop->find(text) : nullptr; }
+  // The first shown item marked current; null when none.
+  item_t* get_current() const;
+  // Marks the pinned folders anew. Until the pin list exists no folder is pinned: every mark is cleared.
+  void update_pin();
+  // The reinit of the frame: the pins are brought up to date.
+  void reinit() { update_pin(); }
+
+  // --- Openers (tree_openers.cpp), inside async operations.
+  // Opens the item of a path text and its ancestors, listing what is needed; null when it is not there.
+  item_t* open_item_async(const std::wstring& text);
+  // Shows a path as the current folder, making the missing items along it (opening none).
+  void set_path_async(const path_t& path);
+  // Opens a closed item, closes an open one.
+  void on_click_triangle_async(item_t* item);
+  // Opens the item under a client point (or the current one) with `opener`; 0 when `at_point` is set
+  // and the point is on no row label, else 1.
+  int open_any(bool at_point, int x, int y, bool new_window, bool real_path, const opener_t& opener);
+  // The opener of the pane this tree serves.
+  opener_t default_opener() const;
+  // Starts an async operation that runs `opener` for `target` with a copy of `path`; fails when
+  // there is no target.
+  static void start_open(pane_host_t* target, const path_t& path, const opener_t& opener);
+
+  // --- Layout (tree_layout.cpp).
+  void change_dpi(int new_dpi) override;
+  int get_item_height() const { return text_height + 2 * pad_y; }
+  // Rows that fit the client height.
+  int get_h_count() const;
+  void update_scroll_range();
+  void update_scroll_pos();
+  void update_display();
+  void update_disp_name_width();
+  hit_t hit_test(int x, int y, int* row) const;
+  bool is_pin_draw(const item_t* item, int row) const;
+  void show_item(const wchar_t* text);
+  // The space an item's row needs to show its name whole.
+  int item_extent(item_t* item);
+
+  // --- Drawing (tree_paint.cpp).
+  void draw_item_rt(ID2D1RenderTarget* target, const RECT& rect, item_t* item, int row, bool draw_pin);
+  void draw_item_dc(HDC dc, const RECT& rect, item_t* item, int row, bool draw_pin);
+
+  // --- Drag and drop (tree_drag.cpp). The slots of the shared drop target (screen points).
+  path_t* dt_hit_test(int x, int y) override;
+  void dt_drag_enter(int x, int y) override;
+  void dt_drag_over(int x, int y) override;
+  void dt_drag_leave() override;
+  void dt_drop() override;
+  void start_ole_drag(item_t* item);
+
+  tree_window_t* tw;
+  com_ptr_t<ID2D1Bitmap> strip;  // the toolkit's image strip
+  IImageList* img_list = nullptr;
+  back_dc_t back_dc{128};
+  font_t font, font_bold;
+  int text_height = 18;
+  com_ptr_t<drop_target_t> drop_target;
+  drop_source_t* drop_source = nullptr;
+  item_t* desktop = nullptr;
+  std::vector<item_t*> flat_list;
+  std::vector<item_t*> disp_list;
+  int hover_hit = hit_none, hover_row = -1;
+  int press_hit = hit_none, press_row = -1;
+  int press_x = 0, press_y = 0;
+  bool is_right_drag = false;
+  bool is_drag_source = false;
+  int first_fixed_row = 0, last_fixed_row = 0;
+  int pad_y = 2, indent = 8, pin_width = 24, box_width = 16;
+  int fast_load_centre = 0, fast_load_step = 0;
+  int drop_row = -1;
+  std::unique_ptr<tooltips_t> tooltips;
+  std::unique_ptr<drag_window_t> drag_window;
+  std::vector<item_t*> update_list;
+  uint8_t pin_update_posted = 0;
+  int wheel_rest_v = 0, wheel_dir_v = 0, wheel_rest_h = 0, wheel_dir_h = 0;
+  POINT pan_start = {}, pan_start_pos = {};
+
+  static constexpr UINT_PTR update_timer = 111;
+  static constexpr UINT update_delay_ms = 150;
+  static constexpr UINT pins_changed_message = WM_APP + 115;
+
+ protected:
+  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  // tree_input.cpp
+  void on_mouse_move(int x, int y);
+  void on_button_down(UINT message, int x, int y);
+  void on_button_up(UINT message, int x, int y);
+  void on_key_down(WPARAM key, LPARAM flags);
+  void on_wheel(bool horizontal, int delta);
+  void go_to(item_t* item);
+  void paint();
+  // The async operation of kind 1 that toggles `item`.
+  void toggle_async(item_t* item);
+  // Merges a listing into a closed item (the listing's records are consumed).
+  void merge_listing(item_t* target, std::vector<item_t*>& fresh);
+  bool in_client(int x, int y) const;
+  // tree_drag.cpp: the shared drop target for this window, registered with the main window.
+  void register_drop_target();
+};
+
+// The bold font is used for the current item and the items above it.
+inline bool is_bold_item(const tree_view_t::item_t* item) { return item->is_current || item->has_current(); }
+
+}  // namespace g_t

@@ -1,0 +1,168 @@
+// Helpers of the folder tree tests. Test (UI) thread.
+#include "tests/navigation/tree_support.h"
+
+#include <windows.h>
+#include <ole2.h>
+
+#include <memory>
+
+#include "core/app/app_window.h"
+#include "core/async/a_sync.h"
+#include "core/async/message_loop.h"
+#include "core/async/wid_scope.h"
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "filesys/filesys_t.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace g_t::test {
+
+host_t::host_t(std::vector<opened_t>* log, int id, RECT place) : log(log), id(id), frame(id, place) {}
+
+pane_host_t* host_t::clone() {
+  if (clones_left <= 0) return nullptr;
+  --clones_left;
+  clones.push_back(std::make_unique<host_t>(log, id + 1 + static_cast<int>(clones.size()), RECT{700, 100, 900, 300}));
+  clones.back()->clones_left = 0;
+  return clones.back().get();
+}
+
+void tree_test_t::SetUpTestSuite() {
+  init_com();
+  ::OleInitialize(nullptr);
+  app_window_t::inst();  // the scheduler's window
+}
+
+void tree_test_t::SetUp() {
+  box = std::make_unique<sandbox_t>("tree");
+  base = without_long_prefix(box->dir());
+  while (!base.empty() && base.back() == L'\\') base.pop_back();
+  host = std::make_unique<host_t>(&opened);
+  // A tree serving a file list: the frame only asks whether it has one.
+  frame = std::make_unique<tree_window_t>(host.get(), reinterpret_cast<filelist_window_t*>(1), nullptr);
+  view = frame->view.get();
+  ::ShowWindow(frame->hwnd(), SW_SHOW);
+  size_frame(300, 400);
+}
+
+void tree_test_t::TearDown() {
+  EXPECT_TRUE(run_until([this] {
+    lock_t lock(cs_t::inst());
+    return view->update_list.empty();
+  }));
+  settle();
+  frame.reset();
+  host.reset();
+  box.reset();
+}
+
+bool tree_test_t::run_until(const std::function<bool()>& done, DWORD ms) {
+  if (done()) return true;
+  const DWORD start = ::GetTickCount();
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
+  bool timed_out = false;
+  message_loop([&] {
+    if (done()) return true;
+    timed_out = ::GetTickCount() - start > ms;
+    return timed_out;
+  });
+  ::KillTimer(nullptr, timer);
+  return !timed_out;
+}
+
+void tree_test_t::settle(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  run_until([start, ms] { return ::GetTickCount() - start >= ms; }, ms + 1000);
+}
+
+std::string tree_test_t::run_op(std::function<void()> body) {
+  auto result = std::make_shared<std::string>("running");
+  {
+    wid_scope_t scope(host->get_id());
+    a_sync(1, false) << [result, body] {
+      try {
+        body();
+        *result = "done";
+      } catch (const cancel_t&) {
+        *result = "cancelled";
+        throw;
+      } catch (const failed_t&) {
+        *result = "failed";
+        throw;
+      }
+    };
+  }
+  run_until([result] { return *result != "running"; });
+  return *result;
+}
+
+std::wstring tree_test_t::make_dirs(const std::wstring& relative) {
+  std::wstring dir = base;
+  size_t start = 0;
+  while (start <= relative.size()) {
+    size_t end = relative.find(L'\\', start);
+    if (end == std::wstring::npos) end = relative.size();
+    dir += L"\\" + relative.substr(start, end - start);
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    start = end + 1;
+  }
+  return dir;
+}
+
+std::wstring tree_test_t::text_of(const std::wstring& dir) {
+  path_t p;
+  EXPECT_TRUE(filesys_t::inst()->make_path(p, dir.c_str()));
+  return p.path.c_str();
+}
+
+void tree_test_t::show(const std::wstring& dir) {
+  path_t p;
+  ASSERT_TRUE(filesys_t::inst()->make_path(p, dir.c_str()));
+  ASSERT_EQ(run_op([this, p] { frame->set_path_async(&p); }), "done");
+}
+
+tree_view_t::item_t* tree_test_t::open(const std::wstring& dir) {
+  const std::wstring text = text_of(dir);
+  tree_view_t::item_t* opened_item = nullptr;
+  EXPECT_EQ(run_op([&] {
+              opened_item = view->open_item_async(text);
+              view->update_traverse();
+            }),
+            "done");
+  return opened_item;
+}
+
+void tree_test_t::size_frame(int w, int h) {
+  ::SetWindowPos(frame->hwnd(), nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+}
+
+std::vector<std::wstring> tree_test_t::rows() const {
+  std::vector<std::wstring> out;
+  for (tree_view_t::item_t* item : view->disp_list)
+    out.push_back(std::to_wstring(item->level) + L" " + item->path.disp_name.c_str());
+  return out;
+}
+
+int tree_test_t::row_of(const std::wstring& name) const {
+  for (size_t r = 0; r < view->disp_list.size(); ++r)
+    if (name == view->disp_list[r]->path.disp_name.c_str()) return static_cast<int>(r);
+  return -1;
+}
+
+POINT tree_test_t::label_point(int row) const {
+  tree_view_t::item_t* item = view->disp_list[static_cast<size_t>(row)];
+  const int x = item->level * view->indent + view->box_width + view->pin_width + 4 - frame->h_scrollbar->pos * view->indent;
+  return {x, row * view->get_item_height() + view->get_item_height() / 2};
+}
+
+void tree_test_t::mouse(UINT message, POINT p, WPARAM keys) {
+  ::SendMessageW(view->hwnd(), message, keys, MAKELPARAM(p.x, p.y));
+}
+
+int tree_test_t::count_items(tree_view_t::item_t* item) {
+  int n = 1;
+  for (tree_view_t::item_t* child : item->children) n += count_items(child);
+  return n;
+}
+
+}  // namespace g_t::test

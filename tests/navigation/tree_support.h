@@ -1,0 +1,97 @@
+// Helpers of the folder tree tests: a main window that records what the tree asks of it, a frame with
+// its tree on that window, generated folders, and async operations run to their end. Test (UI) thread.
+#pragma once
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "navigation/tree_drag.h"
+#include "navigation/tree_view.h"
+#include "navigation/tree_window.h"
+#include "tests/support/sandbox.h"
+#include "tests/ui/widget_test_support.h"
+#include "ui/widgets/pane_host.h"
+
+namespace g_t::test {
+
+// One opener call: which opener, on which window, with which path text.
+struct opened_t {
+  std::string opener;  // "path", "filer", "viewer", "player"
+  pane_host_t* window;
+  std::wstring path;
+};
+
+// A plain frame standing in for a main window; its clones come from the same pool and record into
+// the same list.
+class host_t : public pane_host_t {
+ public:
+  explicit host_t(std::vector<opened_t>* log, int id = 0, RECT place = {100, 100, 600, 700});
+
+  HWND get_handle() const override { return frame.get_handle(); }
+  int get_id() const override { return id; }
+  int get_dpi() const override { return 96; }
+  void add_main_item(popupmenu_t*) override {}
+  void add_mode_item(popupmenu_t*) override {}
+  void register_drag_drop(HWND window, IDropTarget* target) override { ::RegisterDragDrop(window, target); }
+  void set_dragging(bool) override {}
+  void open_path_async(const path_t& path) override { log->push_back({"path", this, path.path.c_str()}); }
+  void open_filer_path_async(path_t* path) override { log->push_back({"filer", this, path->path.c_str()}); }
+  void open_viewer_path_async(path_t* path, int) override { log->push_back({"viewer", this, path->path.c_str()}); }
+  void open_player_path_async(path_t* path, bool) override { log->push_back({"player", this, path->path.c_str()}); }
+  // A new window while `clones_left` allows; null after.
+  pane_host_t* clone() override;
+
+  std::vector<opened_t>* log;
+  int id;
+  plain_main_window_t frame;
+  int clones_left = 4;
+  std::vector<std::unique_ptr<host_t>> clones;
+};
+
+class tree_test_t : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the loop until `done` holds; false after `ms`.
+  static bool run_until(const std::function<bool()>& done, DWORD ms = 20000);
+  // Runs `body` as an async operation of kind 1 until it ends: "done", "failed" or "cancelled".
+  std::string run_op(std::function<void()> body);
+  // Lets the tree's posted work and the queued messages run.
+  static void settle(DWORD ms = 50);
+
+  // Makes the folders of `relative` (backslash-separated, below the sandbox) and returns the full path.
+  std::wstring make_dirs(const std::wstring& relative);
+  // The tree's path text of a file-system folder.
+  std::wstring text_of(const std::wstring& dir);
+  // Sets the tree's current folder to a file-system folder.
+  void show(const std::wstring& dir);
+  // Lists a folder open by its file-system path; the opened item.
+  tree_view_t::item_t* open(const std::wstring& dir);
+  // Sizes the frame's client area.
+  void size_frame(int w, int h);
+  // The rows shown, as "level name" texts.
+  std::vector<std::wstring> rows() const;
+  // The display row of the item with that name; -1 when none.
+  int row_of(const std::wstring& name) const;
+  // The centre of a display row's label in the view's client coordinates.
+  POINT label_point(int row) const;
+  // Sends a mouse message to the view at a client point.
+  void mouse(UINT message, POINT p, WPARAM keys = 0);
+  // Counts the items below and including `item`.
+  static int count_items(tree_view_t::item_t* item);
+
+  std::vector<opened_t> opened;
+  std::unique_ptr<host_t> host;
+  std::unique_ptr<tree_window_t> frame;
+  tree_view_t* view = nullptr;
+  std::unique_ptr<sandbox_t> box;
+  std::wstring base;  // the sandbox folder, without a trailing backslash
+};
+
+}  // namespace g_t::test

@@ -1,0 +1,46 @@
+// A viewer pane with its view inside a plain test frame, acting as the main window; the view's thread
+// count and back buffer for the checks. UI thread of the test.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "tests/ui/widget_test_support.h"
+#include "ui/widgets/pane_host.h"
+#include "viewer/viewer_window.h"
+
+namespace g_t::test {
+
+class view_host_t : public g_t::pane_host_t {
+ public:
+  HWND get_handle() const override { return frame.get_handle(); }
+  int get_id() const override { return 0; }
+  int get_dpi() const override { return 96; }
+  void add_main_item(g_t::popupmenu_t*) override {}
+  void add_mode_item(g_t::popupmenu_t*) override {}
+  void register_drag_drop(HWND, IDropTarget*) override {}
+  void set_dragging(bool) override {}
+
+  plain_main_window_t frame{0, {40, 40, 1240, 800}};
+};
+
+// The pane and its view, the view placed at `width` x `height` in the frame.
+struct viewer_run_t {
+  viewer_run_t();
+  ~viewer_run_t();
+  void place_view(int width, int height);
+  g_t::viewer_view_t* view() const { return pane->view.get(); }
+
+  view_host_t host;
+  std::unique_ptr<g_t::viewer_window_t> pane;
+};
+
+// Threads of this process now.
+int thread_count();
+
+// The swap chain's back buffer, BGRA bytes, top row first.
+std::vector<uint8_t> read_back_buffer(g_t::viewer_view_t* view, int* width, int* height);
+
+}  // namespace g_t::test
