@@ -1,12 +1,12 @@
-// The real main program with its real saver keeps the pins across restarts: it puts the list into the
-// order of its tree's rows, saves that at the end, and the next start shows the same pins in the same
-// order, saving nothing.
+// The real main program with its real saver keeps the pins across restarts: reading, resolving and
+// showing them are no changes, so the file stays as it was, in its order.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
+#include "core/app/app_window.h"
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
 #include "filesys/filesys_t.h"
@@ -69,8 +69,10 @@ std::wstring text_of(const std::wstring& dir) {
   return made.path.c_str();
 }
 
-TEST(pin_program, a_restarted_program_shows_the_same_pins_in_the_same_order) {
-  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+TEST(pin_program, a_restarted_program_keeps_the_pins_in_their_order_and_rewrites_nothing_it_did_not_change) {
+  // Making paths here waits for the async scheduler's window, as in the program.
+  ::OleInitialize(nullptr);
+  g_t::app_window_t::inst();
   sandbox_t box("pinrun");
   box.make_user_dir();
   std::wstring dir = g_t::without_long_prefix(box.dir());
@@ -78,22 +80,19 @@ TEST(pin_program, a_restarted_program_shows_the_same_pins_in_the_same_order) {
   ASSERT_TRUE(::CreateDirectoryW((dir + L"pins_b").c_str(), nullptr));
   const std::wstring a = text_of(dir + L"pins_a"), b = text_of(dir + L"pins_b");
   const std::wstring file = box.user_dir() + L"pin.bin";
-  // Stored against the order in which the tree lists the folders.
-  g_t::test::write_file_bytes(file, pin_file_of({b, a}));
-
-  run_once(box);
-  const std::string saved = g_t::test::read_file_bytes(file);
-  EXPECT_EQ(saved.size(), pin_file_of({a, b}).size());
-  EXPECT_EQ(_wcsnicmp(reinterpret_cast<const wchar_t*>(saved.data() + 12), a.c_str(), a.size()), 0)
-      << "the rows' order is saved";
-
+  // Against the folders' listing order: the tree makes the pins' items in the list's order.
+  const std::string stored = pin_file_of({b, a});
+  g_t::test::write_file_bytes(file, stored);
   WIN32_FILE_ATTRIBUTE_DATA before = {};
   ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &before));
-  run_once(box);
-  EXPECT_EQ(g_t::test::read_file_bytes(file), saved);
-  WIN32_FILE_ATTRIBUTE_DATA after = {};
-  ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &after));
-  EXPECT_EQ(::CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0) << "nothing changed, nothing saved";
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    run_once(box);
+    EXPECT_EQ(g_t::test::read_file_bytes(file), stored);
+    WIN32_FILE_ATTRIBUTE_DATA after = {};
+    ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &after));
+    EXPECT_EQ(::CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0) << "nothing changed, nothing saved";
+  }
 }
 
 }  // namespace
