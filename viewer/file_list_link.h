@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include "filesys/path_t.h"
+
 namespace g_t {
 
 // Posted to a file-list view: select the item whose index is wParam.
@@ -16,6 +18,8 @@ struct file_list_link_t {
   const wchar_t* folder = L"";      // the path text of the folder it shows
   int count = 0;                    // its items
   std::function<const wchar_t*(int index)> item_path;  // an item's path text
+  std::function<const path_t*(int index)> item;        // an item's path, in the list's order
+  bool sorted_by_column = false;  // the list follows a column's sort rather than the name order
 
   // The file list of the thread's current main window; false when it has none.
   static std::function<bool(file_list_link_t* out)> current;

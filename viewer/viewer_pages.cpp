@@ -1,6 +1,5 @@
 // The image viewer's view: showing a page with the windows of decoded pictures and textures kept around
-// it, the loaders' restart, the file lists told of the page, the offset clip and the folder walk's
-// stand-in. UI thread.
+// it, the loaders' restart, the file lists told of the page and the offset clip. UI thread.
 #include <algorithm>
 #include <string>
 
@@ -136,9 +135,5 @@ void viewer_view_t::clip_offset() {
   clip(content_w, client_width, &target_x, &offset_x);
   clip(content_h, client_height, &target_y, &offset_y);
 }
-
-void viewer_view_t::next_dir_async(bool, bool) { walk_asked = 1; }
-
-void viewer_view_t::prev_dir_async(bool, bool) { walk_asked = -1; }
 
 }  // namespace g_t

@@ -1,6 +1,9 @@
 // The image viewer's view: construction, destruction, the window's own messages and the swap chain's
 // targets. UI thread.
 #include "viewer/viewer_view.h"
+#include "viewer/viewer_drop.h"
+
+#include <algorithm>
 
 #include <commctrl.h>
 #include <imm.h>
@@ -59,6 +62,7 @@ const wchar_t* viewer_view_t::item_t::get_unique_path() {
 viewer_view_t::viewer_view_t(viewer_window_t* owner) : lock(cs_t::inst()) {
   TRACE_ENTER();
   vw = owner;
+  live_views().push_back(this);
   work_id = work_mgr_t::inst().make_work_id();
 
   WNDCLASSW winc = {};
@@ -114,6 +118,9 @@ viewer_view_t::viewer_view_t(viewer_window_t* owner) : lock(cs_t::inst()) {
   PROG( update_status_bar() );
   PROG( ::ImmAssociateContext( handle.get(), nullptr ) );
   PROG( ::SetWindowSubclass( handle.get(), subclass_proc, 1, (DWORD_PTR)this ) );
+  drop_target.attach(new drop_target_t(this));
+  drop_source.attach(new drop_source_t(this));
+  vw->mw->register_drag_drop(handle.get(), drop_target.get());
   PROG( ::ShowWindow( handle.get(), SW_SHOW ) );
 }
 
@@ -138,6 +145,7 @@ void viewer_view_t::make_targets() {
 viewer_view_t::~viewer_view_t() {
   TRACE_ENTER();
   set_to_cursor_memory();
+  live_views().erase(std::remove(live_views().begin(), live_views().end(), this), live_views().end());
   for (pl_item_t* node : temp_items) node->release();
   temp_items.clear();
 

@@ -13,15 +13,22 @@
 
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
+#include "core/clients/saver_protocol.h"
 #include "core/threads/memory_mapped_file.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/path_t.h"
 
 namespace g_t {
+
+// How an opening uses the position memory: 0 start page and subfolder read last, with the ancestor
+// shortcut; 1 none (a set of paths); 2 start page only (the folder walk, navigation to a segment).
+using viewer_sp_mode_t = int;
 
 class viewer_window_t;
 class viewer_timer_t;
 class tooltips_t;
 class sandbox_t;
+class saver_t;
 struct pl_item_t;
 
 class viewer_view_t {
@@ -30,6 +37,8 @@ class viewer_view_t {
   struct load_image_thread_t;       // viewer/load_image_thread.h
   struct load_image_size_thread_t;  // never made: the list of them stays empty
   class wait_window_t;              // viewer/wait_window.h
+  class drop_target_t;              // viewer/viewer_drop.h
+  class drop_source_t;
 
   // One page: a picture file, archive member, shortcut or playlist entry, with its decoded pixels.
   struct item_t {
@@ -130,10 +139,98 @@ class viewer_view_t {
   // Writes the shown pages' paths into the pane's status bar, each on the side its page is drawn
   // (viewer_status.cpp).
   void update_status_bar();
-  // Stores the per-folder position memory (grows with the position memory).
-  void set_to_cursor_memory() {}
-  // Shows `count` pictures as a temporary playlist (kept as paths until opening paths grows here).
+  // --- Opening paths (viewer_open.cpp, viewer_listing.cpp, viewer_walk.cpp, viewer_sets.cpp).
+  // What a listing found, handed from the pool thread to the UI side.
+  struct set_path_result_t {
+    set_path_result_t() = default;
+    set_path_result_t(const set_path_result_t&) = delete;
+    set_path_result_t& operator=(const set_path_result_t&) = delete;
+    ~set_path_result_t();  // releases the items the UI side did not take
+
+    int start_kind = 1;  // 0 the item whose path text is start_name, 1 start_index
+    int start_index = -1;
+    std::wstring start_name;
+    std::vector<item_t*> items;
+    path_t folder;
+    path_t opened;
+  };
+  // The main window's file list as the UI thread saw it when an opening began: the file case reuses
+  // its items instead of listing their folder again.
+  struct file_list_copy_t {
+    bool valid = false;
+    std::wstring folder;
+    std::vector<path_t> items;
+    bool sorted_by_column = false;
+  };
+  // Shows a path (see viewer_sp_mode_t); `deadline` 0 gives now + the viewer time-out. Fails the
+  // running operation when nothing can be shown, the view then unchanged.
+  void set_path_async(path_t path, viewer_sp_mode_t mode, bool take_opened, path_t* focus, DWORD deadline);
+  // Shows a set of paths through a "viewer temp" playlist node; one path is opened directly.
   void set_paths_async(path_t** paths, int count);
+  // The listing behind set_path_async; pool thread of a_wait. Touches no page of the view.
+  bool set_path_main_async(set_path_result_t* result, path_t* path, viewer_sp_mode_t mode, bool take_opened,
+                           path_t* focus, int depth, DWORD deadline, const path_t& outer,
+                           const file_list_copy_t& file_list);
+  // The next sibling folder of `path` (or of an ancestor) is opened; false when none was.
+  bool next_parent_dir_async(const path_t& path, int depth, DWORD deadline, bool first_page, bool automatic);
+  bool prev_parent_dir_async(const path_t& path, int depth, DWORD deadline, bool last_page, bool automatic);
+  // The text the position memory files `path` under: a search result's without its query.
+  static std::wstring memory_key(const path_t& path);
+  // The start page the position memory gives a new page list, -1 for none (view lock, store lock).
+  int find_start_index(const set_path_result_t& result, viewer_sp_mode_t mode, const path_t& outer);
+  // The last page a backward walk lands on: the last spread's first page in spread mode.
+  int last_page_index() const;
+
+  // --- Position memory and bookmarks (viewer_memory.cpp, viewer_bookmarks.cpp).
+  struct cursor_memory_entry_t {
+    std::wstring folder_key, unique_path, file_name;
+    int index = 0;  // in memory only
+    bool search = false;
+    // One entry of "viewer_cm.bin" from `pos`; fields that do not fit are empty or 0.
+    static cursor_memory_entry_t* deserialize(const uint8_t* data, size_t size, size_t* pos);
+    void serialize(std::vector<uint8_t>& out) const;
+  };
+  static CRITICAL_SECTION* get_store_lock();
+  // Most recent first; read from "viewer_cm.bin" on first use.
+  static std::vector<cursor_memory_entry_t*>& get_cursor_memory();
+  // A whole "viewer_cm.bin" image into entries (version 2 only).
+  static void read_cursor_memory(const uint8_t* data, size_t size, std::vector<cursor_memory_entry_t*>* out);
+  static void serialize_cursor_memory(std::vector<uint8_t>& out);
+  // Records where the view stands in its folder: the shown page, or page 0 when it stands at the end.
+  void set_to_cursor_memory();
+  // One bookmarked picture, by its unique path text; made into a path on demand.
+  struct bookmark_t {
+    bool parsed = false;
+    std::wstring text;
+    path_t parsed_path;
+    // The parsed path; null when the text makes no item (a medium that is not there).
+    path_t* path();
+  };
+  // In the order of adding; read from "viewer_bm.bin" on first use.
+  static std::vector<bookmark_t*>& get_bookmarks();
+  // A whole "viewer_bm.bin" image into unparsed bookmarks (version 1; what ends early is left out).
+  static void read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out);
+  static void serialize_bookmarks(std::vector<uint8_t>& out);
+  // Adding a text that is there in any letter case changes nothing and saves nothing.
+  static void add_bookmark(const wchar_t* text);
+  static void remove_bookmark(const wchar_t* text);
+  static bool is_bookmark(const item_t* item) { return item->bookmarked; }
+  // Removes the bookmarks of every marked page of the view.
+  void clear_bookmark();
+  // The pages' bookmarked flags from the store, then the window's bookmark display.
+  void update_bookmark();
+  // Renames rewrite the texts below the renamed item; new media and created files parse waiting ones.
+  static void on_shell_change_bms(change_notify_t::cn_event_t* ev);
+  // Every main window's view refreshes its flags.
+  static void update_every_bookmark();
+  // Hands shell changes to on_shell_change_bms.
+  static void install_change_links();
+  // The views of this process, each registered while it lives. UI thread.
+  static std::vector<viewer_view_t*>& live_views();
+
+  // The saver link the stores mark dirty; registers their blob sources.
+  static void install_saver_sources(saver_t& link);
+  static void set_store_dirty(saver_kind_t kind);
 
   // Where the idle picture of `bitmap_w` x `bitmap_h` goes in a client area of `client_w` x `client_h`:
   // as high as the area unless that makes it too wide, centred.
@@ -161,8 +258,8 @@ class viewer_view_t {
   com_ptr_t<ID2D1Bitmap> turn_marks[2], bookmark_marks[2];
   com_ptr_t<ID2D1Bitmap1> d2d_bitmap;
   com_ptr_t<ID2D1Bitmap> arrow_marks[2];
-  com_ptr_t<IDropSource> drop_source;  // made with drag and drop
-  com_ptr_t<IDropTarget> drop_target;
+  com_ptr_t<IDropSource> drop_source;
+  com_ptr_t<IDropTarget> drop_target;  // registered for the view window
   RECT page_rects[2] = {};
   path_t folder;
   std::vector<item_t*> items;  // the page list; one reference each
@@ -200,7 +297,6 @@ class viewer_view_t {
   bool cursor_shown = true;
   int trackbar_gesture[6] = {};
 
-  std::vector<path_t> paths;  // what set_paths_async was given last
   int zoom = -1;              // set by the drawing
   int walk_asked = 0;         // the last folder walk asked for: 1 next, -1 previous, 0 none
 

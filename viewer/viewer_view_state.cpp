@@ -56,7 +56,6 @@ void viewer_view_t::reset() {
   timer->kill_timer();
   cursor_shown = true;
   for (int& g : trackbar_gesture) g = 0;
-  paths.clear();
   draw_idle_picture();
 }
 
@@ -138,11 +137,6 @@ void viewer_view_t::change_dpi(int new_dpi) {
   edge_mark_size = new_dpi * 48 / 96;
   tooltips->change_dpi(new_dpi);
   ::InvalidateRect(handle.get(), nullptr, TRUE);
-}
-
-void viewer_view_t::set_paths_async(path_t** list, int count) {
-  paths.clear();
-  for (int i = 0; i < count; ++i) paths.push_back(*list[i]);
 }
 
 }  // namespace g_t

@@ -45,15 +45,11 @@ viewer_window_t::~viewer_window_t() {
   destroy();
 }
 
-void viewer_window_t::set_path_async(path_t* path, viewer_sp_mode_t, bool, path_t*) {
-  path_t shown = *path;
-  a_wait([&shown] {
-    if (filesys_t::inst()->is_missing(&shown)) throw failed_t();
-  });
-  path_t* list[] = {&shown};
-  view->set_paths_async(list, 1);
-  address_window->set_path(shown);
+void viewer_window_t::set_path_async(path_t* path, viewer_sp_mode_t mode, bool, path_t* focus) {
+  view->set_path_async(*path, mode, true, focus, 0);
 }
+
+void viewer_window_t::set_paths_async(path_t** paths, int count) { view->set_paths_async(paths, count); }
 
 void viewer_window_t::active() { view->active(); }
 
@@ -80,6 +76,8 @@ void viewer_window_t::change_dpi(int new_dpi) {
 }
 
 void viewer_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALSE); }
+
+void viewer_window_t::update_bookmark() { ::InvalidateRect(view->hwnd(), nullptr, FALSE); }
 
 void viewer_window_t::update_shortcut() { menubar->update_shortcut(); }
 

@@ -21,9 +21,6 @@
 
 namespace g_t {
 
-// How the viewer lays out the pages of what it opens (0 as the settings say, 2 a folder's pictures).
-using viewer_sp_mode_t = int;
-
 // Page modes of the tool strip.
 constexpr int page_mode_auto = 2028, page_mode_single = 2029, page_mode_spread = 2030;
 
@@ -52,8 +49,10 @@ class viewer_window_t : public toolkit_window_t {
   explicit viewer_window_t(pane_host_t* mw);
   ~viewer_window_t() override;
 
-  // Opens `path` in the viewer; raises failed_t when its file is gone.
+  // Opens `path` in the viewer as a new opened path; fails the running operation when nothing in it
+  // can be shown.
   void set_path_async(path_t* path, viewer_sp_mode_t mode, bool unused, path_t* focus);
+  void set_paths_async(path_t** paths, int count);
   // Resume and suspend the view's loaders; unactive also closes the wait window.
   void active();
   void unactive();
@@ -61,6 +60,8 @@ class viewer_window_t : public toolkit_window_t {
   void reset();
   void change_dpi(int new_dpi) override;
   void update_ui();
+  // The pages' bookmark marks changed: the view draws them again.
+  void update_bookmark();
   void update_shortcut();
   void update_config_params();
   // The divide option (its menu item's check) switched to `on`: stored, and the pages follow.

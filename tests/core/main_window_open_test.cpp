@@ -120,7 +120,7 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
     g_t::config_params_t::inst()->player_ignore_exts = c.player_ignores;
     w->change_layout(c.from_layout);
     w->player_window->view->reset();
-    w->viewer_window->view->paths.clear();
+    w->viewer_window->view->reset();
     path_t path = make(dir + L"\\" + c.name);
     EXPECT_EQ(open(path), "done") << c.label;
     EXPECT_EQ(w->layout, c.layout) << c.label;
@@ -132,8 +132,11 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
             << c.label;
         break;
       case viewer:
-        ASSERT_EQ(w->viewer_window->view->paths.size(), 1u) << c.label;
-        EXPECT_STREQ(w->viewer_window->view->paths[0].path.c_str(), path.path.c_str()) << c.label;
+      {
+        g_t::viewer_view_t* v = w->viewer_window->view.get();
+        ASSERT_LT(v->page, static_cast<int>(v->items.size())) << c.label;
+        EXPECT_STREQ(v->items[v->page]->path.path.c_str(), path.path.c_str()) << c.label;
+      }
         break;
       case player:
         ASSERT_NE(w->player_window->view->process, nullptr) << c.label;
@@ -163,14 +166,16 @@ TEST_F(main_window_open, an_archive_member_no_pane_takes_fails_without_a_shell_c
 }
 
 TEST_F(main_window_open, a_pane_that_fails_leaves_the_layout_as_it_was) {
-  std::wstring gone = dir + L"\\gone.png";
+  // Alone in its folder, so the viewer has no other picture to show either.
+  ::CreateDirectoryW((dir + L"\\alone").c_str(), nullptr);
+  std::wstring gone = dir + L"\\alone\\gone.png";
   g_t::test::write_file_bytes(gone, "png");
   path_t path = make(gone);
   ::DeleteFileW(gone.c_str());
   w->change_layout(4);
   EXPECT_EQ(open(path), "failed");
   EXPECT_EQ(w->layout, 4);
-  EXPECT_TRUE(w->viewer_window->view->paths.empty());
+  EXPECT_TRUE(w->viewer_window->view->items.empty());
 
   // With the player's fall-back, media that cannot start goes to the viewer, which fails here too.
   player_test::play_through_paused_stand_in("9 u32:0\n");  // as the playback program answers a gone file

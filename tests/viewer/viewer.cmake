@@ -13,3 +13,25 @@ velkin_test(viewer_loader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_test.cpp
 velkin_test(viewer_widening_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/widen_test.cpp LIBS velkin_viewer)
 velkin_test(viewer_pages_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp
             LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
+# Opening paths and the folder walk on generated folder trees, with async operations on the scheduler's
+# window; the position memory and its file.
+add_library(velkin_viewer_open_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/open_support.cpp
+                                                   ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp)
+target_link_libraries(velkin_viewer_open_test_support PUBLIC velkin_viewer_test_support velkin_core gtest)
+velkin_test(viewer_open_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/open_test.cpp
+            LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
+velkin_test(viewer_drop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drop_test.cpp
+            LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
+velkin_test(viewer_bookmarks_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bookmarks_test.cpp
+            LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
+# "viewer_cm.bin" files from fixtures/make_viewer_fixtures.py (copied beside the tests), and the real saver.
+file(GLOB velkin_viewer_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/*.bin)
+foreach(fixture IN LISTS velkin_viewer_fixtures)
+  get_filename_component(name ${fixture} NAME)
+  configure_file(${fixture} ${CMAKE_BINARY_DIR}/bin/fixtures/${name} COPYONLY)
+endforeach()
+velkin_test(viewer_memory_file_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/memory_file_test.cpp ${PROJECT_SOURCE_DIR}/tests/helpers/saver_support.cpp
+            LIBS velkin_viewer velkin_core velkin_resources
+            DEPENDS velkin_player_saver
+            TIMEOUT 240)

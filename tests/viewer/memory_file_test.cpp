@@ -1,0 +1,138 @@
+// "viewer_cm.bin" from files written by fixtures/make_viewer_fixtures.py: read and written back byte for
+// byte, damaged files, and the position memory sent through the real saver and read back.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/base/app_name.h"
+#include "core/base/bytes.h"
+#include "core/base/cs.h"
+#include "core/clients/saver_link.h"
+#include "tests/helpers/saver_support.h"
+#include "tests/support/sandbox.h"
+#include "viewer/viewer_view.h"
+
+namespace {
+
+using namespace g_t::test;
+using entry_t = g_t::viewer_view_t::cursor_memory_entry_t;
+
+std::string fixture(const wchar_t* name) { return read_file_bytes(g_t::get_module_dir() + L"fixtures\\" + name); }
+
+struct entries_t {
+  ~entries_t() {
+    for (entry_t* e : list) delete e;
+  }
+  std::vector<entry_t*> list;
+};
+
+entries_t read(const std::string& bytes) {
+  entries_t out;
+  g_t::viewer_view_t::read_cursor_memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &out.list);
+  return out;
+}
+
+// key | unique | name | flag, one text per entry.
+std::vector<std::wstring> describe(const entries_t& entries) {
+  std::vector<std::wstring> out;
+  for (const entry_t* e : entries.list)
+    out.push_back(e->folder_key + L"|" + e->unique_path + L"|" + e->file_name + (e->search ? L"|1" : L"|0"));
+  return out;
+}
+
+// The store's entries for one test; what it held comes back at the end.
+class stored_entries_t {
+ public:
+  explicit stored_entries_t(std::vector<entry_t*>* entries) : entries_(entries) {
+    g_t::lock_t l(g_t::viewer_view_t::get_store_lock());
+    std::swap(g_t::viewer_view_t::get_cursor_memory(), *entries_);
+  }
+  ~stored_entries_t() {
+    g_t::lock_t l(g_t::viewer_view_t::get_store_lock());
+    std::swap(g_t::viewer_view_t::get_cursor_memory(), *entries_);
+  }
+
+ private:
+  std::vector<entry_t*>* entries_;
+};
+
+// A link that is never connected; the stores are handed to it when a test's link ends.
+g_t::saver_t& parked_link() {
+  static g_t::saver_t parked([] {
+    g_t::saver_t::options_t o;
+    o.pipe_name = L"\\\\.\\pipe\\viewer_memory_file_test_unused";
+    o.start_thread = false;
+    return o;
+  }());
+  return parked;
+}
+
+const std::vector<std::wstring> two = {L"C:\\comics\\vol 2|c:\\comics\\vol 2|010.png|0",
+                                       L"<Everything>\\D:\\scans|d:\\scans|日本語.jpg|1"};
+
+TEST(viewer_memory_file, a_file_is_read_and_serialised_again_byte_for_byte) {
+  const std::string bytes = fixture(L"cm_two.bin");
+  ASSERT_FALSE(bytes.empty());
+  entries_t entries = read(bytes);
+  EXPECT_EQ(describe(entries), two);
+  for (const entry_t* e : entries.list) EXPECT_EQ(e->index, 0);
+  std::vector<uint8_t> blob;
+  {
+    stored_entries_t stored(&entries.list);
+    g_t::viewer_view_t::serialize_cursor_memory(blob);
+  }
+  EXPECT_EQ(bytes_of(blob), bytes);
+}
+
+// Only the current layout is read; a count beyond the data makes no entries past its end; a cut
+// entry keeps what fits.
+TEST(viewer_memory_file, damaged_or_other_versions_give_only_what_fits) {
+  const struct {
+    const wchar_t* file;
+    std::vector<std::wstring> entries;
+  } cases[] = {
+      {L"cm_version1.bin", {}},
+      {L"cm_version3.bin", {}},
+      {L"cm_short.bin", {}},
+      {L"cm_count_beyond.bin", two},
+      {L"cm_cut_entry.bin", {two[0], L"<Everything>\\D:\\scans|||0"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
+    const std::string bytes = fixture(c.file);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(describe(read(bytes)), c.entries);
+  }
+}
+
+TEST(viewer_memory_file, the_real_saver_writes_the_recorded_positions_for_the_next_start) {
+  sandbox_t box("vmemfile");
+  box.make_user_dir();
+  entries_t entries = read(fixture(L"cm_two.bin"));
+  DWORD saver_id = 0;
+  {
+    stored_entries_t stored(&entries.list);
+    g_t::saver_t::options_t o;
+    o.pipe_name = saver_pipe_name(box);
+    o.saver_path = box.install(L"velkin_player_saver.exe");
+    o.start_thread = false;
+    g_t::saver_t link(o);
+    g_t::viewer_view_t::install_saver_sources(link);
+    g_t::viewer_view_t::set_store_dirty(g_t::saver_viewer_cm);
+    EXPECT_TRUE(link.is_dirty(g_t::saver_viewer_cm));
+    link.save();
+    EXPECT_FALSE(link.is_dirty(g_t::saver_viewer_cm));
+    saver_id = link.saver_process_id();
+    ASSERT_NE(saver_id, 0u);
+    g_t::viewer_view_t::install_saver_sources(parked_link());
+  }
+  g_t::handle_t process = open_process(saver_id);
+  if (process) {
+    ASSERT_TRUE(wait_exit(process, 20000));
+  }
+  EXPECT_EQ(describe(read(read_file_bytes(box.user_dir() + L"viewer_cm.bin"))), two);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+// The viewer's bookmarks: pictures kept by their unique path text in the order of adding, shared by every
+// view of the process, read from "viewer_bm.bin" on first use and written back through the saver link,
+// following renames and new media. UI thread, except the serialisation (the saver link's thread). The
+// store lock guards the list; paths are made outside the program-wide section, since making one waits
+// for pool threads that take it.
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/base/bytes.h"
+#include "core/base/cs.h"
+#include "core/base/thread_record.h"
+#include "core/clients/saver_blobs.h"
+#include "filesys/filesys_t.h"
+#include "filesys/view_links.h"
+#include "viewer/file_list_link.h"
+#include "viewer/viewer_view.h"
+#include "viewer/viewer_window.h"
+
+namespace g_t {
+
+std::vector<uint8_t> read_viewer_state_file(const wchar_t* file_name);
+
+path_t* viewer_view_t::bookmark_t::path() {
+  if (!parsed) parsed = filesys_t::inst()->make_path(parsed_path, text.c_str());
+  return parsed ? &parsed_path : nullptr;
+}
+
+void viewer_view_t::read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out) {
+  byte_reader_t in(data, size);
+  uint32_t version = 0, count = 0;
+  if (!in.read_value(version) || version != path_list_blob_version || !in.read_value(count)) return;
+  for (uint32_t i = 0; i < count; ++i) {
+    std::wstring text;
+    if (!in.read_sized_text(text)) break;
+    auto* b = new bookmark_t();
+    b->text = std::move(text);
+    out->push_back(b);
+  }
+}
+
+std::vector<viewer_view_t::bookmark_t*>& viewer_view_t::get_bookmarks() {
+  struct bm_t {
+    bm_t() {
+      std::vector<uint8_t> data = read_viewer_state_file(L"viewer_bm.bin");
+      read_bookmarks(data.data(), data.size(), &list);
+      for (bookmark_t* b : list) b->path();
+    }
+    ~bm_t() {
+      for (bookmark_t* b : list) delete b;
+    }
+    std::vector<bookmark_t*> list;
+  };
+  static bm_t store;
+  return store.list;
+}
+
+void viewer_view_t::serialize_bookmarks(std::vector<uint8_t>& out) {
+  std::vector<std::wstring> texts;
+  {
+    lock_t l(get_store_lock());
+    for (const bookmark_t* b : get_bookmarks()) texts.push_back(b->text);
+  }
+  append_path_list_blob(out, texts);
+}
+
+std::vector<viewer_view_t*>& viewer_view_t::live_views() {
+  static std::vector<viewer_view_t*> views;
+  return views;
+}
+
+void viewer_view_t::update_every_bookmark() {
+  for_each_window_in_use([] {
+    for (viewer_view_t* v : live_views())
+      if (v->vw && v->vw->mw && v->vw->mw->get_id() == g_wid) v->update_bookmark();
+  });
+}
+
+void viewer_view_t::add_bookmark(const wchar_t* text) {
+  {
+    lock_t l(get_store_lock());
+    std::vector<bookmark_t*>& list = get_bookmarks();
+    for (const bookmark_t* b : list)
+      if (::lstrcmpiW(b->text.c_str(), text) == 0) return;
+    auto* b = new bookmark_t();
+    b->text = text;
+    list.push_back(b);
+  }
+  update_every_bookmark();
+  set_store_dirty(saver_viewer_bm);
+}
+
+void viewer_view_t::remove_bookmark(const wchar_t* text) {
+  {
+    lock_t l(get_store_lock());
+    std::vector<bookmark_t*>& list = get_bookmarks();
+    for (auto it = list.begin(); it != list.end();) {
+      if (::lstrcmpiW((*it)->text.c_str(), text) == 0) {
+        delete *it;
+        it = list.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  update_every_bookmark();
+  set_store_dirty(saver_viewer_bm);
+}
+
+void viewer_view_t::clear_bookmark() {
+  {
+    lock_t view_lock(lock);
+    lock_t store_lock(get_store_lock());
+    std::vector<bookmark_t*>& list = get_bookmarks();
+    for (item_t* item : items) {
+      if (!item->bookmarked) continue;
+      const wchar_t* unique = item->get_unique_path();
+      for (auto it = list.begin(); it != list.end();) {
+        if (::lstrcmpiW((*it)->text.c_str(), unique) == 0) {
+          delete *it;
+          it = list.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  update_every_bookmark();
+  set_store_dirty(saver_viewer_bm);
+}
+
+void viewer_view_t::update_bookmark() {
+  {
+    // Unique paths are worked out once per item, before the locks.
+    std::vector<item_t*> pages;
+    {
+      lock_t view_lock(lock);
+      pages = items;
+      for (item_t* item : pages) item->add_ref();
+    }
+    for (item_t* item : pages) item->get_unique_path();
+    lock_t view_lock(lock);
+    for (item_t* item : items) {
+      if (!item->unique_path_known) continue;
+      lock_t store_lock(get_store_lock());
+      item->bookmarked = std::any_of(get_bookmarks().begin(), get_bookmarks().end(), [item](const bookmark_t* b) {
+        return ::lstrcmpiW(b->text.c_str(), item->unique_path.c_str()) == 0;
+      });
+    }
+    for (item_t* item : pages) item->release();
+  }
+  vw->update_bookmark();
+}
+
+void viewer_view_t::on_shell_change_bms(change_notify_t::cn_event_t* ev) {
+  filesys_t* fs = filesys_t::inst();
+  // The texts and paths are copied out, made into paths without any lock, and written back.
+  struct work_t {
+    std::wstring text;
+    std::wstring new_text;
+    path_t path;
+    bool parsed = false;
+  };
+  std::vector<work_t> work;
+  {
+    lock_t l(get_store_lock());
+    for (const bookmark_t* b : get_bookmarks()) work.push_back({b->text, b->text, b->parsed_path, b->parsed});
+  }
+  bool changed = false;
+  const int32_t e = ev->event;
+  if ((e == SHCNE_RENAMEITEM || e == SHCNE_RENAMEFOLDER) && ev->path1[0] && ev->path2[0]) {
+    const size_t old_len = wcslen(ev->path1);
+    for (work_t& w : work) {
+      if (!w.parsed) w.parsed = fs->make_path(w.path, w.text.c_str());
+      if (!w.parsed || w.path.is_pl_item) continue;
+      const std::wstring real = w.path.get_fs_path();
+      if (!is_path_prefix(ev->path1, real.c_str())) continue;
+      path_t renamed;
+      const std::wstring renamed_text = ev->path2 + real.substr(old_len);
+      if (!fs->make_path(renamed, renamed_text.c_str())) continue;
+      std::wstring unique = fs->get_unique_path(&renamed);
+      if (unique.empty()) continue;
+      w.new_text = unique;
+      w.path = renamed;
+      changed = true;
+    }
+  } else if (((e == SHCNE_UPDATEDIR) && !ev->path1[0]) || e == SHCNE_MEDIAINSERTED || e == SHCNE_DRIVEADD) {
+    for (work_t& w : work)
+      if (!w.parsed && fs->make_path(w.path, w.text.c_str())) w.parsed = changed = true;
+  } else if ((e == SHCNE_CREATE || e == SHCNE_MKDIR) && ev->path1[0] && *::PathFindFileNameW(ev->path1)) {
+    const wchar_t* created = ::PathFindFileNameW(ev->path1);
+    for (work_t& w : work)
+      if (!w.parsed && ::lstrcmpiW(filesys_t::get_filename(w.text.c_str()).c_str(), created) == 0 &&
+          fs->make_path(w.path, w.text.c_str()))
+        w.parsed = changed = true;
+  }
+  if (!changed) return;
+  {
+    lock_t l(get_store_lock());
+    for (bookmark_t* b : get_bookmarks())
+      for (work_t& w : work)
+        if (b->text == w.text && (w.new_text != w.text || (w.parsed && !b->parsed))) {
+          b->text = w.new_text;
+          b->parsed_path = w.path;
+          b->parsed = w.parsed;
+          break;
+        }
+  }
+  update_every_bookmark();
+  set_store_dirty(saver_viewer_bm);
+}
+
+void viewer_view_t::install_change_links() {
+  view_links_t::inst().shell_change.viewer_bookmarks = [](change_notify_t::cn_event_t* ev) { on_shell_change_bms(ev); };
+}
+
+}  // namespace g_t
