@@ -171,7 +171,7 @@ bool viewer_view_t::set_path_main_async(set_path_result_t* result, path_t* path,
     result->items = make_items(pictures);
     free_found(pictures);
     result->folder = *path;
-    apply_opened_rule(result, focus ? *focus : *path, take_opened);
+    apply_opened_rule(result, focus ? *focus : outer, take_opened);
     result->start_kind = 1;
     result->start_index = find_start_index(*result, mode, outer);
     return true;

@@ -101,6 +101,11 @@ class viewer_drop : public g_t::test::viewer_open_test_t {
     const DWORD start = ::GetTickCount();
     while (busy() && ::GetTickCount() - start < 20000) g_t::test::pump_messages(10);
   }
+  void SetUp() override {
+    viewer_open_test_t::SetUp();
+    g_t::filesys_t* fs = g_t::filesys_t::inst();
+    if (!fs->pl_root) fs->init_playlist();  // sets of paths go into the playlist tree
+  }
   void show_before() {
     files({L"before\\0.png"});
     ASSERT_EQ(open(L"before"), "done");
@@ -154,7 +159,6 @@ TEST_F(viewer_drop, the_programs_own_items_link_and_open) {
 // "<Playlist>" path.
 TEST_F(viewer_drop, playlist_entries_link_only_with_exactly_one_listed_path) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
-  if (!fs->pl_root) fs->init_playlist();
   files({L"a\\1.png", L"b\\2.png"});
   auto* list = new g_t::pl_item_t();
   list->name = list->unique_name = L"drop list";
@@ -172,27 +176,38 @@ TEST_F(viewer_drop, playlist_entries_link_only_with_exactly_one_listed_path) {
     before = fs->pl_root->children_back();
   }
   fs->insert_pl_items(before, &list, 1);
-  for (size_t listed : {2u, 0u, 1u}) {
+  std::vector<g_t::pl_item_t*> entries;
+  {
+    g_t::lock_t l(fs->cs);
+    for (g_t::pl_item_t* entry : list->children)
+      if (!entry->is_placeholder) entries.push_back(entry);
+  }
+  const std::wstring list_text = L"<Playlist>\\" + std::wstring(list->unique_name.c_str());
+  const struct {
+    size_t listed, dragged;
+    bool links;
+    const wchar_t* folder;  // the shown folder's text begins with it
+  } cases[] = {
+      {2, 2, false, nullptr},
+      {0, 2, false, nullptr},
+      {1, 1, true, list_text.c_str()},  // one entry: opened directly by its playlist path
+      {1, 2, true, L"<Playlist>\\viewer temp"},
+  };
+  for (const auto& c : cases) {
     show_before();
     auto* data = new g_t::data_object_base_t();
     data->is_pl_items = true;
-    {
-      g_t::lock_t l(fs->cs);
-      for (g_t::pl_item_t* entry : list->children)
-        if (!entry->is_placeholder) {
-          entry->ref_count.fetch_add(1);
-          data->pl_items.push_back(entry);
-        }
+    for (size_t i = 0; i < c.dragged; ++i) {
+      entries[i]->ref_count.fetch_add(1);
+      data->pl_items.push_back(entries[i]);
     }
-    for (size_t i = 0; i < listed; ++i) data->paths.push_back(new g_t::path_t(make(L"a\\1.png")));
-    EXPECT_EQ(drop(data), listed == 1 ? linked : refused) << listed;
+    for (size_t i = 0; i < c.listed; ++i) data->paths.push_back(new g_t::path_t(make(L"a\\1.png")));
+    EXPECT_EQ(drop(data), c.links ? linked : refused) << c.listed << c.dragged;
     data->Release();
-    EXPECT_EQ(pages(), listed == 1 ? (names_t{L"1.png", L"2.png"}) : names_t{L"0.png"}) << listed;
+    EXPECT_EQ(pages(), c.links ? (names_t{L"1.png", L"2.png"}) : names_t{L"0.png"}) << c.listed << c.dragged;
+    if (c.folder) EXPECT_EQ(std::wstring(view()->folder.path.c_str()).rfind(c.folder, 0), 0u) << view()->folder.path.c_str();
   }
-  ASSERT_FALSE(view()->temp_items.empty());
   g_t::lock_t l(fs->cs);
-  for (g_t::pl_item_t* child : view()->temp_items.back()->children)
-    if (!child->is_placeholder) EXPECT_TRUE(child->path.is_pl_item) << "each entry is opened by its playlist path";
   list->release();
 }
 

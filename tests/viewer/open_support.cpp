@@ -127,8 +127,10 @@ std::wstring relative_to(const std::wstring& base, const wchar_t* text) {
 
 }  // namespace
 
-std::wstring viewer_open_test_t::shown_folder() const { return relative_to(base, view()->folder.path.c_str()); }
+std::wstring viewer_open_test_t::shown_folder() const { return relative_to(text_of(L""), view()->folder.path.c_str()); }
 
-std::wstring viewer_open_test_t::opened() const { return relative_to(base, view()->opened.path.c_str()); }
+std::wstring viewer_open_test_t::opened() const { return relative_to(text_of(L""), view()->opened.path.c_str()); }
+
+std::wstring viewer_open_test_t::text_of(const std::wstring& relative) const { return make(relative).path.c_str(); }
 
 }  // namespace g_t::test

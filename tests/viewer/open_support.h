@@ -30,6 +30,8 @@ class viewer_open_test_t : public ::testing::Test {
   void files(const std::vector<std::wstring>& relative);
   std::wstring full(const std::wstring& relative) const;
   g_t::path_t make(const std::wstring& relative) const;
+  // The path text of the item (display names from the desktop down).
+  std::wstring text_of(const std::wstring& relative) const;
   // set_path_async of `relative` in `mode`, as the viewer window asks (a new opened path).
   std::string open(const std::wstring& relative, int mode = 0);
   // The shown pages' file names, and the current one's.

@@ -70,7 +70,7 @@ TEST_F(viewer_open, a_picture_file_starts_on_itself_in_the_file_lists_order_when
       {"file list sorted by a column", true, true, {L"10.png", L"x.txt", L"2.png", L"1.png"}},
   };
   std::vector<g_t::path_t> list_items = {make(L"10.png"), make(L"x.txt"), make(L"2.png"), make(L"1.png")};
-  const std::wstring folder = full(L"");
+  const std::wstring folder = text_of(L"");
   for (const case_t& c : cases) {
     g_t::file_list_link_t::current = [&](g_t::file_list_link_t* out) {
       out->folder = c.list_shows_folder ? folder.c_str() : L"C:\\elsewhere";
@@ -232,7 +232,7 @@ TEST_F(viewer_open, leaving_a_b_a_puts_a_first_with_one_entry_each) {
   ASSERT_EQ(open(L"B"), "done");
   ASSERT_EQ(open(L"A"), "done");
   view()->set_to_cursor_memory();  // as closing the window does
-  EXPECT_EQ(memory_keys(), (names_t{full(L"A"), full(L"B")}));
+  EXPECT_EQ(memory_keys(), (names_t{text_of(L"A"), text_of(L"B")}));
 }
 
 TEST_F(viewer_open, a_folder_reopens_where_it_was_left_or_at_page_0_when_left_at_its_end) {
