@@ -44,7 +44,7 @@ class viewer_view_t::drop_target_t : public IDropTarget {
   CLIPFORMAT format = 0;
 
  private:
-  ~drop_target_t();
+  virtual ~drop_target_t();
   void release_program_objects();
   void to_client(POINTL screen);
 };

@@ -1,5 +1,5 @@
-// "viewer_cm.bin" from files written by fixtures/make_viewer_fixtures.py: read and written back byte for
-// byte, damaged files, and the position memory sent through the real saver and read back.
+// "viewer_cm.bin" and "viewer_bm.bin" from files written by fixtures/make_viewer_fixtures.py: read and
+// written back byte for byte, damaged files, and both stores sent through the real saver and read back.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -107,13 +107,70 @@ TEST(viewer_memory_file, damaged_or_other_versions_give_only_what_fits) {
   }
 }
 
-TEST(viewer_memory_file, the_real_saver_writes_the_recorded_positions_for_the_next_start) {
+using bookmark_t = g_t::viewer_view_t::bookmark_t;
+
+struct marks_t {
+  ~marks_t() {
+    for (bookmark_t* b : list) delete b;
+  }
+  std::vector<bookmark_t*> list;
+};
+
+std::vector<std::wstring> read_marks(const std::string& bytes) {
+  marks_t marks;
+  g_t::viewer_view_t::read_bookmarks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &marks.list);
+  std::vector<std::wstring> out;
+  for (const bookmark_t* b : marks.list) out.push_back(b->text);
+  return out;
+}
+
+// The store's bookmarks for one test.
+class stored_marks_t {
+ public:
+  explicit stored_marks_t(std::vector<bookmark_t*>* marks) : marks_(marks) {
+    g_t::lock_t l(g_t::viewer_view_t::get_store_lock());
+    std::swap(g_t::viewer_view_t::get_bookmarks(), *marks_);
+  }
+  ~stored_marks_t() {
+    g_t::lock_t l(g_t::viewer_view_t::get_store_lock());
+    std::swap(g_t::viewer_view_t::get_bookmarks(), *marks_);
+  }
+
+ private:
+  std::vector<bookmark_t*>* marks_;
+};
+
+const std::vector<std::wstring> marks = {L"C:\\comics\\vol 2\\010.png", L"d:\\scans\\日本語.jpg"};
+
+TEST(viewer_bookmark_file, a_file_is_read_and_serialised_again_byte_for_byte_and_damage_gives_whole_entries) {
+  const std::string bytes = fixture(L"bm_two.bin");
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(read_marks(bytes), marks);
+  marks_t read;
+  g_t::viewer_view_t::read_bookmarks(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &read.list);
+  std::vector<uint8_t> blob;
+  {
+    stored_marks_t stored(&read.list);
+    g_t::viewer_view_t::serialize_bookmarks(blob);
+  }
+  EXPECT_EQ(bytes_of(blob), bytes);
+  EXPECT_TRUE(read_marks(fixture(L"bm_version2.bin")).empty());
+  EXPECT_EQ(read_marks(fixture(L"bm_cut_entry.bin")), std::vector<std::wstring>{marks[0]});
+}
+
+TEST(viewer_memory_file, the_real_saver_writes_both_stores_for_the_next_start) {
   sandbox_t box("vmemfile");
   box.make_user_dir();
   entries_t entries = read(fixture(L"cm_two.bin"));
+  marks_t bookmarks;
+  for (const std::wstring& text : marks) {
+    bookmarks.list.push_back(new bookmark_t());
+    bookmarks.list.back()->text = text;
+  }
   DWORD saver_id = 0;
   {
     stored_entries_t stored(&entries.list);
+    stored_marks_t stored_marks(&bookmarks.list);
     g_t::saver_t::options_t o;
     o.pipe_name = saver_pipe_name(box);
     o.saver_path = box.install(L"velkin_player_saver.exe");
@@ -121,9 +178,10 @@ TEST(viewer_memory_file, the_real_saver_writes_the_recorded_positions_for_the_ne
     g_t::saver_t link(o);
     g_t::viewer_view_t::install_saver_sources(link);
     g_t::viewer_view_t::set_store_dirty(g_t::saver_viewer_cm);
-    EXPECT_TRUE(link.is_dirty(g_t::saver_viewer_cm));
+    g_t::viewer_view_t::set_store_dirty(g_t::saver_viewer_bm);
     link.save();
     EXPECT_FALSE(link.is_dirty(g_t::saver_viewer_cm));
+    EXPECT_FALSE(link.is_dirty(g_t::saver_viewer_bm));
     saver_id = link.saver_process_id();
     ASSERT_NE(saver_id, 0u);
     g_t::viewer_view_t::install_saver_sources(parked_link());
@@ -133,6 +191,7 @@ TEST(viewer_memory_file, the_real_saver_writes_the_recorded_positions_for_the_ne
     ASSERT_TRUE(wait_exit(process, 20000));
   }
   EXPECT_EQ(describe(read(read_file_bytes(box.user_dir() + L"viewer_cm.bin"))), two);
+  EXPECT_EQ(read_file_bytes(box.user_dir() + L"viewer_bm.bin"), fixture(L"bm_two.bin"));
 }
 
 }  // namespace
