@@ -1,5 +1,6 @@
 // The file-list pane of a main window: its menu bar (a child of the frame, placed by the frame), the
-// address bar, the view and its status bar (a child of the frame too). The tool strip, column header and scroll bars grow here later.
+// address bar, the view, the two scroll bars that move it and its status bar (a child of the frame too).
+// The tool strip and the column header grow here later.
 // UI thread.
 #pragma once
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include "panes/filelist/filelist_view.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
+#include "ui/widgets/scrollbar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
 
@@ -42,6 +44,8 @@ class filelist_window_t : public toolkit_window_t {
   std::unique_ptr<menubar_t> menubar;
   std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<address_window_t> address_window;
+  std::unique_ptr<scrollbar_t> h_scroll;  // hidden until the view needs it
+  std::unique_ptr<scrollbar_t> v_scroll;
   std::unique_ptr<filelist_view_t> view;
 
  protected:
