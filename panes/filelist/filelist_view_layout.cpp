@@ -140,10 +140,7 @@ void filelist_view_t::update_scroll_range(bool) {
   int k = top_index;
   scrollbar_t *v = v_bar(), *h = h_bar();
   auto relayout = [this] {
-    if (!flw) return;
-    RECT rc;
-    ::GetClientRect(flw->hwnd(), &rc);
-    ::SendMessageW(flw->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.right, rc.bottom));
+    if (flw) flw->layout();
   };
   int n = static_cast<int>(items.size());
   if (mode == icon_mode) {

@@ -28,8 +28,10 @@ void filelist_view_t::set_mode(mode_t m) {
   lock_t hold(lock);
   if (m == mode) return;
   int t = get_left_top_index();
+  const bool header_changes = (mode == report_mode) != (m == report_mode);
   mode = m;
   apply_mode_metrics();
+  if (header_changes && flw) flw->layout();
   if (mode == list_mode) update_list_mode_columns();
   if (mode == report_mode && h_bar()) h_bar()->set_pos(0);
   reset_disp_name_srv();

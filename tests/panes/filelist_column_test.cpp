@@ -1,0 +1,161 @@
+// The file-list column header: settings checked on reading, fitting the columns into the width, moving
+// and resizing columns with the mouse, DPI scaling, and the sort cycle of clicks.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <iterator>
+
+#include "core/settings/config_params.h"
+#include "tests/panes/filelist_view_support.h"
+
+namespace g_t::test {
+namespace {
+
+using header_t = filelist_column_window_t;
+
+// Sets the column settings of the process's settings object to their defaults and restores them.
+struct column_settings_t {
+  static constexpr int config_values_t::*keys[] = {
+      &config_values_t::filelist_col_name_order,   &config_values_t::filelist_col_type_order,
+      &config_values_t::filelist_col_folder_order, &config_values_t::filelist_col_create_order,
+      &config_values_t::filelist_col_write_order,  &config_values_t::filelist_col_size_order,
+      &config_values_t::filelist_col_type_width,   &config_values_t::filelist_col_folder_width,
+      &config_values_t::filelist_col_create_width, &config_values_t::filelist_col_write_width,
+      &config_values_t::filelist_col_size_width,   &config_values_t::filelist_col_type_enable,
+      &config_values_t::filelist_col_folder_enable, &config_values_t::filelist_col_create_enable,
+      &config_values_t::filelist_col_write_enable, &config_values_t::filelist_col_size_enable};
+  config_params_t* cp = config_params_t::inst();
+  int saved[std::size(keys)];
+  column_settings_t() {
+    for (size_t i = 0; i < std::size(keys); ++i) {
+      saved[i] = cp->*keys[i];
+      cp->*keys[i] = i < 6 ? static_cast<int>(i) : i < 11 ? 100 : 1;
+    }
+  }
+  ~column_settings_t() {
+    for (size_t i = 0; i < std::size(keys); ++i) cp->*keys[i] = saved[i];
+  }
+};
+
+struct header_run_t {
+  header_run_t() {
+    header()->reinit();
+    run.view()->set_mode(filelist_view_t::report_mode);
+    run.view()->get_sort_state = [this](int* c, bool* a) { header()->get_sort_state(c, a); };
+    run.place_view(800, 300);
+  }
+  header_t* header() const { return run.pane->column_window.get(); }
+  void press(int x, int y) { ::SendMessageW(header()->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+  void move(int x, int y) { ::SendMessageW(header()->hwnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y)); }
+  void release(int x, int y) { ::SendMessageW(header()->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+  // A point inside column `index`, `at` pixels from its left edge (negative: from its right edge).
+  POINT in(int index, int at) const {
+    RECT rc;
+    header()->get_rect(index, &rc);
+    return {at >= 0 ? rc.left + at : rc.right + at, 5};
+  }
+
+  column_settings_t settings;
+  filelist_run_t run;
+};
+
+TEST(filelist_column, orders_that_are_no_permutation_give_the_defaults_and_widths_are_raised) {
+  header_run_t h;
+  h.settings.cp->filelist_col_type_order = 2;  // twice 2, no 1
+  h.settings.cp->filelist_col_size_width = 3;
+  h.header()->reinit();
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(h.header()->items[i].order, i);
+  EXPECT_EQ(h.header()->get_idx(1), 1);
+  EXPECT_EQ(h.header()->items[5].width, 16);
+}
+
+TEST(filelist_column, a_narrow_header_shrinks_the_folder_column_first_then_the_widest_and_keeps_the_widths) {
+  header_run_t h;
+  header_t* hd = h.header();
+  hd->items[2].width = 150;
+  hd->items[4].width = 150;
+  hd->is_folder_ = true;  // a saved search: the folder column applies
+  hd->folder_wanted = true;
+  h.run.place_view(620, 300);
+  RECT rc;
+  ::GetClientRect(hd->hwnd(), &rc);
+  // name 100 (its minimum); type, created, size 100; folder and written 150: 700 before fitting
+  const int excess = 700 - rc.right;
+  ASSERT_GT(excess, 50);
+  ASSERT_LT(excess, 100);
+  hd->update_name_width();
+  EXPECT_EQ(hd->items[0].pixel_width, 100);
+  EXPECT_EQ(hd->items[2].pixel_width, 100) << "the folder column gives way first, down to the minimum name width";
+  EXPECT_EQ(hd->items[4].pixel_width, 150 - (excess - 50));
+  EXPECT_EQ(hd->items[1].pixel_width, 100);
+  EXPECT_EQ(hd->items[2].width, 150);
+  EXPECT_EQ(hd->items[4].width, 150);
+}
+
+TEST(filelist_column, a_column_dropped_on_the_right_half_of_the_name_becomes_second_and_on_itself_nothing_moves) {
+  header_run_t h;
+  header_t* hd = h.header();
+  POINT from = h.in(4, 30), to = h.in(0, -10);
+  h.press(from.x, from.y);
+  h.move(from.x, from.y + 40);  // past the drag threshold
+  h.move(to.x, to.y);
+  h.release(to.x, to.y);
+  EXPECT_EQ(hd->items[4].order, 1);
+  EXPECT_EQ(hd->items[1].order, 2);
+  EXPECT_EQ(hd->items[5].order, 5);
+  EXPECT_EQ(h.settings.cp->filelist_col_write_order, 1);
+
+  from = h.in(4, 30);
+  POINT own_right = h.in(4, -10);
+  h.press(from.x, from.y);
+  h.move(from.x + 20, from.y + 40);
+  h.move(own_right.x, own_right.y);
+  h.release(own_right.x, own_right.y);
+  EXPECT_EQ(hd->items[4].order, 1);
+  EXPECT_EQ(hd->items[1].order, 2);
+}
+
+TEST(filelist_column, edges_stop_at_16_and_at_144_dpi_widths_scale_both_ways) {
+  header_run_t h;
+  header_t* hd = h.header();
+  POINT edge = h.in(1, -2);
+  h.press(edge.x, edge.y);
+  h.move(edge.x - 500, edge.y);
+  h.release(edge.x - 500, edge.y);
+  EXPECT_EQ(hd->items[1].pixel_width, 16);
+  EXPECT_EQ(hd->items[1].width, 16);
+
+  hd->change_dpi(144);
+  EXPECT_EQ(hd->items[3].pixel_width, 150);
+  edge = h.in(3, -2);
+  h.press(edge.x, edge.y);
+  h.move(edge.x + 150, edge.y);
+  h.release(edge.x + 150, edge.y);
+  EXPECT_EQ(hd->items[3].pixel_width, 300);
+  EXPECT_EQ(hd->items[3].width, 200);
+  EXPECT_EQ(h.settings.cp->filelist_col_create_width, 200);
+}
+
+TEST(filelist_column, clicks_on_the_size_column_cycle_ascending_descending_unsorted) {
+  header_run_t h;
+  header_t* hd = h.header();
+  const int want[] = {1045, 1046, 1034, 1045};
+  for (int command : want) {
+    POINT p = h.in(5, 40);
+    h.press(p.x, p.y);
+    h.release(p.x, p.y);
+    EXPECT_EQ(hd->get_sort_mode(), command);
+  }
+  POINT name = h.in(0, 40);
+  h.press(name.x, name.y);
+  h.release(name.x, name.y);
+  EXPECT_EQ(hd->get_sort_mode(), 1035) << "another column starts ascending";
+  int column = 0;
+  bool ascending = false;
+  hd->get_sort_state(&column, &ascending);
+  EXPECT_EQ(column, 0);
+  EXPECT_TRUE(ascending);
+}
+
+}  // namespace
+}  // namespace g_t::test
