@@ -21,7 +21,7 @@ void band_workers_t::job(void* self, int32_t q) {
 }
 
 void band_workers_t::run(frame80_t* const* rings, int32_t start, int32_t size, int32_t n, int32_t pair_count,
-                         const pair_steps_t* steps) {
+                         const pair_steps_t* steps, const job_threads_t::stage_t* first) {
   for (int32_t q = 0; q < pairs; ++q) {
     ring_[q] = rings[q];
     block64_[q].grow(n);
@@ -31,7 +31,10 @@ void band_workers_t::run(frame80_t* const* rings, int32_t start, int32_t size, i
   frames_ = n;
   pair_count_ = pair_count;
   steps_ = steps;
-  threads_->run(steps ? pairs : pair_count);
+  if (first)
+    threads_->run_staged(*first, steps ? pairs : pair_count);
+  else
+    threads_->run(steps ? pairs : pair_count);
 }
 
 bool band_workers_t::run_bands64(int32_t q) {

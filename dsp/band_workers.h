@@ -34,9 +34,11 @@ class band_workers_t {
 
   // Runs the bands and the overshoot step of pairs 0..pair_count-1 over `n` frames of each pair's ring from
   // `start` (ring size `size`), in place, and returns when all have finished. With `steps`, every one of the
-  // four pairs runs its steps around that, bands or not.
+  // four pairs runs its steps around that, bands or not. With `first`, that stage's jobs (the crossover of the
+  // block's ways) run in the same fork before any pair's work, and a pair's work may run on any of the
+  // threads or on the caller.
   void run(frame80_t* const* rings, int32_t start, int32_t size, int32_t n, int32_t pair_count,
-           const pair_steps_t* steps = nullptr);
+           const pair_steps_t* steps = nullptr, const job_threads_t::stage_t* first = nullptr);
 
   // One pair's job: bands 0..7 in order, then the overshoot interpolation of both sides.
   void run_pair(int32_t q);

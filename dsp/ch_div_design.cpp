@@ -60,8 +60,8 @@ void ch_div_inner_t::design_crossover() {
 }
 
 void ch_div_inner_t::apply_crossover(int32_t w) {
-  const int32_t n = xover_workers.frames;
-  const int32_t* in = xover_workers.samples;
+  const int32_t n = xover_block.frames;
+  const int32_t* in = xover_block.samples;
   frame80_t* block = way_buffers[w].data();
   xover_stage_t* s = xover_stages[w];
   const float80_t c = float80_t(sample_unit);

@@ -9,22 +9,8 @@
 
 namespace g_t {
 
-ch_div_inner_t::xover_workers_t::xover_workers_t(ch_div_inner_t* owner)
-    : owner_(owner), threads_(std::make_unique<job_threads_t>(4, &job, this)) {}
-
-void ch_div_inner_t::xover_workers_t::job(void* self, int32_t way) {
-  static_cast<xover_workers_t*>(self)->owner_->apply_crossover(way);
-}
-
-void ch_div_inner_t::xover_workers_t::run(int32_t ways, int32_t n, const int32_t* block) {
-  frames = n;
-  samples = block;
-  threads_->run(ways);
-}
-
 ch_div_inner_t::ch_div_inner_t(converter_factory_t converter, int32_t pool_workers)
-    : xover_workers(this),
-      make_converter(std::move(converter)),
+    : make_converter(std::move(converter)),
       core_pool(pool_workers),
       band_workers(&params, used_pairs) {
   set_x87_environment();

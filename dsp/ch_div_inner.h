@@ -86,7 +86,6 @@ class alignas(16) ch_div_inner_t {
   const ch_div_params_t& current_params() const { return params; }
   const int32_t* current_delays() const { return delays; }
   core_pool_t& pool() { return core_pool; }
-  job_threads_t& crossover_threads() { return xover_workers.threads(); }
   band_workers_t& bands() { return band_workers; }
   double current_clip_gain() const { return clip_gain; }
 
@@ -94,25 +93,16 @@ class alignas(16) ch_div_inner_t {
   // 1 / 2147483647 to 12 digits: full scale maps to about +-1.
   static constexpr double sample_unit = 4.65661287524e-10;
 
-  // The four crossover threads, one per way.
-  class xover_workers_t {
-   public:
-    explicit xover_workers_t(ch_div_inner_t* owner);
-    // Splits n frames of stereo 32-bit samples into the ways below `ways`.
-    void run(int32_t ways, int32_t n, const int32_t* samples);
-    job_threads_t& threads() { return *threads_; }
+  // The block the crossover splits into its ways, on the pair threads: the first stage of the fork whose
+  // second stage mixes the ways into the pairs, so that a block costs one fork.
+  struct xover_block_t {
     int32_t frames = 0;
     const int32_t* samples = nullptr;
-
-   private:
-    static void job(void* self, int32_t way);
-    ch_div_inner_t* owner_;
-    std::unique_ptr<job_threads_t> threads_;
   };
 
   void design();
   void design_crossover();
-  // Crossover thread w's job: way w's block from the input samples, filtered by the way's sections.
+  // The crossover's job for way w: way w's block from the input samples, filtered by the way's sections.
   void apply_crossover(int32_t way);
   // The job of the band thread of pair q before and after its bands (ch_div_pairs.cpp): the pair's ring
   // for the block (cleared, then mixed from the ways), and the pair's output channels of the block.
@@ -141,7 +131,7 @@ class alignas(16) ch_div_inner_t {
   std::vector<frame80_t> way_buffers[4];
   aligned_buffer_t<d2_t> way_blocks64[4];  // a way's block as doubles while its 64-bit sections run
   bool way_in_doubles[4] = {};             // the way's block is in way_blocks64, not in way_buffers
-  xover_workers_t xover_workers;
+  xover_block_t xover_block;
   wave_format_t in_format;
   std::unique_ptr<pcm_converter_t> resampler;
   bool converter_ok = false;

@@ -39,6 +39,27 @@ void accumulate(frame80_t* ring, int32_t t, int32_t m, int32_t n, int32_t j, boo
   }
 }
 
+// Quantises n frames of `count` channels from ring position `pos` (ring size m) into `size`-byte samples,
+// frame after frame; false at the first frame that would lower the clip gain, which would change every later
+// sample of every channel. A pair with one channel leaves the other lane at 0, so that it never stands for
+// a clip.
+template <int32_t size>
+bool quantise_frames(const frame80_t* ring, int32_t pos, int32_t m, int32_t n, int32_t count, double clip_gain,
+                     int32_t scale, __m128d& error, uint8_t* out) {
+  for (int32_t k = 0; k < n; ++k, out += count * size) {
+    __m128i i;
+    const __m128d x = count == 2 ? load_frame(ring[pos]) : _mm_set_sd(static_cast<double>(ring[pos].l));
+    if (!quantise_pair(x, clip_gain, scale, error, i)) return false;
+    if (++pos == m) pos = 0;
+    // The low `size` bytes of each sample, little-endian as the machine stores them.
+    const uint32_t l = static_cast<uint32_t>(_mm_cvtsi128_si32(i));
+    const uint32_t r = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)));
+    std::memcpy(out, &l, size);
+    if (count == 2) std::memcpy(out + size, &r, size);
+  }
+  return true;
+}
+
 }  // namespace
 
 void ch_div_inner_t::fill_pair(int32_t q) {
@@ -96,20 +117,15 @@ void ch_div_inner_t::emit_pair(int32_t q) {
     return;
   }
   __m128d error = _mm_set_pd(count == 2 ? quant_error[first + 1] : 0.0, quant_error[first]);
-  for (int32_t k = 0; k < b.n; ++k, out += stride) {
-    __m128i i;
-    // The clip gain would drop here and change every later sample of every channel.
-    // A pair with one channel leaves the other lane at 0, so that it never stands for a clip.
-    const __m128d x = count == 2 ? load_frame(ring[pos]) : _mm_set_sd(static_cast<double>(ring[pos].l));
-    if (!quantise_pair(x, clip_gain, scale, error, i)) {
-      b.clipped[q] = true;
-      return;
-    }
-    if (++pos == m) pos = 0;
-    const uint32_t u[2] = {static_cast<uint32_t>(_mm_cvtsi128_si32(i)),
-                           static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(i, 1)))};
-    for (int32_t c = 0; c < count; ++c)
-      for (int32_t j = 0; j < size; ++j) out[c * size + j] = static_cast<uint8_t>(u[c] >> (8 * j));
+  bool done = true;
+  switch (size) {
+    case 2: done = quantise_frames<2>(ring, pos, m, b.n, count, clip_gain, scale, error, out); break;
+    case 3: done = quantise_frames<3>(ring, pos, m, b.n, count, clip_gain, scale, error, out); break;
+    default: done = quantise_frames<4>(ring, pos, m, b.n, count, clip_gain, scale, error, out); break;
+  }
+  if (!done) {
+    b.clipped[q] = true;
+    return;
   }
   double e[2];
   _mm_storeu_pd(e, error);

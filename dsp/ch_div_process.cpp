@@ -1,6 +1,6 @@
 // One block through the DSP object: conversion, crossover, mix into the delay rings, bands and overshoot,
-// output and levels. On the caller's thread under the DSP lock; the forks run on the worker sets: the
-// crossover threads split the block into the ways, the band threads do everything per output pair.
+// output and levels. On the caller's thread under the DSP lock; the forks run on the worker sets: the pair
+// threads split the block into the IIR ways, then do everything per output pair, in one fork.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -75,7 +75,7 @@ void ch_div_inner_t::process(const WAVEFORMATEX* format, const void* data, uint3
       if (static_cast<int32_t>(way_buffers[w].size()) < n) way_buffers[w].resize(n);
       way_blocks64[w].grow(n);
     }
-    xover_workers.run(static_cast<int32_t>(params.ways), n, samples);
+    xover_block = xover_block_t{n, samples};
     b.mix = pair_block_t::iir_mix;
   } else if (params.filter_type == 0 || params.filter_type == 1) {
     run_fir_crossover(samples, n);
@@ -88,7 +88,11 @@ void ch_div_inner_t::process(const WAVEFORMATEX* format, const void* data, uint3
   const band_workers_t::pair_steps_t steps{
       [](void* self, int32_t q) { static_cast<ch_div_inner_t*>(self)->fill_pair(q); },
       [](void* self, int32_t q) { static_cast<ch_div_inner_t*>(self)->emit_pair(q); }, this};
-  band_workers.run(rings, delay_lines.pos, m, n, channels / 2, &steps);
+  const job_threads_t::stage_t crossover{
+      [](void* self, int32_t w) { static_cast<ch_div_inner_t*>(self)->apply_crossover(w); }, this,
+      static_cast<int32_t>(params.ways)};
+  band_workers.run(rings, delay_lines.pos, m, n, channels / 2, &steps,
+                   b.mix == pair_block_t::iir_mix ? &crossover : nullptr);
   if (!direct && (b.clipped[0] || b.clipped[1] || b.clipped[2] || b.clipped[3])) {
     write_output(n, direct, result);
   } else {
@@ -128,6 +132,27 @@ void ch_div_inner_t::write_output(int32_t n, bool direct, std::vector<uint8_t>& 
   }
 }
 
+namespace {
+
+// n frames of `bytes` each from `from` to every `stride` bytes of `to`; a size known here copies without a
+// call per frame.
+template <size_t bytes>
+void copy_frames(uint8_t* to, size_t stride, const uint8_t* from, int32_t n) {
+  for (int32_t k = 0; k < n; ++k, to += stride, from += bytes) std::memcpy(to, from, bytes);
+}
+
+void copy_frames(uint8_t* to, size_t stride, const uint8_t* from, size_t bytes, int32_t n) {
+  switch (bytes) {
+    case 4: return copy_frames<4>(to, stride, from, n);
+    case 6: return copy_frames<6>(to, stride, from, n);
+    case 8: return copy_frames<8>(to, stride, from, n);
+    default:
+      for (int32_t k = 0; k < n; ++k, to += stride, from += bytes) std::memcpy(to, from, bytes);
+  }
+}
+
+}  // namespace
+
 void ch_div_inner_t::interleave_output(int32_t n, bool direct, std::vector<uint8_t>& result) {
   const int32_t channels = out_channels;
   const size_t size = direct ? 12 : params.bits / 8;
@@ -135,8 +160,7 @@ void ch_div_inner_t::interleave_output(int32_t n, bool direct, std::vector<uint8
   uint8_t* out = result.data();
   for (int32_t q = 0; 2 * q < channels; ++q) {
     const size_t bytes = size * static_cast<size_t>(std::min(channels - 2 * q, 2));
-    const uint8_t* from = pair_block.pair_out[q].data();
-    for (int32_t k = 0; k < n; ++k) std::memcpy(out + (size_t(k) * channels + 2 * q) * size, from + k * bytes, bytes);
+    copy_frames(out + 2 * q * size, channels * size, pair_block.pair_out[q].data(), bytes, n);
   }
 }
 

@@ -11,6 +11,7 @@ target_sources(velkin_dsp PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/delay_rings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dsp_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_threads.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/job_threads_staged.cpp
   ${CMAKE_CURRENT_LIST_DIR}/profile_checks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sleeper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/transform.cpp

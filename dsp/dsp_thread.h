@@ -23,6 +23,9 @@ constexpr DWORD join_check_ms = 50;
 // back-to-back blocks without being woken.
 constexpr double join_spin_limit = 200e-6;
 constexpr double worker_spin_limit = 200e-6;
+// The longest a thread of a staged run spins for the first stage's last jobs, which other threads are
+// running: short, since a spinning thread may keep the one it waits for from a processor.
+constexpr double stage_spin_limit = 50e-6;
 
 // True once the thread has ended.
 bool thread_ended(HANDLE thread);

@@ -51,6 +51,7 @@ void fir_way_t::prepare(double rate) {
   for (int32_t k = 0; k < fft_size; ++k) twiddles[k] = std::sin(k * two_pi / fft_size);
   spectrum = make_spectrum(fft_size);
   order_for_blocks(spectrum);
+  set_block_spectrum();
   produced = 0;
   in_pos = (kernel_length - 1) / 2;
 }

@@ -16,7 +16,8 @@ struct fir_frame_t {
   double l;
   double r;
 };
-// One frame of the two-channel FFT buffer: the real parts of left and right, then their imaginary parts.
+// One frame of the FFT buffer, two complex values in two lanes: their real parts, then their imaginary
+// parts.
 struct alignas(16) fir_work_frame_t {
   double re[2];
   double im[2];
@@ -72,10 +73,13 @@ struct fir_way_t {
   std::vector<fir_complex_t> side_spectrum(int32_t v, int32_t m, bool high) const;
   // The last way whose low-pass this way's kernel carries through links (the way itself when none).
   int32_t chain_end() const;
-  // Filters one FFT block in `work` (`fft_size` frames): the two-channel forward transform, whose bins stay
-  // in bit-reversed order, the product with `spectrum`, and the inverse transform back to natural order
-  // (unscaled: `spectrum` holds the 1 / fft_size).
-  void filter_block();
+  // Filters one FFT block: `b` frames of `in` (zeros after them up to `fft_size`) convolved with the kernel
+  // through the forward transform, whose bins stay in bit-reversed order, the product with the spectrum,
+  // and the inverse transform back to natural order (unscaled: the spectrum holds the 1 / fft_size). The
+  // result's `fft_size` frames go to `out`, the first `overlap` of them added to what is there.
+  void filter_block(const fir_frame_t* in, int32_t b, fir_frame_t* out, int32_t overlap);
+  // `block_spectrum` from `spectrum`.
+  void set_block_spectrum();
 
   bool derived = false;  // formed as the history minus the next way's output, without convolving
   int32_t way;
@@ -87,9 +91,11 @@ struct fir_way_t {
   int32_t want = 0;      // frames the current block needs
   int32_t kernel_length = 1;
   int32_t fft_size = 1;
-  aligned_buffer_t<fir_work_frame_t> work;
+  aligned_buffer_t<fir_work_frame_t> work;  // the block's transforms of length fft_size / 2 in two lanes
   aligned_buffer_t<fir_frame_t> output;
   std::vector<fir_complex_t> spectrum;  // the kernel's FFT / fft_size, bins in bit-reversed order
+  // `spectrum` laid out as `work`: positions p and p + fft_size / 2 in the two lanes of frame p.
+  aligned_buffer_t<fir_work_frame_t> block_spectrum;
   std::vector<double> twiddles;         // sin(2 pi k / fft_size)
 };
 

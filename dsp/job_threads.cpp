@@ -13,6 +13,7 @@ job_threads_t::job_threads_t(int32_t count, job_t job, void* owner)
       job_(job),
       owner_(owner),
       join_spin_(spinning_helps() ? join_spin_limit : 0),
+      stage_spin_(spinning_helps() ? stage_spin_limit : 0),
       slots_(new slot_t[count]) {
   TRACE(count >= 0 && count <= 32);
   const double worker_spin = spinning_helps() ? worker_spin_limit : 0;
@@ -30,7 +31,7 @@ job_threads_t::job_threads_t(int32_t count, job_t job, void* owner)
 
 job_threads_t::~job_threads_t() {
   running_.store(false);
-  round_.fetch_add(1);
+  round_.store(next_round(false));
   for (int32_t i = 0; i < count_; ++i) slots_[i].sleeper.wake();
   for (int32_t i = 0; i < count_; ++i) ::WaitForSingleObject(slots_[i].thread.get(), INFINITE);
 }
@@ -50,6 +51,10 @@ unsigned __stdcall job_threads_t::thread_main(void* arg) {
     });
     seen = set.round_.load();
     if (!set.running_.load()) break;
+    if (seen & 1) {
+      set.take_part(s.index, s.sleeper, seen);
+      continue;
+    }
     if (s.index >= set.jobs_.load(std::memory_order_relaxed)) continue;
     set.job_(set.owner_, s.index);
     s.done_round.store(seen, std::memory_order_release);
@@ -66,7 +71,8 @@ void job_threads_t::run(int32_t jobs) {
   caller_.bind_to_this_thread();
   jobs_.store(jobs, std::memory_order_relaxed);
   remaining_.store(live, std::memory_order_relaxed);
-  const uint32_t round = round_.fetch_add(1) + 1;
+  const uint32_t round = next_round(false);
+  round_.store(round);
   for (int32_t i = 0; i < jobs; ++i)
     if (!slots_[i].dead) slots_[i].sleeper.wake();
   if (live > 0) join(round, jobs);

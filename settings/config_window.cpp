@@ -144,18 +144,9 @@ LRESULT config_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
       if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
       break;
     case WM_NCLBUTTONDOWN:
-      if (wparam == HTCAPTION) {
-        POINT cursor;
-        ::GetCursorPos(&cursor);
-        ::SetForegroundWindow(handle.get());
-        if (moving_hatch_t::inst()->start_move(handle.get(), &cursor)) return 0;
-      }
-      break;
     case WM_APP + 1234:
-      moving_hatch_t::inst()->end_move(handle.get());
-      break;
     case WM_APP + 1235:
-      moving_hatch_t::inst()->start_hook(handle.get());
+      if (moving_hatch_t::inst()->on_caption_message(handle.get(), message, wparam)) return 0;
       break;
   }
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);

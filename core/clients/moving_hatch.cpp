@@ -130,6 +130,22 @@ bool moving_hatch_t::start_move(HWND window, const POINT* cursor) {
   return false;
 }
 
+bool moving_hatch_t::on_caption_message(HWND window, UINT msg, WPARAM wparam) {
+  switch (msg) {
+    case WM_NCLBUTTONDOWN:
+      if (wparam == HTCAPTION) {
+        POINT cursor;
+        ::GetCursorPos(&cursor);
+        ::SetForegroundWindow(window);
+        return start_move(window, &cursor);
+      }
+      return false;
+    case WM_APP + 1234: end_move(window); return false;
+    case WM_APP + 1235: start_hook(window); return false;
+    default: return false;
+  }
+}
+
 void moving_hatch_t::start_hook(HWND window) {
   int idx = find_idx(window);
   if (idx >= 0) windows[idx]->hooked = true;

@@ -65,6 +65,10 @@ class moving_hatch_t {
   bool start_move(HWND window, const POINT* cursor);
   void start_hook(HWND window);  // on WM_APP+1235
   void end_move(HWND window);    // on WM_APP+1234
+  // The caption drag of a dialog-like window: a press on its caption brings it to the front and asks
+  // the overlay to move it; WM_APP+1234 and WM_APP+1235 end and hook the move. True when the window
+  // procedure returns 0 at once (the overlay took the drag).
+  bool on_caption_message(HWND window, UINT msg, WPARAM wparam);
   void on_size(HWND window);
   int find_idx(HWND window) const;
   bool is_moving_hatch() const;

@@ -189,7 +189,8 @@ TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {
     main_program_names_t names(c.expected);
     process_t p;
     ASSERT_TRUE(p.start(box.install_main_program())) << c.label;
-    HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000);
+    // Its own window: the default name is shared with any other instance that has no app_name.ini.
+    HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000, p.id());
     ASSERT_NE(app, nullptr) << c.label;
     EXPECT_TRUE(mutex_exists(names.mutex)) << c.label;
     EXPECT_EQ(quit_main_program(p, app, 0), 0u) << c.label;

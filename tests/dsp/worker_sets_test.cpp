@@ -78,6 +78,57 @@ TEST(dsp_worker_sets, a_job_thread_that_dies_mid_job_still_has_the_block_complet
   EXPECT_NE(d.finished_on[3], ::GetCurrentThreadId());
 }
 
+// A staged run: first-stage job i writes its output, and every second-stage job reads all of them. The
+// first job of the stage `die_in` (0: none) that runs on a worker ends its thread halfway. A job on the
+// test thread waits until a worker has taken one, so that the workers take part even on one processor.
+struct staged_job_t {
+  static constexpr int first_jobs = 3;
+  int die_in = 0;
+  int round = 0;
+  int first_out[4] = {};  // written by the first stage, read by every second-stage job
+  std::atomic<int> first_runs[4] = {}, second_runs[4] = {};
+  std::atomic<int> stale_reads{0};  // second-stage jobs that saw a first-stage output of an older round
+  std::atomic<bool> worker_took_one{false}, died{false};
+  DWORD test_thread = ::GetCurrentThreadId();
+  void begin(int stage) {
+    if (::GetCurrentThreadId() == test_thread) {
+      for (int i = 0; i < 2000 && !worker_took_one; ++i) ::Sleep(1);
+      return;
+    }
+    worker_took_one = true;
+    if (stage == die_in && !died.exchange(true)) ::ExitThread(3);
+  }
+  static void first(void* self, int32_t i) {
+    auto& d = *static_cast<staged_job_t*>(self);
+    d.begin(1);
+    d.first_out[i] = d.round;
+    d.first_runs[i]++;
+  }
+  static void second(void* self, int32_t i) {
+    auto& d = *static_cast<staged_job_t*>(self);
+    d.begin(2);
+    for (int k = 0; k < first_jobs; ++k)
+      if (d.first_out[k] != d.round) d.stale_reads++;
+    d.second_runs[i]++;
+  }
+};
+
+TEST(dsp_worker_sets, a_staged_run_ends_the_first_stage_before_the_second_and_survives_a_thread_that_dies) {
+  for (int die_in : {0, 1, 2}) {
+    staged_job_t d;
+    d.die_in = die_in;
+    g_t::job_threads_t set(4, &staged_job_t::second, &d);
+    const g_t::job_threads_t::stage_t first{&staged_job_t::first, &d, staged_job_t::first_jobs};
+    for (d.round = 1; d.round <= 20; ++d.round) set.run_staged(first, 4);
+    EXPECT_EQ(d.died, die_in != 0) << die_in;
+    EXPECT_EQ(d.stale_reads, 0) << die_in;
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(d.first_runs[i], i < staged_job_t::first_jobs ? 20 : 0) << die_in << " " << i;
+      EXPECT_EQ(d.second_runs[i], 20) << die_in << " " << i;
+    }
+  }
+}
+
 TEST(dsp_worker_sets, a_pool_worker_that_dies_mid_task_still_has_the_block_completed_on_the_caller) {
   for (int workers : {1, 3}) {
     dying_job_t d;

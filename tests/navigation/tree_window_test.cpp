@@ -42,14 +42,16 @@ class tree_window : public g_t::test::tree_test_t {
 TEST_F(tree_window, the_view_and_bars_share_the_frame_as_the_bars_come_and_go) {
   many_rows();
   const int t = frame->v_scrollbar->calc_size();
+  // Tall enough for every row whatever the prefix's font makes of a row's height.
+  const int all_rows = static_cast<int>(view->flat_list.size() + 4) * view->get_item_height() + 2 * t;
   struct case_t {
     const char* what;
     int w, h;
     bool v, hz;
   } cases[] = {
-      {"none", 1000, 2400, false, false},
+      {"none", 1000, all_rows, false, false},
       {"vertical only", 1000, 300, true, false},
-      {"horizontal only", 60, 2400, false, true},
+      {"horizontal only", 60, all_rows, false, true},
       {"both", 60, 300, true, true},
   };
   for (const case_t& c : cases) {
