@@ -69,6 +69,7 @@ add_library(velkin_filesys STATIC
   pl_window_links.cpp
   playlist_paths.cpp
   real_paths.cpp
+  rename_path.cpp
   sh_file_operation.cpp
   thumb_cache_file.cpp
   thumb_cache_t.cpp

@@ -54,9 +54,14 @@ tree_view_t::tree_view_t(tree_window_t* tw) : tw(tw) {
   register_drop_target();
   ::ImmAssociateContext(handle.get(), nullptr);
   ::ShowWindow(handle.get(), SW_SHOW);
+  // The pin list resolves its entries when it is read: that must happen here, outside the lock that
+  // the traversal holds when it first asks for the list.
+  get_pined_paths();
+  register_tree(this);
 }
 
 tree_view_t::~tree_view_t() {
+  unregister_tree(this);
   ::RevokeDragDrop(handle.get());
   {
     lock_t lock(cs_t::inst());
@@ -199,8 +204,9 @@ void tree_view_t::on_button_up(UINT message, int x, int y) {
       toggle_async(item);
     } else if (hit == hit_label) {
       start_open(is_ctrl_down() ? tw->mw->clone() : tw->mw, item->path, default_opener());
+    } else if (hit == hit_pin) {
+      toggle_pin_async(item);
     }
-    // The pin button's operations come with the pin list.
   }
   if (drag_window->shown) {
     // A right-button drag ended outside the tree: the folder opens in a window of its own there. When

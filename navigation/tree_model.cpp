@@ -143,6 +143,7 @@ void tree_view_t::update_traverse() {
   }
   if (desktop) traverse(desktop, 0, flat_list);
   update_scroll_range();
+  reorder_pins();
 }
 
 void tree_view_t::update_item(item_t* item) {
@@ -214,6 +215,7 @@ void tree_view_t::update_item(item_t* item) {
   for (auto& entry : by_text) keep_or_release(entry.second);
   record_pl_change(item);
   item->children.swap(next);
+  check_pin();
 }
 
 void tree_view_t::push_update_item(item_t* item) {
@@ -235,21 +237,6 @@ void tree_view_t::run_updates() {
   for (item_t* item : taken) update_item(item);
   update_traverse();
   for (item_t* item : taken) item->release();
-}
-
-namespace {
-
-void clear_pins(item_t* item) {
-  item->is_pin = 0;
-  for (item_t* child : item->children) clear_pins(child);
-}
-
-}  // namespace
-
-void tree_view_t::update_pin() {
-  lock_t lock(cs_t::inst());
-  if (desktop) clear_pins(desktop);
-  update_traverse();
 }
 
 void tree_view_t::reset() {

@@ -175,6 +175,7 @@ void tree_view_t::on_click_triangle_async(item_t* item) {
       if ((*it)->flat_index >= 0 && row >= 0) tw->v_scrollbar->set_pos((*it)->flat_index - row);
       break;
     }
+    check_pin();
     return;
   }
   cancel_other_a_sync(~1u & 0x7FFFFFFFu, 0);

@@ -5,7 +5,10 @@
 // The facets live in files of their own: tree_model.cpp (items, traversal, open, close, re-listing,
 // batching), tree_openers.cpp (the async openers), tree_layout.cpp (metrics, scroll ranges, display
 // rows, hit test), tree_paint.cpp (drawing), tree_input.cpp (messages, mouse, keys, wheel) and
-// tree_drag.cpp (the drop-target slots, the drop source and the drag window).
+// tree_drag.cpp (the drop-target slots, the drop source and the drag window); the pinned folders in
+// pin_list.cpp (the list, "pin.bin", add, remove, check, following renames and playlists),
+// tree_pins.cpp (marking and reordering them in one tree) and tree_links.cpp (the live trees); the
+// following of shell, playlist and saved-search changes in tree_changes.cpp.
 #pragma once
 #include <windows.h>
 #include <ole2.h>
@@ -16,7 +19,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/base/bytes.h"
 #include "core/base/com_ptr.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/path_t.h"
 #include "ui/dnd/drop_target.h"
 #include "ui/device/back_dc.h"
@@ -27,6 +32,7 @@
 
 namespace g_t {
 
+class saver_t;
 class tree_window_t;
 class scrollbar_t;
 
@@ -57,6 +63,28 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
     void close();
     void clear_current();
 
+    // --- Change following (tree_changes.cpp), under the tree's lock.
+    // Queues the open folders whose file-system path is `text` (every open folder without `match`).
+    void update_by_path(tree_view_t* tree, const wchar_t* text, bool match);
+    // Collects the item whose file-system path was `old_text` (`depth` components): the walk of a
+    // rename, which descends only where the old text can lie.
+    void rename(const wchar_t* old_text, int depth, std::vector<item_t*>& found);
+    // Moves this item below a renamed ancestor whose new list is `base_idl` and whose path text went
+    // from `old_len` characters to `new_prefix`.
+    void rebase(const ITEMIDLIST* base_idl, int depth, const std::wstring& new_prefix, size_t old_len);
+    // Components of the item's file-system path (computed once); 0 for playlist entries.
+    int get_path_depth();
+    // Stores in each item the largest path depth of its subtree; returns this item's.
+    int update_max_path_depth();
+    // The icon and the name widths are looked up again.
+    void reset_icon();
+    // Playlist entries whose node changed take its name and path; open ones are re-listed.
+    void update_pl_items(tree_view_t* tree);
+    // The "<Everything>" root below the desktop is re-listed.
+    void update_ev_items(tree_view_t* tree);
+    // Items with a shell overlay look it up again.
+    void reset_overlays();
+
     path_t path;
     item_t* parent = nullptr;
     uint8_t is_open = 0;
@@ -82,6 +110,71 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
     int32_t path_depth = 0;
     int32_t max_path_depth = 0;
   };
+
+  // One pinned folder of the process-wide list (pin_list.cpp). Fields change under the pin lock.
+  struct pin_t {
+    explicit pin_t(std::wstring pinned_text) : text(std::move(pinned_text)) {}
+    // The entry's path once it has resolved, else null. Pin lock held. Paths are made from texts by
+    // resolve_pins, without the lock.
+    path_t* get_path();
+
+    path_t path;
+    int32_t pl_seen_change = 0;
+    bool is_resolved = false;
+    bool is_missing = false;  // no new attempt until cleared
+    std::wstring text;        // the identity of the pin: equal ignoring ASCII case
+  };
+
+  // The ordered list of pins, as "pin.bin" stores it. The process's one list reads the per-user file;
+  // a list of its own may read any file.
+  class pined_paths_t {
+   public:
+    explicit pined_paths_t(const std::wstring& file);
+    ~pined_paths_t();
+    pined_paths_t(const pined_paths_t&) = delete;
+    pined_paths_t& operator=(const pined_paths_t&) = delete;
+    // The "pin.bin" form of the list. Pin lock held.
+    void serialize(byte_vector_t& out) const;
+
+    std::vector<pin_t*> entries;
+  };
+
+  // The texts of a "pin.bin"; false when its version is not 1 (or it is too short to have one). An
+  // entry that does not fit ends the list; a text ends at its first NUL or at its entry's end.
+  static bool read_pin_texts(const uint8_t* bytes, size_t size, std::vector<std::wstring>& out);
+
+  // Pin texts are the same when they differ at most in the case of ASCII letters, whatever the locale.
+  static bool same_pin_text(const wchar_t* a, const wchar_t* b);
+
+  // --- The process-wide pins (pin_list.cpp). Static: every tree of every main window shares them.
+  // Makes the paths of the entries not yet tried (without the lock); a new resolution tells every
+  // tree. Not with the pin lock held.
+  static void resolve_pins();
+  static pined_paths_t& get_pined_paths();
+  static CRITICAL_SECTION* get_pin_lock();
+  // Pins the item of `path` (once per text); runs to its end.
+  static void add_pin_async(path_t* path);
+  // Removes every pin whose text equals `text`.
+  static void remove_pin_async(const wchar_t* text);
+  // Tries the unresolved pins on a pool thread; one text that now resolves is enabled per check.
+  static void check_pin();
+  // Queued playlist changes were announced: pinned playlist entries follow their nodes.
+  static void on_update_playlist_pins();
+  // One shell change event, after every view has handled it: pins follow renames and are checked
+  // when folders or drives appear.
+  static void on_shell_change_pins(change_notify_t::cn_event_t* ev);
+  // The saver link sends the list as kind 1 and is told when the pins change.
+  static void install_pin_saver(saver_t& link);
+  // The pins changed: the saver link sends them on its next round.
+  static void mark_pins_changed();
+
+  // --- The live trees (tree_links.cpp).
+  // Runs `fn` on every live tree with the thread's window id set to the tree's main window.
+  static void for_each_tree(const std::function<void(tree_view_t*)>& fn);
+  // Posts WM_APP+115 to every live tree that has none queued.
+  static void post_pins_changed();
+  // Gives the file system's change fan-out the trees' answers.
+  static void install_change_links();
 
   // What lies under a point.
   enum hit_t : int { hit_none = 0, hit_below = 1, hit_label = 2, hit_triangle = 3, hit_pin = 4 };
@@ -109,8 +202,19 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   item_t* find(const wchar_t* text) { return desktop ? desktop->find(text) : nullptr; }
   // The first shown item marked current; null when none.
   item_t* get_current() const;
-  // Marks the pinned folders anew. Until the pin list exists no folder is pinned: every mark is cleared.
+  // --- Pins in this tree (tree_pins.cpp).
+  // Marks the pinned folders anew, making the items along a pin's path the tree lacks.
   void update_pin();
+  // Puts the pin list into the order of this tree's shown items (inside update_traverse).
+  void reorder_pins();
+  // The item of a path text, making the missing items along it; null when a component cannot be made.
+  item_t* make_pin_items(const wchar_t* text);
+
+  // --- Change following (tree_changes.cpp).
+  void on_shell_change(change_notify_t::cn_event_t* ev);
+  // The renamed item takes its new name from `new_idl`, the items below follow, its parent is
+  // re-listed later; nothing changes when the new path cannot be made.
+  void rename_item(item_t* item, const ITEMIDLIST* new_idl);
   // The reinit of the frame: the pins are brought up to date.
   void reinit() { update_pin(); }
 
@@ -202,12 +306,18 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   void paint();
   // The async operation of kind 1 that toggles `item`.
   void toggle_async(item_t* item);
+  // The async operation of kind 1 that unpins a pinned item and pins any other (tree_pins.cpp).
+  void toggle_pin_async(item_t* item);
   // Merges a listing into a closed item (the listing's records are consumed).
   void merge_listing(item_t* target, std::vector<item_t*>& fresh);
   bool in_client(int x, int y) const;
   // tree_drag.cpp: the shared drop target for this window, registered with the main window.
   void register_drop_target();
 };
+
+// The live trees: a tree joins at construction and leaves at destruction (tree_links.cpp).
+void register_tree(tree_view_t* tree);
+void unregister_tree(tree_view_t* tree);
 
 // The bold font is used for the current item and the items above it.
 inline bool is_bold_item(const tree_view_t::item_t* item) { return item->is_current || item->has_current(); }

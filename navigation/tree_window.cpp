@@ -45,8 +45,7 @@ void tree_window_t::reset() {
 void tree_window_t::reinit() {
   if (reinit_done) return;
   reinit_done = 1;
-  // The icon threads read the items: the pins change under the lock.
-  lock_t lock(cs_t::inst());
+  // Not under the lock: marking the pins may make paths, which waits for pool threads that take it.
   view->reinit();
 }
 

@@ -6,6 +6,7 @@
 #include "core/async/a_sync.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
+#include "player/process.h"
 #include "ui/widgets/pane_menus.h"
 
 namespace g_t {
@@ -15,34 +16,13 @@ player_tool_window_t::player_tool_window_t(HWND parent, int window_index)
 
 int player_tool_window_t::calc_height(int) const { return scale(32); }
 
-player_view_t::player_view_t(HWND parent, int window_index)
-    : filled_window_t(L"player_view_t", parent, window_index, color_t::black) {}
-
-void player_view_t::set_path_async(path_t path, bool, bool, bool, int) {
-  path_t* list[] = {&path};
-  set_paths_async(list, 1);
-}
-
-void player_view_t::set_paths_async(path_t** list, int count) {
-  std::vector<path_t> given;
-  for (int i = 0; i < count; ++i) given.push_back(*list[i]);
-  a_wait([&given] {
-    if (!given.empty() && filesys_t::inst()->is_missing(&given[0])) throw failed_t();
-  });
-  paths = std::move(given);
-}
-
-void player_view_t::reset() { paths.clear(); }
-
-void player_view_t::on_exit_save() {}
-
 player_window_t::player_window_t(pane_host_t* mw) : mw(mw) {
   TRACE_ENTER();
   wid = window_index_of(mw);
   create_child(L"player_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
   statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
-  view = std::make_unique<player_view_t>(handle.get(), wid);
+  view = std::make_unique<player_view_t>(this);
   tool = std::make_unique<player_tool_window_t>(handle.get(), wid);
   for (HWND part : {view->hwnd(), tool->hwnd()}) ::ShowWindow(part, SW_SHOW);
 }
@@ -74,6 +54,29 @@ void player_window_t::change_dpi(int new_dpi) {
 }
 
 void player_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALSE); }
+
+void player_window_t::play_async() {
+  player_view_t::process_t* p = view->process;
+  if (!p) {
+    view->play_async(view->path, 0, true, false, false, -1);
+    return;
+  }
+  p->add_ref();
+  process_ref_t hold(p);
+  if (p->state == 2)
+    p->pause_async();
+  else
+    p->play_async();
+}
+
+void player_window_t::stop(bool ended, bool cancel_others) {
+  view->stop(ended, cancel_others);
+  update_ui();
+}
+
+void player_window_t::next_async(bool ignore_play_mode, bool keep_preloads, bool preload_only) {
+  view->next_async(ignore_play_mode, keep_preloads, preload_only);
+}
 
 void player_window_t::update_shortcut() { menubar->update_shortcut(); }
 

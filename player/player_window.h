@@ -1,7 +1,6 @@
 // The player pane of a main window: its menu bar (a child of the frame, placed by the frame), the view
-// and the tool strip. For now the view keeps what it is given to play and fills itself; the playback
-// process, the strip's seek bar and buttons and the status bar grow here later. UI thread, except
-// is_ignore_path (any thread).
+// and the tool strip, and the pane's commands the view calls. The strip's seek bar and buttons, the
+// menus' contents and the status bar grow here later. UI thread.
 #pragma once
 #include <windows.h>
 
@@ -38,6 +37,18 @@ class player_window_t : public toolkit_window_t {
   void reset();
   void change_dpi(int new_dpi) override;
   void update_ui();
+  // The play command: toggles pause of a running process, resumes a paused one, and starts the view's
+  // item again when it has none. Inside an async operation.
+  void play_async();
+  void stop(bool ended, bool cancel_others);
+  void next_async(bool ignore_play_mode, bool keep_preloads, bool preload_only);
+  // What the menus, tool strip and status line show of the view; they come with the pane's own menus
+  // and strip.
+  void update_ao_menu() {}
+  void update_source_menu() {}
+  void update_ds_filter_menu() {}
+  void update_tool_ui() {}
+  void update_statusbar() {}
   void update_shortcut();
   void update_config_params();
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -190,8 +190,9 @@ LRESULT CALLBACK viewer_view_t::subclass_proc(HWND, UINT message, WPARAM wparam,
   return reinterpret_cast<viewer_view_t*>(self)->on_message(message, wparam, lparam);
 }
 
-// The least of the view's own messages: the swap chain follows the window's size, and a paint shows
-// what the back buffer holds. Drawing pages, the animation step and the input grow with the renderer.
+// The least of the view's own messages: the swap chain follows the window's size, a paint shows what
+// the back buffer holds, an arrived picture replays the queued turns and the frame timer animates the
+// offset. Drawing pages and the input grow with the renderer.
 LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE: {
@@ -209,6 +210,19 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case WM_VIEWER_LOADED:
+      replay_pending_turns();
+      return 0;
+    case WM_VIEWER_SPREAD_LOADED:
+      vw->update_ui();
+      ::InvalidateRect(handle.get(), nullptr, FALSE);
+      return 0;
+    case WM_TIMER:
+      if (wparam == viewer_timer_t::timer_id) {
+        if (timer->armed) on_animation_tick();
+        return 0;
+      }
+      break;
   }
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);
 }

@@ -87,10 +87,49 @@ class viewer_view_t {
   void suspend_worker_thread();
   void reinit();
   void change_dpi(int new_dpi);
-  // Shows page `page` (the least of it here: the search centre moves there and every loader wakes,
-  // raised when it works for the page on show).
-  void set_page(int page, bool backwards, bool render_now);
-  void update_status_bar() {}
+
+  // --- Pages and spreads (viewer_pages.cpp).
+  // Shows `page` (-1 stands for 0): keeps decoded pictures and textures only in a window around it,
+  // restarts and wakes the loaders around it and tells the file lists. `backward`: reached by a
+  // backward move. `render_now` draws at once instead of invalidating. Out of range: only a repaint.
+  void set_page(int page, bool backward, bool render_now);
+  // Draws the view now (the least of it until the drawing lands: the window repaints at once).
+  void render();
+  // The display scale of the shown spread in percent; -1 while none applies (sizes unknown, fitted).
+  int get_zoom() const { return zoom; }
+  // Keeps the content covering the view, or centres it where it is smaller than the view.
+  void clip_offset();
+  // The folder walk to the next or previous folder (the least of it: which one was asked for).
+  void next_dir_async(bool skip_empty, bool from_turn);
+  void prev_dir_async(bool skip_empty, bool from_turn);
+
+  // --- The spread decision and dividing (viewer_spread.cpp).
+  // For the spread starting at page + `offset`: -1 not decidable yet, 0 one page, 1 two pages. A
+  // portrait last page gives 1: callers treat i + 1 >= n as one page.
+  int is_two_pages(int offset);
+  // Splits a wide picture at `index` into two half pages when the divide option is on.
+  void div_item(int index);
+  // Joins every divided picture again when the divide option is off.
+  void clear_div();
+  bool is_div_page() const;
+
+  // --- Turns (viewer_turns.cpp): a spread, one page, the ends; past either end the folder walk.
+  void to_next_async();
+  void to_prev_async();
+  void to_next_one_async();
+  void to_prev_one_async();
+  void to_top();
+  void to_bottom();
+
+  // --- Screenful steps through a page or spread larger than the view (viewer_steps.cpp).
+  void to_next_div_async();
+  void to_prev_div_async();
+  void to_left_div_async();
+  void to_right_div_async();
+
+  // Writes the shown pages' paths into the pane's status bar, each on the side its page is drawn
+  // (viewer_status.cpp).
+  void update_status_bar();
   // Stores the per-folder position memory (grows with the position memory).
   void set_to_cursor_memory() {}
   // Shows `count` pictures as a temporary playlist (kept as paths until opening paths grows here).
@@ -128,7 +167,7 @@ class viewer_view_t {
   path_t folder;
   std::vector<item_t*> items;  // the page list; one reference each
   int page = 0;
-  int pending_turns = 0;
+  int pending_turns = 0;  // turns asked for while the spread could not be decided; + forward
   int search_centre = 0, search_step = 0;            // picture loaders
   int size_search_centre = 0, size_search_step = 0;  // size loaders
   std::vector<load_image_thread_t*> load_image_threads;
@@ -162,8 +201,20 @@ class viewer_view_t {
   int trackbar_gesture[6] = {};
 
   std::vector<path_t> paths;  // what set_paths_async was given last
+  int zoom = -1;              // set by the drawing
+  int walk_asked = 0;         // the last folder walk asked for: 1 next, -1 previous, 0 none
 
  private:
+  // One screenful step in reading order; a turn when the step leaves what is shown (viewer_steps.cpp).
+  void step_div(bool forward);
+  // Under the view lock: moves the target offset one screenful; false when a turn is due instead.
+  bool step_inside(bool forward);
+  // Arms the frame timer for the drawn offset to follow the target.
+  void animate_step();
+  // Posts the shown page's file-list item to the file list of every main window showing the viewer's
+  // folder or a folder above it.
+  void tell_file_lists();
+
   static LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                         DWORD_PTR self);
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
@@ -171,6 +222,10 @@ class viewer_view_t {
   void make_targets();
   void resize_targets();
   void draw_idle_picture();
+  // A picture arrived: the queued turns run, then a repaint (viewer_turns.cpp).
+  void replay_pending_turns();
+  // One animation step of the drawn offset towards the target.
+  void on_animation_tick();
 };
 
 }  // namespace g_t

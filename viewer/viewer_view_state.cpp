@@ -110,21 +110,6 @@ void viewer_view_t::suspend_worker_thread() {
   pool()->terminate_processes(work_id, false);
 }
 
-void viewer_view_t::set_page(int new_page, bool arrived_backwards, bool) {
-  {
-    lock_t l(lock);
-    page = new_page;
-    backwards = arrived_backwards;
-    search_centre = new_page;
-    search_step = 0;
-  }
-  for (load_image_thread_t* loader : load_image_threads) {
-    loader->boost();
-    ::SetEvent(loader->event_.get());
-  }
-  ::InvalidateRect(handle.get(), nullptr, FALSE);
-}
-
 void viewer_view_t::reinit() {
   lock_t l(lock);
   RECT client;

@@ -3,15 +3,25 @@
 
 #include "core/async/a_sync.h"
 #include "core/base/trace.h"
+#include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "ui/widgets/pane_menus.h"
 
 namespace g_t {
 
-viewer_tool_window_t::viewer_tool_window_t(HWND parent, int window_index)
-    : filled_window_t(L"viewer_tool_window_t", parent, window_index, color_t::face) {}
+viewer_tool_window_t::viewer_tool_window_t(HWND parent, pane_host_t* mw)
+    : filled_window_t(L"viewer_tool_window_t", parent, window_index_of(mw), color_t::face) {
+  trackbar = std::make_unique<trackbar_t>(mw, handle.get());
+  trackbar->set_size(1);
+}
 
 int viewer_tool_window_t::calc_height(int) const { return scale(32); }
+
+int viewer_tool_window_t::get_page_mode() const {
+  if (single_page_state) return page_mode_single;
+  if (spread_state) return page_mode_spread;
+  return page_mode_auto;
+}
 
 viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   TRACE_ENTER();
@@ -19,7 +29,8 @@ viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   create_child(L"viewer_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
   statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
-  tool = std::make_unique<viewer_tool_window_t>(handle.get(), wid);
+  tool = std::make_unique<viewer_tool_window_t>(handle.get(), mw);
+  div_page_checked = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.viewer_div_page != 0; });
   address_window = std::make_unique<address_window_t>(mw, handle.get());
   view = std::make_unique<viewer_view_t>(this);
   for (HWND part : {tool->hwnd(), address_window->hwnd(), view->hwnd()}) ::ShowWindow(part, SW_SHOW);
@@ -62,6 +73,7 @@ void viewer_window_t::change_dpi(int new_dpi) {
   menubar->change_dpi(new_dpi);
   statusbar->change_dpi(new_dpi);
   tool->change_dpi(new_dpi);
+  tool->trackbar->change_dpi(new_dpi);
   address_window->change_dpi(new_dpi);
   view->change_dpi(new_dpi);
   layout();
@@ -72,6 +84,18 @@ void viewer_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALS
 void viewer_window_t::update_shortcut() { menubar->update_shortcut(); }
 
 void viewer_window_t::update_config_params() {}
+
+void viewer_window_t::set_div_page(bool on) {
+  div_page_checked = on;
+  config_params_t::inst()->with_lock([on](config_params_t& c) { c.viewer_div_page = on ? 1 : 0; });
+  if (!on) {
+    view->clear_div();
+  } else {
+    view->spread_srv[0].reset();
+    view->spread_srv[1].reset();
+  }
+  ::InvalidateRect(view->hwnd(), nullptr, FALSE);
+}
 
 bool viewer_window_t::is_accept_click_shortcut(HWND, UINT, WPARAM, LPARAM) { return true; }
 
@@ -84,6 +108,7 @@ void viewer_window_t::layout() {
   int tool_h = tool->calc_height(w), address_h = address_window->get_height(), top = tool_h + address_h;
   const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
   ::SetWindowPos(tool->hwnd(), nullptr, 0, 0, w, tool_h, flags);
+  ::SetWindowPos(tool->trackbar->hwnd(), nullptr, 0, 0, w, tool_h, flags);
   ::SetWindowPos(address_window->hwnd(), nullptr, 0, tool_h, w, address_h, flags);
   ::SetWindowPos(view->hwnd(), nullptr, 0, top, w, h > top ? h - top : 0, flags);
 }
@@ -91,6 +116,10 @@ void viewer_window_t::layout() {
 LRESULT viewer_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SIZE) {
     layout();
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wparam) == cmd_div_page) {
+    set_div_page(!div_page_checked);
     return 0;
   }
   return default_message(message, wparam, lparam);

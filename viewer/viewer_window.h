@@ -14,6 +14,7 @@
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
+#include "ui/widgets/trackbar.h"
 #include "ui/widgets/window.h"
 #include "viewer/viewer_view.h"
 #include "viewer/wait_window.h"
@@ -23,12 +24,27 @@ namespace g_t {
 // How the viewer lays out the pages of what it opens (0 as the settings say, 2 a folder's pictures).
 using viewer_sp_mode_t = int;
 
+// Page modes of the tool strip.
+constexpr int page_mode_auto = 2028, page_mode_single = 2029, page_mode_spread = 2030;
+
 class viewer_tool_window_t : public filled_window_t {
  public:
-  viewer_tool_window_t(HWND parent, int window_index);
+  viewer_tool_window_t(HWND parent, pane_host_t* mw);
   // The strip's height for a pane `width` pixels wide: one row of buttons.
   int calc_height(int width) const;
+  // Single page when its toggle is pressed, else spread when that one is, else auto.
+  int get_page_mode() const;
+  bool is_right_to_left() const { return right_to_left_state == 1; }
+  bool is_cover_one_page() const { return cover_one_page_checked == 1; }
+
+  // The states of the page-mode toggles, the right-to-left toggle and the "cover alone" menu item;
+  // the strip's buttons and menus show and change them once they are built.
+  int single_page_state = 0, spread_state = 0, right_to_left_state = 0, cover_one_page_checked = 0;
+  std::unique_ptr<trackbar_t> trackbar;  // one position per page
 };
+
+// The viewer window's command that divides wide pictures into half pages.
+constexpr int cmd_div_page = 2053;
 
 class viewer_window_t : public toolkit_window_t {
  public:
@@ -47,6 +63,8 @@ class viewer_window_t : public toolkit_window_t {
   void update_ui();
   void update_shortcut();
   void update_config_params();
+  // The divide option (its menu item's check) switched to `on`: stored, and the pages follow.
+  void set_div_page(bool on);
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   // Lays the strip, the address bar and the view out in the pane again (after they were lent to the
   // frame's full-screen strips).
@@ -58,6 +76,7 @@ class viewer_window_t : public toolkit_window_t {
   std::unique_ptr<viewer_tool_window_t> tool;
   std::unique_ptr<address_window_t> address_window;
   std::unique_ptr<viewer_view_t> view;
+  bool div_page_checked = false;  // the divide option's menu item
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -29,6 +29,7 @@
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
+#include "navigation/tree_view.h"
 #include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
@@ -74,6 +75,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   fs->susie_archive_exts.set(std::move(archive_exts));
   // The saver link starts the saver once; at the end it sends what changed, then the settings are written.
   g_t::filesys_t::install_saver_sources(g_t::saver_t::inst());
+  g_t::tree_view_t::install_pin_saver(g_t::saver_t::inst());
+  // The folder trees and their pins follow shell, playlist and saved-search changes.
+  g_t::tree_view_t::install_change_links();
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
   // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };

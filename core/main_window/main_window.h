@@ -83,10 +83,14 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   static void install_seams();
   // What the settings panes make every window in use do (main_window_commands.cpp).
   static main_windows_t* windows_in_use();
+  // Gives the player views their answers about titles, layouts and the windows in use.
+  static void install_player_seams();
 
   // --- Lifetime (main_window_lifetime.cpp).
   // A window in use that looks like this one, placed beside it; null when 16 windows exist.
   main_window_t* clone() override;
+  bool is_handling_key_repeat() const override { return is_key_repeat; }
+  int get_layout() const override { return layout; }
   // Drops one use: the last one stores the settings and keeps the window as a spare, destroys it, or
   // (for the last window in use) ends the program.
   void release();

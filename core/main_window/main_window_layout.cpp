@@ -107,8 +107,8 @@ void main_window_t::change_layout(int new_layout) {
   if (new_kind == 0) set_window_text(&filelist_window->address_window->path);
   if (new_kind == 1) set_window_text(&viewer_window->address_window->path);
   if (new_kind == 2) {
-    const std::vector<path_t>& playing = player_window->view->paths;
-    set_window_text(playing.empty() ? nullptr : &playing.front());
+    path_t& playing = player_window->view->path;
+    set_window_text(playing.path.size() == 0 ? nullptr : &playing);
     if (!player_window->view->audio_outputs_done) player_window->view->init_audio_outputs(nullptr);
   }
   preload();

@@ -8,8 +8,14 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/view_links.h"
+#include "panes/filelist/filelist_window.h"
+#include "player/ch_div_folder.h"
+#include "player/player_seams.h"
+#include "player/player_window.h"
 #include "settings/main_windows.h"
 #include "ui/device/language.h"
+#include "viewer/file_list_link.h"
 
 namespace g_t {
 
@@ -64,6 +70,23 @@ void main_window_t::install_seams() {
   app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
   set_open_request_handler(open_request);
   main_windows_t::set(windows_in_use());
+  view_links_t::inst().main_windows = [] {
+    std::vector<main_window_entry_t> entries;
+    lock_t l = get_list_lock();
+    for (main_window_t* w : *get_list()) entries.push_back({w->id, w->window_state});
+    return entries;
+  };
+  // The viewer selects its page in the file list of every window in use; the file-list view lists no
+  // items yet, so it is told nothing until it does.
+  file_list_link_t::current = [](file_list_link_t* out) {
+    main_window_t* w = get_window(g_wid);
+    if (!w || !w->filelist_window || !w->filelist_window->view) return false;
+    out->view = w->filelist_window->view->hwnd();
+    out->folder = w->filelist_window->view->path.path.c_str();
+    out->count = 0;
+    return true;
+  };
+  install_player_seams();
   set_loop_failure_notice([](const wchar_t* key) { info_window_t::info(language_t::inst()->get_text(key)); });
   // An operation's blocking calls keep the busy indicator of every window it works for.
   set_progress_link([](int wid, fiber_t* f, bool attach) {
@@ -74,6 +97,32 @@ void main_window_t::install_seams() {
     else
       w->progress_window->detach(f);
   });
+}
+
+void main_window_t::install_player_seams() {
+  player_seams_t& seams = player_seams_t::inst();
+  seams.set_window_text = [](int wid, path_t* path) {
+    if (main_window_t* w = get_window(wid)) w->set_window_text(path);
+  };
+  seams.leave_full_screen = [](int wid) {
+    main_window_t* w = get_window(wid);
+    if (w && w->layout == 5) w->change_layout(4);
+  };
+  // The playlist views' rows come with the playlist view itself.
+  seams.update_traverse = [] {};
+  view_links_t::inst().shell_change.settings_profiles = on_shell_change_ch_div;
+  seams.for_each_view = [](const std::function<void(player_view_t*)>& f) {
+    std::vector<main_window_t*> in_use;
+    {
+      lock_t l = get_list_lock();
+      for (main_window_t* w : *get_list())
+        if (w->window_state == state_in_use) in_use.push_back(w);
+    }
+    for (main_window_t* w : in_use) {
+      wid_scope_t scope(w->id);
+      f(w->player_window->view.get());
+    }
+  };
 }
 
 }  // namespace g_t

@@ -13,9 +13,13 @@
 #include "core/threads/async_count.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
+#include "core/base/cs.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_window.h"
 #include "player/player_window.h"
 #include "tests/core/main_window_support.h"
+#include "tests/player/process_support.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -25,6 +29,18 @@ using g_t::test::main_window_test_t;
 
 class main_window_lifetime : public main_window_test_t {
  protected:
+  static void SetUpTestSuite() {
+    main_window_test_t::SetUpTestSuite();
+    player_test::play_through_paused_stand_in();
+  }
+  // The entries of a window's own playlist node, by name.
+  static std::vector<std::wstring> own_entries(main_window_t* w) {
+    g_t::lock_t l(g_t::cs_t::inst());
+    std::vector<std::wstring> names;
+    for (g_t::pl_item_t* c : g_t::filesys_t::inst()->pl_root->temp[w->id]->children)
+      if (!c->is_placeholder) names.emplace_back(c->name.c_str());
+    return names;
+  }
   // Closes the windows a test opened; the keeper stays.
   static void close_all(std::vector<main_window_t*>& windows) {
     for (main_window_t* w : windows) close(w);
@@ -254,7 +270,7 @@ TEST_F(main_window_lifetime, the_command_line_opens_in_a_new_window_by_its_mode)
     EXPECT_TRUE(run_until([&] {
       for (main_window_t* x : *main_window_t::get_list())
         if (x != keeper && x != last_active && x->window_state == main_window_t::state_in_use && x->layout == c.layout &&
-            (c.layout != 4 || x->player_window->view->paths.size() == c.played))
+            (c.layout != 4 || (x->player_window->view->process && own_entries(x).size() == c.played)))
           w = x;
       return w != nullptr;
     })) << c.label;
@@ -264,8 +280,8 @@ TEST_F(main_window_lifetime, the_command_line_opens_in_a_new_window_by_its_mode)
       EXPECT_STREQ(w->filelist_window->view->path.path.c_str(), make(dir).path.c_str()) << c.label;
     }
     if (c.played == 2) {
-      EXPECT_STREQ(w->player_window->view->paths[0].disp_name.c_str(), L"song.mp3");
-      EXPECT_STREQ(w->player_window->view->paths[1].disp_name.c_str(), L"take.mp3");
+      EXPECT_EQ(own_entries(w), (std::vector<std::wstring>{L"song.mp3", L"take.mp3"}));
+      EXPECT_STREQ(w->player_window->view->current_item->name.c_str(), L"song.mp3") << "the first one plays";
     }
     close(w);
   }

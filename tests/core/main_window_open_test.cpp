@@ -16,6 +16,7 @@
 #include "panes/filelist/filelist_window.h"
 #include "player/player_window.h"
 #include "tests/core/main_window_support.h"
+#include "tests/player/process_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
@@ -43,6 +44,7 @@ class main_window_open : public g_t::test::main_window_test_t {
  protected:
   static void SetUpTestSuite() {
     main_window_test_t::SetUpTestSuite();
+    player_test::play_through_paused_stand_in();
     box = new g_t::test::sandbox_t("mwopen");
     dir = box->dir();
     dir.pop_back();
@@ -117,7 +119,7 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
     g_t::filesys_t::inst()->susie_import_ignore_exts.set(c.ignored_pictures);
     g_t::config_params_t::inst()->player_ignore_exts = c.player_ignores;
     w->change_layout(c.from_layout);
-    w->player_window->view->paths.clear();
+    w->player_window->view->reset();
     w->viewer_window->view->paths.clear();
     path_t path = make(dir + L"\\" + c.name);
     EXPECT_EQ(open(path), "done") << c.label;
@@ -134,8 +136,8 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
         EXPECT_STREQ(w->viewer_window->view->paths[0].path.c_str(), path.path.c_str()) << c.label;
         break;
       case player:
-        ASSERT_EQ(w->player_window->view->paths.size(), 1u) << c.label;
-        EXPECT_STREQ(w->player_window->view->paths[0].path.c_str(), path.path.c_str()) << c.label;
+        ASSERT_NE(w->player_window->view->process, nullptr) << c.label;
+        EXPECT_STREQ(w->player_window->view->path.path.c_str(), path.path.c_str()) << c.label;
         break;
       case shell:
         ASSERT_EQ(g_shell_calls.size(), 1u) << c.label;
@@ -171,8 +173,10 @@ TEST_F(main_window_open, a_pane_that_fails_leaves_the_layout_as_it_was) {
   EXPECT_TRUE(w->viewer_window->view->paths.empty());
 
   // With the player's fall-back, media that cannot start goes to the viewer, which fails here too.
+  player_test::play_through_paused_stand_in("9 u32:0\n");  // as the playback program answers a gone file
   main_window_t* target = w;
   EXPECT_EQ(run_op(w, [target, path]() mutable { target->open_player_path_async(&path, true); }), "failed");
+  player_test::play_through_paused_stand_in();
   EXPECT_EQ(w->layout, 4);
   w->change_layout(0);
 }

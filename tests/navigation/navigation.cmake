@@ -12,3 +12,23 @@ velkin_test(navigation_tree_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_in
             LIBS velkin_tree_test_support velkin_resources)
 velkin_test(navigation_tree_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_window_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
+# The pinned folders: "pin.bin" files from fixtures/make_pin_fixtures.py (copied beside the tests) read
+# and written back through the real saver, pins in the trees, and the trees following shell, playlist
+# and saved-search changes delivered through the change notifier.
+file(GLOB velkin_pin_fixtures ${CMAKE_CURRENT_LIST_DIR}/fixtures/*.bin)
+foreach(fixture IN LISTS velkin_pin_fixtures)
+  get_filename_component(name ${fixture} NAME)
+  configure_file(${fixture} ${CMAKE_BINARY_DIR}/bin/fixtures/${name} COPYONLY)
+endforeach()
+velkin_test(navigation_pin_file_test
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_file_test.cpp ${PROJECT_SOURCE_DIR}/tests/helpers/saver_support.cpp
+            LIBS velkin_navigation velkin_core velkin_resources
+            DEPENDS velkin_player_saver
+            TIMEOUT 240)
+velkin_test(navigation_pin_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_tree_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+velkin_test(navigation_tree_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_changes_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+velkin_test(navigation_pin_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_program_test.cpp
+            LIBS velkin_core velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
+set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 
 #include <memory>
 
@@ -12,7 +13,9 @@
 #include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
+#include "filesys/view_links.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
@@ -25,6 +28,29 @@ pane_host_t* host_t::clone() {
   clones.push_back(std::make_unique<host_t>(log, id + 1 + static_cast<int>(clones.size()), RECT{700, 100, 900, 300}));
   clones.back()->clones_left = 0;
   return clones.back().get();
+}
+
+change_links_t::change_links_t(std::vector<int> wids) {
+  std::swap(tree_view_t::get_pined_paths().entries, saved_pins_);
+  view_links_t& links = view_links_t::inst();
+  links.main_windows = [wids] {
+    std::vector<main_window_entry_t> out;
+    for (int wid : wids) out.push_back({wid, window_in_use});
+    return out;
+  };
+  tree_view_t::install_change_links();
+  notify = std::make_unique<change_notify_t>(nullptr);
+}
+
+change_links_t::~change_links_t() {
+  notify.reset();
+  view_links_t::inst() = view_links_t();
+  std::swap(tree_view_t::get_pined_paths().entries, saved_pins_);
+  for (tree_view_t::pin_t* entry : saved_pins_) delete entry;
+}
+
+void notify_paths(LONG event, const std::wstring& a, const std::wstring& b) {
+  ::SHChangeNotify(event, SHCNF_PATHW, a.c_str(), b.empty() ? nullptr : b.c_str());
 }
 
 void tree_test_t::SetUpTestSuite() {

@@ -52,6 +52,24 @@ class host_t : public pane_host_t {
   std::vector<std::unique_ptr<host_t>> clones;
 };
 
+// For one test: the shell's change notifications reach the trees of the windows `wids` (all in use)
+// and the pins through the file system's fan-out; the process's pins start empty and come back after.
+class change_links_t {
+ public:
+  explicit change_links_t(std::vector<int> wids);
+  ~change_links_t();
+  change_links_t(const change_links_t&) = delete;
+  change_links_t& operator=(const change_links_t&) = delete;
+
+  std::unique_ptr<change_notify_t> notify;
+
+ private:
+  std::vector<tree_view_t::pin_t*> saved_pins_;
+};
+
+// Sends a shell notification with path texts, as a program that changed the folders does.
+void notify_paths(LONG event, const std::wstring& a, const std::wstring& b = L"");
+
 class tree_test_t : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

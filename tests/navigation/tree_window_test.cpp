@@ -172,7 +172,7 @@ TEST_F(tree_window, reinit_runs_the_views_reinit_once_per_reset) {
   item_t* current = view->get_current();
   current->is_pin = 1;
   frame->reinit();
-  EXPECT_EQ(current->is_pin, 0);  // no pin list yet: the view's reinit clears the marks
+  EXPECT_EQ(current->is_pin, 0);  // the view's reinit marks the pins anew, and this folder is none
   current->is_pin = 1;
   frame->reinit();
   EXPECT_EQ(current->is_pin, 1);

@@ -36,6 +36,12 @@ process_t::options_t options_for(const g_t::test::sandbox_t& box, const std::wst
   return o;
 }
 
+void play_through_paused_stand_in(const std::string& more) {
+  static stand_in_box_t* box = new stand_in_box_t("paused");
+  box->write_script("2 u32:10\n3 u32:600\n4 u32:1\n" + more);
+  process_t::set_options(box->options(10));
+}
+
 process_t::options_t stand_in_box_t::options(int timeout_s) const { return options_for(box, program_dir_, timeout_s); }
 
 process_ptr_t stand_in_box_t::start(int timeout_s) const { return process_ptr_t(new process_t(options(timeout_s))); }

@@ -50,6 +50,11 @@ class stand_in_box_t {
   std::wstring program_dir_;
 };
 
+// Points every later playback process of this test program at a stand-in that plays a paused item
+// (1 of 60 s), so that windows which open media play without the real playback program; `more`
+// adds rules to its script (a missing item: "9 u32:0").
+void play_through_paused_stand_in(const std::string& more = "");
+
 // The client's options for a playback program in `program_dir` of `box`, with player_timeout `timeout_s`.
 process_t::options_t options_for(const g_t::test::sandbox_t& box, const std::wstring& program_dir, int timeout_s);
 

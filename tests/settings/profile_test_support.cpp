@@ -72,7 +72,8 @@ void CALLBACK answer_proc(HWND, UINT, UINT_PTR timer, DWORD) {
 
 std::wstring test_user_dir() { return get_user_dir(); }
 
-player_windows_t::player_windows_t(HWND parent) : view(std::make_unique<player_view_t>(parent, 0)) {}
+player_windows_t::player_windows_t(HWND parent)
+    : host(parent), window(std::make_unique<player_window_t>(&host)), view(window->view.get()) {}
 
 void player_windows_t::init_audio_outputs() {
   ++rebuilds;
@@ -81,7 +82,7 @@ void player_windows_t::init_audio_outputs() {
 
 void player_windows_t::rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) {
   ++rebuilds;
-  g_t::rename_audio_output(view.get(), old_name, new_name);
+  g_t::rename_audio_output(view, old_name, new_name);
 }
 
 void answer_name_editor(const std::wstring& text, answer_t how) {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "player/player_view.h"
+#include "player/player_window.h"
 #include "settings/config_pain_ch_div_profile.h"
 #include "settings/main_windows.h"
 #include "tests/settings/settings_test_support.h"
@@ -17,13 +17,31 @@ namespace g_t::test {
 // The per-user folder of this test program ("%APPDATA%" points into a temporary folder).
 std::wstring test_user_dir();
 
+// The frame `parent` as the host of a player pane.
+class player_host_t : public pane_host_t {
+ public:
+  explicit player_host_t(HWND parent) : parent(parent) {}
+  HWND get_handle() const override { return parent; }
+  int get_id() const override { return 0; }
+  int get_dpi() const override { return 96; }
+  void add_main_item(popupmenu_t*) override {}
+  void add_mode_item(popupmenu_t*) override {}
+  void register_drag_drop(HWND, IDropTarget*) override {}
+  void set_dragging(bool) override {}
+
+ private:
+  HWND parent;
+};
+
 // One main window in use whose player view the page rebuilds.
 struct player_windows_t : main_windows_t {
   explicit player_windows_t(HWND parent);
   void init_audio_outputs() override;
   void rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) override;
 
-  std::unique_ptr<player_view_t> view;
+  player_host_t host;
+  std::unique_ptr<player_window_t> window;
+  player_view_t* view;
   int rebuilds = 0;
 };
 

@@ -22,6 +22,11 @@ class view_host_t : public g_t::pane_host_t {
   void add_mode_item(g_t::popupmenu_t*) override {}
   void register_drag_drop(HWND, IDropTarget*) override {}
   void set_dragging(bool) override {}
+  bool is_handling_key_repeat() const override { return key_repeat; }
+  int get_layout() const override { return layout; }
+
+  bool key_repeat = false;
+  int layout = 0;
 
   plain_main_window_t frame{0, {40, 40, 1240, 800}};
 };

@@ -11,3 +11,5 @@ velkin_test(viewer_loader_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/loader_test.cpp
             LIBS velkin_viewer_test_support velkin_sandbox_client_test_support velkin_resources windowscodecs
             DEPENDS velkin_player_susie_host hang hostile_host TIMEOUT 240)
 velkin_test(viewer_widening_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/widen_test.cpp LIBS velkin_viewer)
+velkin_test(viewer_pages_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp
+            LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)

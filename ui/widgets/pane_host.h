@@ -39,6 +39,10 @@ class pane_host_t : public main_window_base_t {
   virtual void open_player_path_async(path_t*, bool) {}
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
+  // Set while the window handles a key that auto-repeats (held down).
+  virtual bool is_handling_key_repeat() const { return false; }
+  // The window's layout number; the odd ones are the full-screen layouts.
+  virtual int get_layout() const { return 0; }
 
  protected:
   ~pane_host_t() = default;

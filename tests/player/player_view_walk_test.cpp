@@ -1,0 +1,280 @@
+// The player view's openers, poll and playlist walks in a main window, against the recording stand-in
+// of the playback program, on a small tree in the window's own playlist node.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/async/wid_scope.h"
+#include "core/base/cs.h"
+#include "core/main_window/main_window.h"
+#include "core/settings/config_params.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
+#include "player/player_window.h"
+#include "player/process.h"
+#include "tests/core/main_window_support.h"
+#include "tests/player/process_support.h"
+
+namespace {
+
+using g_t::path_t;
+using g_t::pl_item_t;
+using g_t::player_view_t;
+using codes_t = std::vector<uint32_t>;
+
+class player_view_walk : public g_t::test::main_window_test_t {
+ protected:
+  static void SetUpTestSuite() {
+    main_window_test_t::SetUpTestSuite();
+    run = new player_test::stand_in_box_t("pvwalk");
+    player_view_t::process_t::set_options(run->options(10));
+    for (const wchar_t* name : {L"a.wav", L"b.wav", L"c.wav", L"m.wav"})
+      g_t::test::write_file_bytes(run->box.dir() + name, "RIFF");
+    ::CreateDirectoryW((run->box.dir() + L"folder").c_str(), nullptr);
+    for (const wchar_t* name : {L"1.wav", L"2.wav"}) g_t::test::write_file_bytes(run->box.dir() + L"folder\\" + name, "RIFF");
+    g_t::config_params_t::inst()->with_lock([](g_t::config_params_t& c) {
+      c.player_pic_time = 400;
+      c.player_ds_filter = L"";
+    });
+  }
+  static void TearDownTestSuite() {
+    stop_view();
+    delete run;
+    run = nullptr;
+  }
+  void SetUp() override { stop_view(); }
+
+  static void stop_view() {
+    run_op(keeper, [] { view()->stop(false, true); });
+    run_until([] { return view()->pending_preload_releases == 0; });
+  }
+  static player_view_t* view() { return keeper->player_window->view.get(); }
+  static path_t file(const std::wstring& name) { return make(run->box.dir() + name); }
+  static pl_item_t* own() { return g_t::filesys_t::inst()->pl_root->temp[keeper->id]; }
+
+  // A list node below the window's own node with entries for the files; the list, held by the tree.
+  static pl_item_t* add_list(const wchar_t* name, std::vector<std::wstring> files) {
+    std::vector<path_t> paths;
+    for (const std::wstring& f : files) paths.push_back(file(f));
+    g_t::lock_t l(g_t::cs_t::inst());
+    auto* list = new pl_item_t();
+    list->name.assign(name);
+    list->unique_name.assign(name);
+    for (path_t& p : paths) {
+      auto* entry = new pl_item_t();
+      entry->is_path_assign = 1;
+      entry->path = p;
+      entry->name = entry->path.disp_name;
+      entry->unique_name = entry->path.disp_name;
+      list->add_child(entry);
+    }
+    own()->add_child(list);
+    return list;
+  }
+  static void remove_list(pl_item_t* list) {
+    g_t::lock_t l(g_t::cs_t::inst());
+    auto& kids = own()->children;
+    kids.erase(std::find(kids.begin(), kids.end(), list));
+    list->parent = nullptr;
+    list->release();
+  }
+  // The path of a playlist entry as the window sees the tree.
+  static path_t entry_path(pl_item_t* node) {
+    g_t::wid_scope_t scope(keeper->id);
+    return make(node->get_fullpath());
+  }
+  static std::wstring name_of(pl_item_t* node) { return node ? node->name.c_str() : L"(none)"; }
+
+  static player_test::stand_in_box_t* run;
+};
+
+player_test::stand_in_box_t* player_view_walk::run = nullptr;
+
+TEST_F(player_view_walk, walks_follow_play_modes_skips_and_shuffle_orders) {
+  pl_item_t* list = add_list(L"L", {L"a.wav", L"b.wav", L"c.wav"});
+  pl_item_t* after = add_list(L"M", {L"m.wav"});
+  pl_item_t* a = list->children[0];
+  pl_item_t* b = list->children[1];
+  pl_item_t* c = list->children[2];
+  struct case_t {
+    const char* what;
+    pl_item_t* from;
+    g_t::pl_play_mode_t list_mode, b_mode;
+    bool ignore_play_mode;
+    std::wstring expected;
+  } cases[] = {
+      {"the following entry", a, 0, 0, false, L"b.wav"},
+      {"an entry in skip mode is passed over", a, 0, 3, false, L"c.wav"},
+      {"the end of a list in next mode goes on in the following list", c, 0, 0, false, L"m.wav"},
+      {"the end of a list in repeat mode answers the list", c, 2, 0, false, L"L"},
+      {"the end of a list in stop mode ends the walk", c, 1, 0, false, L"(none)"},
+      {"an entry in repeat mode answers itself", b, 0, 2, false, L"b.wav"},
+      {"\"next\" passes an entry in repeat mode", b, 0, 2, true, L"c.wav"},
+  };
+  for (const case_t& k : cases) {
+    SCOPED_TRACE(k.what);
+    list->play_mode = k.list_mode;
+    b->play_mode = k.b_mode;
+    pl_item_t* found = nullptr;
+    ASSERT_EQ(run_op(keeper, [&] { found = view()->next_item_async(k.from, true, k.ignore_play_mode, false); }), "done");
+    EXPECT_EQ(name_of(found), k.expected);
+    if (found) found->release();
+  }
+  list->play_mode = b->play_mode = 0;
+
+  // Shuffle: the walk follows the order numbers; past the last one the list is reshuffled, except when
+  // the walk only prepares the next item.
+  list->is_shuffle = 1;
+  a->shuffle_order = 20, b->shuffle_order = 10, c->shuffle_order = 30;
+  pl_item_t* found = nullptr;
+  ASSERT_EQ(run_op(keeper, [&] { found = view()->next_item_async(b, true, false, false); }), "done");
+  EXPECT_EQ(name_of(found), L"a.wav");
+  found->release();
+  ASSERT_EQ(run_op(keeper, [&] { found = view()->next_item_async(c, true, false, true); }), "done");
+  EXPECT_EQ(name_of(found), L"m.wav");
+  found->release();
+  EXPECT_EQ(std::vector<int>({a->shuffle_order, b->shuffle_order, c->shuffle_order}), std::vector<int>({20, 10, 30}));
+  ASSERT_EQ(run_op(keeper, [&] { found = view()->next_item_async(c, true, false, false); }), "done");
+  EXPECT_EQ(name_of(found), L"m.wav");
+  found->release();
+  EXPECT_NE(std::vector<int>({a->shuffle_order, b->shuffle_order, c->shuffle_order}), std::vector<int>({20, 10, 30}))
+      << "an exhausted shuffle is drawn again";
+  list->is_shuffle = 0;
+  remove_list(list);
+  remove_list(after);
+}
+
+TEST_F(player_view_walk, a_repeat_entry_whose_path_cannot_be_built_ends_the_walk) {
+  pl_item_t* list = add_list(L"R", {L"a.wav"});
+  pl_item_t* entry = list->children[0];
+  {
+    g_t::lock_t l(g_t::cs_t::inst());
+    entry->unique_name.assign(L"no\\such");  // its playlist path names nothing
+    entry->play_mode = g_t::pl_play_repeat;
+    entry->ref_count.fetch_add(1);
+    std::swap(view()->current_item, entry);
+  }
+  const std::vector<DWORD> before = run->started();
+  EXPECT_EQ(run_op(keeper, [] { view()->next_async(false, false, false); }), "done");
+  EXPECT_EQ(run->started().size(), before.size());
+  {
+    g_t::lock_t l(g_t::cs_t::inst());
+    std::swap(view()->current_item, entry);
+    entry->release();
+  }
+  remove_list(list);
+}
+
+TEST_F(player_view_walk, two_files_become_two_entries_and_a_still_picture_moves_on_after_its_time) {
+  run->write_script("2 u32:0\n3 u32:0\n4 u32:2\n");
+  path_t a = file(L"a.wav"), b = file(L"b.wav");
+  path_t* pair[] = {&a, &b};
+  const size_t entries_before = own()->children.size();
+  const std::vector<DWORD> before = run->started();
+  ASSERT_EQ(run_op(keeper, [&] { view()->set_paths_async(pair, 2); }), "done");
+  EXPECT_EQ(own()->children.size(), entries_before + 2);
+  EXPECT_EQ(name_of(view()->current_item), L"a.wav");
+  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(run_until([] { return name_of(view()->current_item) == L"b.wav"; }, 10000));
+  EXPECT_GE(::GetTickCount() - start, 300u) << "shown for player_pic_time";
+  EXPECT_EQ(run->started().size(), before.size() + 2);
+}
+
+TEST_F(player_view_walk, five_equal_running_polls_end_an_item_and_a_paused_one_never_ends) {
+  struct case_t {
+    const char* script;
+    bool ends;
+  } cases[] = {{"2 u32:10\n3 u32:600\n4 u32:2\n", true}, {"2 u32:10\n3 u32:600\n4 u32:1\n", false}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.script);
+    stop_view();
+    run->write_script(c.script);
+    path_t p = file(L"c.wav");
+    ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+    const DWORD pid = view()->process->process_id();
+    const bool ended = run_until([&] { return view()->process == nullptr || view()->process->process_id() != pid; }, 3000);
+    EXPECT_EQ(ended, c.ends);
+  }
+}
+
+TEST_F(player_view_walk, the_next_item_is_prepared_once_for_audio_on_wasapi_within_15_s) {
+  pl_item_t* list = add_list(L"P", {L"a.wav", L"b.wav"});
+  struct case_t {
+    const char* what;
+    const char* script;
+    size_t prepared;
+  } cases[] = {
+      {"WASAPI, 10 s left", "2 u32:5000\n3 u32:5100\n4 u32:1\n20 u32:1\n", 1},
+      {"WASAPI, 20 s left", "2 u32:5000\n3 u32:5200\n4 u32:1\n20 u32:2\n", 0},
+      {"DirectSound, 10 s left", "2 u32:5000\n3 u32:5100\n4 u32:1\n20 u32:0\n", 0},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    stop_view();
+    run->write_script(c.script);
+    path_t p = entry_path(list->children[0]);
+    ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+    const std::vector<DWORD> before = run->started();
+    run_until([] { return false; }, 1500);  // several polls
+    EXPECT_EQ(run->started().size() - before.size(), c.prepared);
+  }
+  stop_view();
+  remove_list(list);
+}
+
+TEST_F(player_view_walk, a_killed_playback_process_is_stopped_at_its_resume_point_and_a_new_start_plays) {
+  run->write_script("2 u32:42\n3 u32:600\n4 u32:1\n");
+  path_t p = file(L"a.wav");
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  g_t::handle_t child(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, view()->process->process_id()));
+  ASSERT_TRUE(child);
+  ::TerminateProcess(child.get(), 1);
+  ASSERT_TRUE(run_until([] { return view()->process == nullptr; }, 5000));
+  pl_item_t* item = view()->current_item;
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->parent->current_pos, 42u);
+  EXPECT_EQ(std::wstring(item->parent->current_name.c_str()), std::wstring(item->unique_name.c_str()));
+  // The main window still answers, and the item starts again.
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(::SendMessageTimeoutW(keeper->get_handle(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer));
+  path_t again = file(L"b.wav");
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(again, 0, false, false, false, -1); }), "done");
+  EXPECT_NE(view()->process, nullptr);
+}
+
+TEST_F(player_view_walk, a_folder_opened_twice_reuses_its_entry_and_a_failed_entry_is_marked_skip) {
+  run->write_script("2 u32:33\n3 u32:600\n4 u32:1\n");
+  path_t folder = file(L"folder");
+  const size_t entries_before = own()->children.size();
+  ASSERT_EQ(run_op(keeper, [&] { view()->set_folder_path_async(folder, true, -1); }), "done");
+  ASSERT_NE(view()->current_item, nullptr);
+  EXPECT_EQ(name_of(view()->current_item), L"1.wav");
+  stop_view();  // records 3.3 s as the resume point
+  const std::vector<DWORD> before = run->started();
+  ASSERT_EQ(run_op(keeper, [&] { view()->set_folder_path_async(folder, true, -1); }), "done");
+  EXPECT_EQ(own()->children.size(), entries_before + 1) << "one entry for the folder";
+  std::vector<DWORD> now = run->started();
+  ASSERT_EQ(now.size(), before.size() + 1);
+  DWORD pid = 0;
+  for (DWORD id : now)
+    if (std::find(before.begin(), before.end(), id) == before.end()) pid = id;
+  for (const std::string& l : run->log(pid)) {
+    if (l.rfind("9 ", 0) == 0) {
+          EXPECT_EQ(l.substr(l.size() - 8), "21000000") << "starts at the resume point";
+        }
+  }
+
+  // A start that fails marks its playlist entry "skip".
+  stop_view();
+  run->write_script("9 u32:0\n");
+  pl_item_t* list = add_list(L"S", {L"c.wav"});
+  path_t entry = entry_path(list->children[0]);
+  EXPECT_EQ(run_op(keeper, [&] { view()->play_async(entry, 0, false, false, false, -1); }), "failed");
+  EXPECT_EQ(list->children[0]->play_mode, g_t::pl_play_skip);
+  remove_list(list);
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// A viewer pane with a built page list and stopped loaders. UI thread of the test.
+#include "tests/viewer/pages_support.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/base/cs.h"
+#include "tests/ui/ui_test_support.h"
+#include "viewer/viewer_window.h"
+
+namespace g_t::test {
+
+pages_run_t::pages_run_t(int width, int height) {
+  place_view(width, height);
+  view()->suspend_worker_thread();
+}
+
+pages_run_t::~pages_run_t() { options(g_t::page_mode_auto); }
+
+std::wstring pages_run_t::page_path(int i) {
+  wchar_t text[64];
+  std::swprintf(text, 64, L"C:\\book\\%03d.png", i);
+  return text;
+}
+
+void pages_run_t::build(const std::vector<page_t>& pages, int page) {
+  g_t::viewer_view_t* v = view();
+  {
+    g_t::lock_t l(v->lock);
+    for (g_t::viewer_view_t::item_t* item : v->items) item->release();
+    v->items.clear();
+    v->folder.path = L"C:\\book";
+    for (size_t i = 0; i < pages.size(); ++i) {
+      g_t::path_t path;
+      path.path = page_path(static_cast<int>(i)).c_str();
+      auto* item = new g_t::viewer_view_t::item_t(path);
+      item->page_number = static_cast<int>(i);
+      if (pages[i].state == page_t::known) {
+        item->size_known = true;
+        item->header.biWidth = item->full_width = pages[i].w;
+        item->header.biHeight = item->full_height = pages[i].h;
+      }
+      item->load_failed = pages[i].state == page_t::failed;
+      v->items.push_back(item);
+    }
+    v->undivided_count = static_cast<int>(pages.size());
+    v->pending_turns = 0;
+    v->walk_asked = 0;
+    pane->tool->trackbar->set_size(std::max<int>(1, static_cast<int>(pages.size())));
+  }
+  v->set_page(page, false, false);
+}
+
+void pages_run_t::options(int page_mode, bool right_to_left, bool cover_alone, bool divide) {
+  g_t::viewer_tool_window_t* tool = pane->tool.get();
+  tool->single_page_state = page_mode == g_t::page_mode_single;
+  tool->spread_state = page_mode == g_t::page_mode_spread;
+  tool->right_to_left_state = right_to_left ? 1 : 0;
+  tool->cover_one_page_checked = cover_alone ? 1 : 0;
+  pane->div_page_checked = divide;
+}
+
+}  // namespace g_t::test
