@@ -177,7 +177,7 @@ void filelist_column_window_t::update_name_width() {
   int changed = 0;
   for (int i = 0; i < column_count; ++i)
     if (items[i].pixel_width != before[i]) changed |= 1 << i;
-  (void)changed;  // the view's report columns take this once report painting lands
+  if (owner && owner->view) owner->view->update_columns(changed);
 }
 
 int filelist_column_window_t::get_idx(int order) const {

@@ -96,6 +96,8 @@ class filelist_view_t : public toolkit_window_t {
   void update_list_mode_columns();
   int update_list_mode_columns(int first);
   int list_column_width(int c);  // computes it when missing
+  // The column header's columns changed: bit i for column i.
+  void update_columns(int flags);
   void update_scroll_range(bool unused = false);
   void update_scroll_pos(bool unused = false);
   void show_item(int i);

@@ -4,6 +4,7 @@
 #include "core/base/cs.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_view.h"
+#include "panes/filelist/filelist_window.h"
 #include "ui/widgets/scrollbar.h"
 
 namespace g_t {
@@ -63,13 +64,31 @@ filelist_view_t::hit_t filelist_view_t::hit_test(int x, int y, int* index) {
     }
     return hit_none;
   }
-  // Report mode: the detail cells come with the column header; the name column starts at the left edge.
+  // Report mode: the cells are the column header's columns, in the view's coordinates.
   int i = (v_bar() ? v_bar()->pos : 0) + y / R;
   if (i >= n) return hit_none;
-  *index = i;
-  if (x < P + L) return hit_picture;
-  if (x < items[i]->name_width + P + L) return hit_name;
-  *index = -1;
+  filelist_column_window_t* header = flw ? flw->column_window.get() : nullptr;
+  RECT cell = {0, 0, list_item_width, client_height};
+  if (header) header->get_rect(0, &cell);
+  if (cell.left <= x && x < cell.right) {
+    *index = i;
+    if (x < cell.left + P + L) return hit_picture;
+    if (x < cell.left + items[i]->name_width + P + L) return hit_name;
+    *index = -1;
+    return hit_none;
+  }
+  static const struct {
+    int column;
+    hit_t hit;
+  } details[] = {{1, hit_type}, {2, hit_folder}, {3, hit_created}, {4, hit_written}, {5, hit_size}};
+  for (const auto& d : details) {
+    if (!header) break;
+    header->get_rect(d.column, &cell);
+    if (cell.left < cell.right && cell.left <= x && x < cell.right) {
+      *index = i;
+      return d.hit;
+    }
+  }
   return hit_none;
 }
 

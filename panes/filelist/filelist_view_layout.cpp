@@ -218,25 +218,54 @@ void filelist_view_t::update_scroll_range(bool) {
       h->set_size(wider ? static_cast<int>(list_columns.size()) : 1);
     }
   } else {
-    // The detail columns come with the column header; until then the name column fills the width.
+    // Each bar is tested with the room the other one would take; one change per run, since WM_SIZE to
+    // the pane runs this again.
+    filelist_column_window_t* header = flw ? flw->column_window.get() : nullptr;
+    const int R = get_item_height();
     int thick_h = h && h->visible ? h->calc_size() : 0, thick_v = v && v->visible ? v->calc_size() : 0;
-    int rows = std::max(1, (client_height + thick_h) / get_item_height());
-    bool need_v = rows < n;
-    if (h && h->visible) {
-      h->show(false);
+    int width = list_item_width + thick_v, height = client_height + thick_h;
+    auto wider = [header](int w) { return header && header->is_h_scroll(w); };
+    bool need_v = std::max(1, height / R) < n, need_h = wider(width);
+    if (need_v && !need_h && v) need_h = wider(width - v->calc_size());
+    if (need_h && !need_v && h) need_v = std::max(1, (height - h->calc_size()) / R) < n;
+    if (h && h->visible != need_h) {
+      h->show(need_h);
       relayout();
       return;
     }
-    (void)thick_v;
     if (v && v->visible != need_v) {
       v->show(need_v);
       relayout();
       return;
     }
     if (v) v->set_size(need_v ? n - list_rows() + 1 : 1);
+    if (h) {
+      int over = 0;
+      if (need_h) {
+        for (int i = 0; i < filelist_column_window_t::column_count; ++i)
+          if (header->items[i].shown) over += header->items[i].pixel_width;
+        over -= list_item_width;
+      }
+      // One position more than the steps the overflow takes, so that the last step shows the right end.
+      const int step = header ? std::max(1, header->scroll_step) : 1;
+      h->set_size(over > 0 ? (over + step - 1) / step + 1 : 1);
+    }
   }
   show_item(k);
   if (flw) ::InvalidateRect(flw->hwnd(), nullptr, FALSE);
+}
+
+void filelist_view_t::update_columns(int flags) {
+  if (mode != report_mode) return;
+  // Bit 4 is the folder column: its text bitmaps were cut to the old width.
+  if (flags & 4) {
+    lock_t hold(lock);
+    for (item_t* item : items) {
+      item->folder_tex.release();
+      item->folder_srv.reset();
+    }
+  }
+  update_scroll_pos();
 }
 
 void filelist_view_t::update_scroll_pos(bool) {

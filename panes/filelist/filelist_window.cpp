@@ -103,6 +103,8 @@ LRESULT filelist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam
   }
   if (message == WM_VSCROLL || message == WM_HSCROLL) {
     view->update_scroll_pos();
+    // In report mode the header scrolls sideways with the view.
+    if (message == WM_HSCROLL) ::InvalidateRect(column_window->hwnd(), nullptr, FALSE);
     return 0;
   }
   return default_message(message, wparam, lparam);

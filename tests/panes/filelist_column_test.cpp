@@ -1,11 +1,17 @@
 // The file-list column header: settings checked on reading, fitting the columns into the width, moving
-// and resizing columns with the mouse, DPI scaling, and the sort cycle of clicks.
+// and resizing columns with the mouse, DPI scaling, the sort cycle of clicks, and the report-mode cells
+// and scroll bars the view takes from the columns.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "core/settings/config_params.h"
+#include "panes/filelist/filelist_item.h"
+#include "ui/widgets/scrollbar.h"
 #include "tests/panes/filelist_view_support.h"
 
 namespace g_t::test {
@@ -155,6 +161,82 @@ TEST(filelist_column, clicks_on_the_size_column_cycle_ascending_descending_unsor
   hd->get_sort_state(&column, &ascending);
   EXPECT_EQ(column, 0);
   EXPECT_TRUE(ascending);
+}
+
+
+// ---- The view's report mode on the header's columns
+
+TEST(filelist_column, report_hits_name_every_detail_cell_where_the_header_places_it) {
+  header_run_t h;
+  header_t* hd = h.header();
+  filelist_view_t* v = h.run.view();
+  hd->is_folder_ = hd->folder_wanted = true;  // a saved search: the folder column shows
+  hd->update_name_width();
+  std::vector<item_t*> items = {make_item(L"a"), make_item(L"b")};
+  for (item_t* it : items) it->name_width = 50;
+  h.run.list(items);
+  // 800 wide: name 300, then type, folder, created, written and size 100 each.
+  const int R = v->get_item_height(), L = v->line_height, P = v->spacing;
+  struct case_t {
+    int x, y;
+    filelist_view_t::hit_t hit;
+    int index;
+  } cases[] = {
+      {2, 1, filelist_view_t::hit_picture, 0},
+      {P + L + 10, 1, filelist_view_t::hit_name, 0},
+      {P + L + 60, 1, filelist_view_t::hit_none, -1},  // beside the name
+      {350, R + 1, filelist_view_t::hit_type, 1},
+      {450, 1, filelist_view_t::hit_folder, 0},
+      {550, 1, filelist_view_t::hit_created, 0},
+      {650, 1, filelist_view_t::hit_written, 0},
+      {799, 1, filelist_view_t::hit_size, 0},
+      {750, 2 * R + 1, filelist_view_t::hit_none, -1},  // past the last item
+  };
+  for (const case_t& c : cases) {
+    int index = 99;
+    EXPECT_EQ(v->hit_test(c.x, c.y, &index), c.hit) << c.x << "," << c.y;
+    EXPECT_EQ(index, c.index) << c.x << "," << c.y;
+  }
+  // Cells follow the display order: size moved to second place, type to the end.
+  hd->items[5].order = 1;
+  hd->items[1].order = 5;
+  int index = -1;
+  EXPECT_EQ(v->hit_test(350, 1, &index), filelist_view_t::hit_size);
+  EXPECT_EQ(v->hit_test(750, 1, &index), filelist_view_t::hit_type);
+  hd->items[3].shown = false;
+  EXPECT_EQ(v->hit_test(550, 1, &index), filelist_view_t::hit_written) << "a hidden column gives way";
+}
+
+TEST(filelist_column, report_bars_show_both_when_each_needs_the_others_room_and_scroll_to_the_right_end) {
+  header_run_t h;
+  header_t* hd = h.header();
+  filelist_view_t* v = h.run.view();
+  scrollbar_t *vb = h.run.pane->v_scroll.get(), *hb = h.run.pane->h_scroll.get();
+  const int R = v->get_item_height(), rows = 10;
+  // As many rows as fit without a horizontal bar, in a view 50 pixels narrower than the columns.
+  h.run.place_view(450, rows * R);
+  std::vector<item_t*> items;
+  for (int i = 0; i < rows; ++i) items.push_back(make_item(L"item " + std::to_wstring(i)));
+  h.run.list(items);
+  EXPECT_TRUE(hb->visible);
+  EXPECT_TRUE(vb->visible) << "the horizontal bar takes the room of the last row";
+  EXPECT_EQ(vb->size, rows - std::max(1, v->client_height / R) + 1);
+  int columns = 0;
+  for (const header_t::item_t& it : hd->items)
+    if (it.shown) columns += it.pixel_width;
+  const int over = columns - v->list_item_width, step = hd->scroll_step;
+  ASSERT_GT(over, 0);
+  EXPECT_EQ(hb->size, (over + step - 1) / step + 1);
+  hb->set_pos(hb->size - 1);
+  RECT last;
+  hd->get_rect(5, &last);
+  EXPECT_LE(last.right, v->list_item_width) << "the last position shows the right end of the last column";
+  int index = -1;
+  EXPECT_EQ(v->hit_test(last.right - 1, 1, &index), filelist_view_t::hit_size);
+
+  h.run.place_view(900, (rows + 1) * R);
+  EXPECT_FALSE(hb->visible);
+  EXPECT_FALSE(vb->visible);
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ TEST(filelist_view_geometry, report_rows_show_the_vertical_bar_only_when_they_do
   view_t* v = run.view();
   v->set_mode(view_t::report_mode);
   const int R = v->get_item_height();
-  run.place_view(400, R * 10);
+  run.place_view(600, R * 10);  // wider than the header's default columns
   run.list(named_items(10));
   EXPECT_FALSE(run.pane->v_scroll->visible);
   run.list(named_items(25));
@@ -439,11 +439,11 @@ TEST(filelist_view_budget, items_leaving_a_range_lose_exactly_that_ranges_resour
   budget_guard_t guard;
   v->set_mode(view_t::report_mode);
   const int R = v->get_item_height();
-  run.place_view(400, R * 4);
+  run.place_view(600, R * 4);  // wider than the header's default columns: no horizontal bar
   std::vector<item_t*> items = named_items(200);
   run.list(items);
   // report cost 4 L (folder + L + width): pick budgets so the bitmap range is far wider than the others
-  const int64_t cost = 4LL * v->line_height * (v->scale(guard.cp->filelist_col_folder_width) + v->line_height + 400);
+  const int64_t cost = 4LL * v->line_height * (v->scale(guard.cp->filelist_col_folder_width) + v->line_height + 600);
   guard.cp->filelist_sysmem_max = static_cast<int>((cost * 100 + (1 << 20) - 1) >> 20);
   guard.cp->filelist_vmem_max = 1;
   run.pane->v_scroll->pos = 0;
