@@ -5,6 +5,7 @@ add_library(velkin_filelist STATIC
   filelist/eco_timer.cpp
   filelist/file_format.cpp
   filelist/filelist_column_input.cpp
+  filelist/filelist_column_paint.cpp
   filelist/filelist_column_window.cpp
   filelist/filelist_drop_source.cpp
   filelist/filelist_item.cpp

@@ -1,5 +1,5 @@
 // The file-list column header's mouse: a click cycles a column's sort, an edge drag resizes, a body drag
-// moves the column; and its painting. UI thread.
+// moves the column. UI thread.
 #include <windowsx.h>
 
 #include <algorithm>
@@ -129,11 +129,11 @@ LRESULT filelist_column_window_t::on_message(UINT message, WPARAM wparam, LPARAM
       ::InvalidateRect(handle.get(), nullptr, FALSE);
       return 0;
     case WM_SIZE:
+      resize_back_buffer(back_dc);
       update_name_width();
       return 0;
     case WM_PAINT:
-      paint_direct(
-          [](ID2D1RenderTarget* target, const RECT& client) { fill_rect(target, &client, false, color_t::black); });
+      paint();
       return 0;
   }
   return default_message(message, wparam, lparam);

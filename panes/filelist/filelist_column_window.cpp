@@ -46,6 +46,7 @@ filelist_column_window_t::filelist_column_window_t(filelist_window_t* owner) : o
     items[i].order = i;
   }
   create_child(L"filelist_column_window_t", owner->hwnd());
+  back_dc.resize(16, 16);
   read_settings();
   change_dpi(96);
 }

@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include <d2d1.h>
+
+#include "ui/device/back_dc.h"
 #include "ui/device/font.h"
 #include "ui/widgets/window.h"
 
@@ -50,6 +53,7 @@ class filelist_column_window_t : public toolkit_window_t {
   int get_height() const { return text_h + 2 * margin; }
 
   filelist_window_t* owner;
+  back_dc_t back_dc;  // every paint goes through it
   font_t font;
   int text_h = 18;
   int margin = 2, min_name_width = 100, min_column_width = 16, sort_mark_width = 16, edge_zone = 6,
@@ -73,6 +77,10 @@ class filelist_column_window_t : public toolkit_window_t {
   void on_mouse_move(int x, int y);
   void on_button_up(int x, int y);
   void clear_press();
+  void paint();
+  void paint_progress(ID2D1RenderTarget* target);
+  // The width a column's name is drawn in: cut to leave room for the sort mark of a sorted column.
+  int text_width(HDC dc, const item_t& column) const;
 };
 
 }  // namespace g_t

@@ -1,6 +1,7 @@
 // The file-list column header: settings checked on reading, fitting the columns into the width, moving
 // and resizing columns with the mouse, DPI scaling, the sort cycle of clicks, and the report-mode cells
-// and scroll bars the view takes from the columns.
+// and scroll bars the view takes from the columns, and the header's picture (saved as
+// "filelist_column_test.bmp" beside the tests).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "core/settings/config_params.h"
+#include "core/base/app_name.h"
 #include "panes/filelist/filelist_item.h"
+#include "tests/ui/ui_test_support.h"
 #include "ui/widgets/scrollbar.h"
 #include "tests/panes/filelist_view_support.h"
 
@@ -237,6 +240,44 @@ TEST(filelist_column, report_bars_show_both_when_each_needs_the_others_room_and_
   h.run.place_view(900, (rows + 1) * R);
   EXPECT_FALSE(hb->visible);
   EXPECT_FALSE(vb->visible);
+}
+
+
+TEST(filelist_column, a_sorted_information_column_shows_both_progress_bars_until_the_information_is_complete) {
+  header_run_t h;
+  header_t* hd = h.header();
+  filelist_view_t* v = h.run.view();
+  std::vector<item_t*> items;
+  for (int i = 0; i < 10; ++i) items.push_back(make_item(L"item " + std::to_wstring(i)));
+  h.run.list(items);
+  v->fast_info_count = 6;  // as the information loaders count
+  v->info_count = 3;
+  hd->set_sort(1045);
+  auto paint = [hd] {
+    ::InvalidateRect(hd->hwnd(), nullptr, FALSE);
+    ::SendMessageW(hd->hwnd(), WM_PAINT, 0, 0);
+    RECT rc;
+    ::GetClientRect(hd->hwnd(), &rc);
+    return capture_dc(hd->back_dc.dc.get(), rc.right, rc.bottom);
+  };
+  capture_t shot = paint();
+  shot.save_bmp(get_module_dir() + L"filelist_column_test.bmp");
+  RECT size, type;
+  hd->get_rect(5, &size);
+  hd->get_rect(1, &type);
+  const int w = size.right - size.left, y = 1;  // above the names and the sort mark
+  const uint32_t back = shot.at((type.left + type.right) / 2, y);
+  const uint32_t done = shot.at(size.left + w * 15 / 100, y), fast = shot.at(size.left + w * 45 / 100, y),
+                 rest = shot.at(size.left + w * 80 / 100, y);
+  EXPECT_EQ(rest, back) << "the part still loading";
+  EXPECT_NE(done, back) << "items with their information";
+  EXPECT_NE(fast, back) << "items with their fast information";
+  EXPECT_NE(fast, done);
+
+  v->info_count = v->fast_info_count = 10;
+  shot = paint();
+  EXPECT_EQ(shot.at(size.left + w * 15 / 100, y), back);
+  EXPECT_FALSE(::KillTimer(hd->hwnd(), 1)) << "complete information stops the progress timer";
 }
 
 }  // namespace
