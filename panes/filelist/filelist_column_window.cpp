@@ -3,7 +3,10 @@
 
 #include <algorithm>
 
+#include "core/base/cs.h"
 #include "core/settings/config_params.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
 #include "ui/device/draw.h"
@@ -179,6 +182,32 @@ void filelist_column_window_t::update_name_width() {
   for (int i = 0; i < column_count; ++i)
     if (items[i].pixel_width != before[i]) changed |= 1 << i;
   if (owner && owner->view) owner->view->update_columns(changed);
+}
+
+bool filelist_column_window_t::update_is_folder_() {
+  is_folder_ = false;
+  if (!owner || !owner->view) return false;
+  path_t& shown = owner->view->path;
+  // Only a saved search lists items of many folders; a shortcut or a playlist entry may lead to one.
+  if (shown.kind == 2) {
+    is_folder_ = true;
+  } else if (shown.attributes & SFGAO_LINK) {
+    path_t target;
+    is_folder_ = filesys_t::inst()->expand_link(&target, &shown) && target.kind == 2;
+  } else if (shown.is_pl_item) {
+    lock_t hold(filesys_t::inst()->cs);
+    is_folder_ = shown.pl_item && shown.pl_item->is_path_assign && shown.pl_item->path.kind == 2;
+  }
+  return is_folder_;
+}
+
+void filelist_column_window_t::reset_() {
+  hover = outside;
+  hover_column = -1;
+  clear_press();
+  shown_drop_pos = -2;
+  folder_wanted = false;
+  is_folder_ = false;
 }
 
 int filelist_column_window_t::get_idx(int order) const {

@@ -36,6 +36,11 @@ class filelist_column_window_t : public toolkit_window_t {
   ~filelist_column_window_t() override;
 
   void reinit();
+  // Whether the folder the view lists holds items of many folders (a saved search, or a shortcut or
+  // playlist entry leading to one), so that the folder column applies; stores it in is_folder_.
+  bool update_is_folder_();
+  // The interaction state back to none when the main window is recycled.
+  void reset_();
   void change_dpi(int new_dpi) override;
   int get_sort_mode(int column, int direction) const;
   int get_sort_mode() const;

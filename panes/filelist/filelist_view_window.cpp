@@ -19,6 +19,11 @@ void filelist_view_t::set_path_async(path_t shown, bool) {
   path = std::move(shown);
   has_listing = true;
   if (on_path) on_path(path);
+  // The folder column applies only where a listing holds items of many folders.
+  if (flw && flw->column_window) {
+    flw->column_window->update_is_folder_();
+    flw->column_window->update_name_width();
+  }
   ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 

@@ -45,6 +45,7 @@ void filelist_window_t::reinit() {}
 
 void filelist_window_t::reset() {
   view->reset();
+  column_window->reset_();
   address_window->reset();
   h_scroll->reset();
   v_scroll->reset();

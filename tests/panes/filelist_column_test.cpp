@@ -12,6 +12,7 @@
 
 #include "core/settings/config_params.h"
 #include "core/base/app_name.h"
+#include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_item.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/widgets/scrollbar.h"
@@ -278,6 +279,59 @@ TEST(filelist_column, a_sorted_information_column_shows_both_progress_bars_until
   shot = paint();
   EXPECT_EQ(shot.at(size.left + w * 15 / 100, y), back);
   EXPECT_FALSE(::KillTimer(hd->hwnd(), 1)) << "complete information stops the progress timer";
+}
+
+
+TEST(filelist_column, the_folder_column_shows_only_where_many_folders_are_listed_and_leaving_resets_the_sort) {
+  header_run_t h;
+  header_t* hd = h.header();
+  filelist_view_t* v = h.run.view();
+  h.settings.cp->filelist_col_folder_enable = 1;
+  hd->reinit();
+  struct case_t {
+    const char* label;
+    int kind;
+    bool playlist_entry, assigned;
+    bool folder_column;
+  } cases[] = {
+      {"a plain folder", 0, false, false, false},
+      {"a saved search", 2, false, false, true},
+      {"the search root", 1, false, false, false},
+      {"a playlist entry assigned to a saved search", 2, true, true, true},
+      {"a playlist entry without a target", 2, true, false, false},
+  };
+  for (const case_t& c : cases) {
+    v->path = path_t();
+    if (c.playlist_entry) {
+      pl_item_t* node = new pl_item_t();
+      node->is_path_assign = c.assigned ? 1 : 0;
+      node->path.kind = c.kind;
+      v->path.is_pl_item = 1;
+      v->path.pl_item = node;  // takes the node's reference
+    } else {
+      v->path.kind = c.kind;
+    }
+    EXPECT_EQ(hd->update_is_folder_(), c.folder_column) << c.label;
+    hd->update_name_width();
+    EXPECT_EQ(hd->items[2].shown, c.folder_column) << c.label;
+  }
+  v->path = path_t();
+
+  // Sorted by the folder column in a saved search, then a plain folder: back to listing order.
+  v->path.kind = 2;
+  hd->update_is_folder_();
+  hd->update_name_width();
+  hd->set_sort(1039);
+  v->path.kind = 0;
+  hd->update_is_folder_();
+  hd->update_name_width();
+  EXPECT_EQ(hd->get_sort_mode(), 1034);
+  h.settings.cp->filelist_col_folder_enable = 0;
+  v->path.kind = 2;
+  hd->reinit();
+  hd->update_is_folder_();
+  hd->update_name_width();
+  EXPECT_FALSE(hd->items[2].shown) << "not wanted in the settings";
 }
 
 }  // namespace
