@@ -117,6 +117,8 @@ class filelist_view_t : public toolkit_window_t {
   void sort_items();
   void release_resources();
   void update_statusbar();
+  // Drags the selected items (nothing without a selection); returns when the drag ends.
+  void begin_drag_and_drop_source();
   void end_drag_and_drop_source(bool) {}
   // Text width of `text` in the view's font, at least 1.
   int calc_text_width(const wchar_t* text) const;

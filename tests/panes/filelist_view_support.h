@@ -24,6 +24,9 @@ class filelist_host_t : public pane_host_t {
   void add_mode_item(popupmenu_t*) override {}
   void register_drag_drop(HWND, IDropTarget*) override {}
   void set_dragging(bool) override {}
+  IDragSourceHelper* get_drag_source_helper() const override { return drag_helper; }
+
+  IDragSourceHelper* drag_helper = nullptr;  // set by the drag tests
 
   plain_main_window_t frame{0, {40, 40, 1240, 900}};
 };

@@ -12,6 +12,7 @@
 #include "panes/filelist/filelist_drop_source.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/dnd/data_object.h"
 #include "ui/widgets/scrollbar.h"
 
 namespace g_t::test {
@@ -465,6 +466,60 @@ TEST(filelist_view_budget, items_leaving_a_range_lose_exactly_that_ranges_resour
     EXPECT_EQ(items[i]->icon_size, left_gpu ? 0 : 1) << i;
     EXPECT_EQ(items[i]->thumb_loaded_size, left_sys ? 0 : 1) << i;
   }
+}
+
+// ---- Drag start
+
+// Records what the view hands the drag-image helper.
+struct recording_helper_t : IDragSourceHelper {
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE InitializeFromBitmap(LPSHDRAGIMAGE, IDataObject*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InitializeFromWindow(HWND window, POINT* point, IDataObject* data) override {
+    ++calls;
+    from_window = window;
+    at = *point;
+    dragged.clear();
+    com_ptr_t<data_object_base_t> base;
+    if (SUCCEEDED(data->QueryInterface(IID_data_object_base, base.put_void())))
+      for (path_t* p : base->paths) dragged.push_back(p->path.c_str());
+    return S_OK;
+  }
+  int calls = 0;
+  HWND from_window = reinterpret_cast<HWND>(1);
+  POINT at = {-1, -1};
+  std::vector<std::wstring> dragged;
+};
+
+TEST(filelist_view_drag, the_selection_is_dragged_in_display_order_and_nothing_without_one) {
+  filelist_run_t run;
+  view_t* v = run.view();
+  recording_helper_t helper;
+  run.host.drag_helper = &helper;
+  // Saved searches: their data object carries the paths themselves.
+  std::vector<item_t*> items;
+  for (const wchar_t* query : {L"a", L"b", L"c"}) {
+    item_t* item = make_item(query);
+    item->path.kind = 2;
+    item->path.path.assign((std::wstring(L"<Everything>\\") + query).c_str());
+    items.push_back(item);
+  }
+  run.list(items);
+  v->begin_drag_and_drop_source();
+  EXPECT_EQ(helper.calls, 0) << "no selection, no drag";
+
+  items[2]->selected = items[0]->selected = 1;
+  v->begin_drag_and_drop_source();  // no button is down: the drop source ends the drag at once
+  ASSERT_EQ(helper.calls, 1);
+  EXPECT_EQ(helper.from_window, nullptr);
+  EXPECT_EQ(helper.at.x, 0);
+  EXPECT_EQ(helper.at.y, 0);
+  EXPECT_EQ(helper.dragged, (std::vector<std::wstring>{L"<Everything>\\a", L"<Everything>\\c"}));
+  EXPECT_FALSE(v->dragging);
 }
 
 // ---- Status texts
