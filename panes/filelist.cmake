@@ -11,6 +11,7 @@ add_library(velkin_filelist STATIC
   filelist/filelist_item.cpp
   filelist/filelist_view.cpp
   filelist/filelist_view_budget.cpp
+  filelist/filelist_view_band.cpp
   filelist/filelist_view_drag.cpp
   filelist/filelist_view_dx11.cpp
   filelist/filelist_view_hit.cpp

@@ -69,7 +69,9 @@ void filelist_view_t::reset() {
     hover_hit = hit_outside;
     hover_index = -1;
     top_index = 0;
-    selecting = dragging = 0;
+    selecting = dragging = drop_over = auto_scroll = 0;
+    auto_scroll_last = band_start = band_end = {};
+    auto_scroll_acc = 0;
     select_first = select_last = -1;
     reverse_scan = 0;
     sorted_column = last_sort_column = -1;

@@ -113,6 +113,15 @@ class filelist_view_t : public toolkit_window_t {
   hit_t hit_test(int x, int y, int* index);
   void select_item(int i, bool unused, bool extend, bool add);
   void unselect_all();
+  // --- Rubber band and auto-scroll (filelist_view_band.cpp)
+  // The cell of item i in client coordinates (icon mode: the whole cell with its row's current height).
+  RECT get_item_rect(int i);
+  // The span of items the band from band_start to `p` can touch (a superset).
+  void update_selecting_by_mouse_start_and_end(POINT* p);
+  // Selects the items the band meets; `scrolled` positions moved since the last call.
+  void selecting_by_mouse(int scrolled);
+  // Scrolls while a band runs or a drag is over the view and the pointer moves in the edge zone.
+  void update_auto_scroll(int x, int y);
   void start_load_info_select() {}
   void sort_items();
   void release_resources();
@@ -150,9 +159,14 @@ class filelist_view_t : public toolkit_window_t {
   int32_t anchor_index = -1;
   hit_t hover_hit = hit_outside;
   int32_t hover_index = -1;
+  POINT band_start = {}, band_end = {};  // rubber band: start and last pointer point
   int32_t top_index = 0;
   uint8_t selecting = 0;
   uint8_t dragging = 0;
+  uint8_t drop_over = 0;  // an incoming drag is over the view
+  uint8_t auto_scroll = 0;
+  POINT auto_scroll_last = {};
+  double auto_scroll_acc = 0;
   int32_t select_first = -1, select_last = -1;
   std::vector<int32_t> list_columns;
   com_ptr_t<drop_source_t> drop_source;

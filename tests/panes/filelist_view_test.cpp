@@ -468,6 +468,125 @@ TEST(filelist_view_budget, items_leaving_a_range_lose_exactly_that_ranges_resour
   }
 }
 
+// ---- Rubber band and auto-scroll
+
+TEST(filelist_view_band, the_span_a_band_can_touch_in_each_mode) {
+  filelist_run_t run;
+  view_t* v = run.view();
+  run.list(named_items(9));
+  v->selecting = 1;
+  struct case_t {
+    const char* label;
+    view_t::mode_t mode;
+    int pos;
+    POINT start, end;
+    int first, last;
+  } cases[] = {
+      // icon: rows 168 high, 3 columns
+      {"icon, two rows", view_t::icon_mode, 0, {15, 10}, {20, 178}, 0, 6},
+      {"icon, upwards", view_t::icon_mode, 0, {20, 178}, {15, 10}, 0, 6},
+      {"icon, below the rows", view_t::icon_mode, 0, {15, 178}, {20, 600}, 3, 8},
+      // report: rows 24 high, one row more on either side
+      {"report", view_t::report_mode, 0, {5, 30}, {50, 70}, 0, 3},
+      {"report, scrolled", view_t::report_mode, 5, {5, 30}, {50, 70}, 5, 8},
+  };
+  for (const case_t& c : cases) {
+    run.set_metrics(c.mode, 20, c.mode == view_t::icon_mode ? 4 : 8, c.mode == view_t::icon_mode ? 4 : 2);
+    v->list_item_width = 300;
+    v->client_height = 400;
+    if (c.mode == view_t::icon_mode) {
+      v->thumb_size = 64;
+      v->thumb_count = -1;
+      view_t::icon_mode_height_t row;
+      row.target = row.current = 64;
+      v->icon_heights = {row, row, row};
+    }
+    run.pane->v_scroll->size = 10;
+    run.pane->v_scroll->pos = c.pos;
+    v->band_start = c.start;
+    POINT end = c.end;
+    v->update_selecting_by_mouse_start_and_end(&end);
+    EXPECT_EQ(v->select_first, c.first) << c.label;
+    EXPECT_EQ(v->select_last, c.last) << c.label;
+  }
+}
+
+TEST(filelist_view_band, a_report_band_selects_the_names_it_meets_and_moves_with_the_view) {
+  filelist_run_t run;
+  view_t* v = run.view();
+  v->set_mode(view_t::report_mode);
+  std::vector<item_t*> items = named_items(30);
+  for (item_t* it : items) it->name_width = 50;
+  run.list(items);
+  run.set_metrics(view_t::report_mode, 20, 8, 2);  // R = 24; names reach 3P + 50 + L = 76
+  run.pane->v_scroll->size = 20;
+  run.pane->v_scroll->pos = 0;
+  auto point_at = [v](int x, int y) {
+    POINT p = {x, y};
+    ::ClientToScreen(v->hwnd(), &p);
+    ::SetCursorPos(p.x, p.y);
+  };
+  v->selecting = 1;
+  v->band_start = {5, 30};
+  point_at(60, 70);
+  v->selecting_by_mouse(0);
+  EXPECT_EQ(selected(v), (std::vector<int>{1, 2}));
+  EXPECT_EQ(v->band_end.y, 70);
+
+  point_at(90, 70);
+  v->band_start = {80, 30};
+  v->selecting_by_mouse(0);
+  EXPECT_TRUE(selected(v).empty()) << "right of the names";
+
+  v->band_start = {5, 30};
+  point_at(60, 70);
+  run.pane->v_scroll->pos = 1;  // one row scrolled: the start moves up with the content
+  v->selecting_by_mouse(1);
+  EXPECT_EQ(v->band_start.y, 6);
+  EXPECT_EQ(selected(v), (std::vector<int>{1, 2, 3}));
+}
+
+TEST(filelist_view_band, auto_scroll_needs_movement_in_the_edge_zone_and_runs_faster_in_report_mode) {
+  filelist_run_t run;
+  view_t* v = run.view();
+  std::vector<item_t*> items = named_items(100);
+  run.list(items);
+  struct case_t {
+    const char* label;
+    view_t::mode_t mode;
+    int moved, steps;  // pixels moved down inside the bottom zone, rows scrolled
+  } cases[] = {
+      {"report, 10 pixels", view_t::report_mode, 10, 1},
+      {"report, 35 pixels", view_t::report_mode, 35, 3},
+      {"icon, 10 pixels", view_t::icon_mode, 10, 0},
+      {"icon, 50 pixels", view_t::icon_mode, 50, 1},
+  };
+  for (const case_t& c : cases) {
+    run.set_metrics(c.mode, 20, 8, 2);
+    v->client_height = 240;  // the bottom zone starts at 240 - 64
+    v->auto_scroll = 0;
+    v->drop_over = 1;  // a drag from elsewhere: scrolling without a band
+    run.pane->v_scroll->size = 50;
+    run.pane->v_scroll->pos = 10;
+    v->update_auto_scroll(10, 180);
+    EXPECT_TRUE(v->auto_scroll) << c.label;
+    v->update_auto_scroll(10, 180 + c.moved);
+    EXPECT_EQ(run.pane->v_scroll->pos, 10 + c.steps) << c.label;
+  }
+  const int at = run.pane->v_scroll->pos;
+  v->update_auto_scroll(10, 230);
+  v->update_auto_scroll(10, 230);
+  v->update_auto_scroll(10, 230);
+  EXPECT_EQ(run.pane->v_scroll->pos, at) << "resting in the zone does nothing";
+  v->update_auto_scroll(10, 120);
+  EXPECT_FALSE(v->auto_scroll) << "outside the zone";
+  EXPECT_TRUE(selected(v).empty()) << "a drag over the view selects nothing";
+  v->drop_over = 0;
+  v->update_auto_scroll(10, 180);
+  v->update_auto_scroll(10, 230);
+  EXPECT_EQ(run.pane->v_scroll->pos, at) << "neither a band nor a drag";
+}
+
 // ---- Drag start
 
 // Records what the view hands the drag-image helper.
