@@ -114,6 +114,12 @@ LRESULT filelist_column_window_t::on_message(UINT message, WPARAM wparam, LPARAM
     case WM_LBUTTONUP:
       on_button_up(x, y);
       return 0;
+    case WM_RBUTTONUP: {
+      POINT at;
+      ::GetCursorPos(&at);
+      menu->popup(owner->hwnd(), at.x, at.y, ::GetFocus());
+      return 0;
+    }
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<HWND>(lparam) == handle.get()) break;
       clear_press();

@@ -50,11 +50,21 @@ filelist_column_window_t::filelist_column_window_t(filelist_window_t* owner) : o
   }
   create_child(L"filelist_column_window_t", owner->hwnd());
   back_dc.resize(16, 16);
+  menu = std::make_unique<popupmenu_t>(owner->hwnd(), owner->mw);
+  for (int i = 1; i < column_count; ++i) {
+    popupmenu_t::item_t entry;
+    entry.text = items[i].name;
+    entry.id = items[i].command;
+    menu->items.push_back(entry);
+  }
   read_settings();
   change_dpi(96);
 }
 
-filelist_column_window_t::~filelist_column_window_t() { destroy(); }
+filelist_column_window_t::~filelist_column_window_t() {
+  menu.reset();
+  destroy();
+}
 
 void filelist_column_window_t::read_settings() {
   const config_params_t* cp = config_params_t::inst();
@@ -75,6 +85,23 @@ void filelist_column_window_t::read_settings() {
   }
   folder_wanted = items[2].shown;
   if (is_folder_) items[2].shown = false;
+  for (int i = 1; i < column_count; ++i)
+    if (popupmenu_t::item_t* entry = menu->get_item(items[i].command)) entry->state = items[i].shown ? 1 : 0;
+  menu->update();
+}
+
+void filelist_column_window_t::on_command(int command) {
+  item_t* column = get_item(command);
+  popupmenu_t::item_t* entry = menu->get_item(command);
+  if (!column || column->index == 0 || !entry) return;
+  // The folder column shows only where it applies: the entry says whether it is wanted there.
+  bool& flag = column->index == 2 ? folder_wanted : column->shown;
+  flag = !flag;
+  entry->state = flag ? 1 : 0;
+  update_name_width();
+  update_config_params();
+  ::InvalidateRect(handle.get(), nullptr, FALSE);
+  if (owner && owner->view) ::InvalidateRect(owner->view->hwnd(), nullptr, FALSE);
 }
 
 void filelist_column_window_t::reinit() {
@@ -84,6 +111,7 @@ void filelist_column_window_t::reinit() {
 
 void filelist_column_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
+  menu->change_dpi(new_dpi);
   margin = scale(2);
   min_name_width = scale(100);
   min_column_width = scale(16);

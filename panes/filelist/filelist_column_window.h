@@ -3,12 +3,14 @@
 #pragma once
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include <d2d1.h>
 
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
+#include "ui/widgets/popupmenu.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {
@@ -55,6 +57,8 @@ class filelist_column_window_t : public toolkit_window_t {
   int get_scr_x() const;
   bool is_h_scroll(int width) const;
   void update_config_params();
+  // The menu's show and hide commands 1072 to 1076 (the pane passes them on).
+  void on_command(int command);
   int get_height() const { return text_h + 2 * margin; }
 
   filelist_window_t* owner;
@@ -64,6 +68,7 @@ class filelist_column_window_t : public toolkit_window_t {
   int margin = 2, min_name_width = 100, min_column_width = 16, sort_mark_width = 16, edge_zone = 6,
       drag_threshold = 16, scroll_step = 16;
   item_t items[column_count];
+  std::unique_ptr<popupmenu_t> menu;  // one show/hide entry per column but the name
   hit_t hover = outside;
   int hover_column = -1;
   hit_t press = outside;

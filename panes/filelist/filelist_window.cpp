@@ -102,6 +102,10 @@ LRESULT filelist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam
     column_window->set_sort(LOWORD(wparam));
     return 0;
   }
+  if (message == WM_COMMAND && LOWORD(wparam) >= 1072 && LOWORD(wparam) <= 1076) {
+    column_window->on_command(LOWORD(wparam));
+    return 0;
+  }
   if (message == WM_VSCROLL || message == WM_HSCROLL) {
     view->update_scroll_pos();
     // In report mode the header scrolls sideways with the view.

@@ -334,5 +334,32 @@ TEST(filelist_column, the_folder_column_shows_only_where_many_folders_are_listed
   EXPECT_FALSE(hd->items[2].shown) << "not wanted in the settings";
 }
 
+
+TEST(filelist_column, the_menu_shows_and_hides_columns_and_keeps_the_folder_wish_in_the_settings) {
+  header_run_t h;
+  header_t* hd = h.header();
+  HWND pane = h.run.pane->hwnd();
+  ::SendMessageW(pane, WM_COMMAND, 1075, 0);
+  EXPECT_FALSE(hd->items[4].shown);
+  EXPECT_EQ(hd->menu->get_item(1075)->state, 0);
+  EXPECT_EQ(h.settings.cp->filelist_col_write_enable, 0);
+  EXPECT_EQ(hd->items[0].pixel_width, 800 - 3 * 100) << "the name column takes the room";
+  ::SendMessageW(pane, WM_COMMAND, 1075, 0);
+  EXPECT_TRUE(hd->items[4].shown);
+  EXPECT_EQ(hd->menu->get_item(1075)->state, 1);
+  EXPECT_EQ(h.settings.cp->filelist_col_write_enable, 1);
+
+  // Outside a saved search the folder column stays hidden; the entry keeps the wish for where it applies.
+  ::SendMessageW(pane, WM_COMMAND, 1073, 0);
+  EXPECT_FALSE(hd->folder_wanted);
+  EXPECT_FALSE(hd->items[2].shown);
+  EXPECT_EQ(h.settings.cp->filelist_col_folder_enable, 0);
+  EXPECT_EQ(hd->menu->get_item(1073)->state, 0);
+
+  ::SendMessageW(hd->hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 5));
+  EXPECT_TRUE(::IsWindowVisible(hd->menu->hwnd()));
+  hd->menu->hide();
+}
+
 }  // namespace
 }  // namespace g_t::test
