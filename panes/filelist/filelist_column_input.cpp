@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "panes/filelist/filelist_column_window.h"
 #include "panes/filelist/filelist_view.h"
@@ -54,6 +55,7 @@ void filelist_column_window_t::on_mouse_move(int x, int y) {
     w = std::max(w, min_column_width);
     items[press_column].width = w * 96 / dpi;
     update_name_width();
+    show_highlight(press_column);
     ::InvalidateRect(handle.get(), nullptr, FALSE);
     if (owner && owner->view) ::InvalidateRect(owner->view->hwnd(), nullptr, FALSE);
   } else {
@@ -62,8 +64,11 @@ void filelist_column_window_t::on_mouse_move(int x, int y) {
     if (hit != hover || column != hover_column) {
       hover = hit;
       hover_column = column;
-      ::SetCursor(::LoadCursorW(nullptr, hit == left_edge || hit == right_edge ? IDC_SIZEWE : IDC_ARROW));
+      if (drag_column == -1)
+        ::SetCursor(::LoadCursorW(nullptr, hit == left_edge || hit == right_edge ? IDC_SIZEWE : IDC_ARROW));
     }
+    if (column < 0 || (press_column >= 0 && column != press_column)) drop_highlight();
+    else show_highlight(column);
     TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, handle.get(), 0};
     ::TrackMouseEvent(&track);
     ::InvalidateRect(handle.get(), nullptr, FALSE);
@@ -95,6 +100,19 @@ void filelist_column_window_t::on_button_up(int x, int y) {
   ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 
+void filelist_column_window_t::show_highlight(int column) {
+  RECT rc;
+  get_rect(column, &rc);
+  if (::IsRectEmpty(&rc)) return;
+  ::MapWindowPoints(handle.get(), nullptr, reinterpret_cast<POINT*>(&rc), 2);
+  if (highlight) highlight->attach(handle.get(), dpi, &rc, 255, false);
+  else highlight = shadow_window_t::attach(owner ? owner->mw : nullptr, nullptr, handle.get(), dpi, &rc, 255);
+}
+
+void filelist_column_window_t::drop_highlight() {
+  if (highlight) std::exchange(highlight, nullptr)->release();
+}
+
 void filelist_column_window_t::clear_press() {
   press = outside;
   press_column = -1;
@@ -124,11 +142,14 @@ LRESULT filelist_column_window_t::on_message(UINT message, WPARAM wparam, LPARAM
       if (reinterpret_cast<HWND>(lparam) == handle.get()) break;
       clear_press();
       shown_drop_pos = -2;
+      ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
       ::InvalidateRect(handle.get(), nullptr, FALSE);
       return 0;
     case WM_MOUSELEAVE:
       hover = outside;
       hover_column = -1;
+      drop_highlight();
+      ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
       ::InvalidateRect(handle.get(), nullptr, FALSE);
       return 0;
     case WM_TIMER:

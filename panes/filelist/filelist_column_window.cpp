@@ -62,6 +62,7 @@ filelist_column_window_t::filelist_column_window_t(filelist_window_t* owner) : o
 }
 
 filelist_column_window_t::~filelist_column_window_t() {
+  drop_highlight();
   menu.reset();
   destroy();
 }
@@ -230,6 +231,7 @@ bool filelist_column_window_t::update_is_folder_() {
 }
 
 void filelist_column_window_t::reset_() {
+  drop_highlight();
   hover = outside;
   hover_column = -1;
   clear_press();

@@ -11,6 +11,7 @@
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
 #include "ui/widgets/popupmenu.h"
+#include "ui/widgets/shadow_window.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {
@@ -69,6 +70,7 @@ class filelist_column_window_t : public toolkit_window_t {
       drag_threshold = 16, scroll_step = 16;
   item_t items[column_count];
   std::unique_ptr<popupmenu_t> menu;  // one show/hide entry per column but the name
+  shadow_window_t* highlight = nullptr;  // the glow around the hovered or resized column; counted
   hit_t hover = outside;
   int hover_column = -1;
   hit_t press = outside;
@@ -87,6 +89,9 @@ class filelist_column_window_t : public toolkit_window_t {
   void on_mouse_move(int x, int y);
   void on_button_up(int x, int y);
   void clear_press();
+  // The glow around `column` (nothing for an empty rectangle), or none.
+  void show_highlight(int column);
+  void drop_highlight();
   void paint();
   void paint_progress(ID2D1RenderTarget* target);
   // The width a column's name is drawn in: cut to leave room for the sort mark of a sorted column.

@@ -361,5 +361,26 @@ TEST(filelist_column, the_menu_shows_and_hides_columns_and_keeps_the_folder_wish
   hd->menu->hide();
 }
 
+
+TEST(filelist_column, a_hovered_column_glows_until_the_pointer_leaves_the_columns) {
+  header_run_t h;
+  header_t* hd = h.header();
+  POINT p = h.in(3, 20);
+  ::SendMessageW(hd->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_NE(hd->highlight, nullptr);
+  RECT column;
+  hd->get_rect(3, &column);
+  ::MapWindowPoints(hd->hwnd(), nullptr, reinterpret_cast<POINT*>(&column), 2);
+  RECT glow;
+  ::GetWindowRect(hd->highlight->hwnd(), &glow);
+  EXPECT_LT(glow.left, column.left);
+  EXPECT_GT(glow.right, column.right);
+  p = h.in(4, 20);
+  ::SendMessageW(hd->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_NE(hd->highlight, nullptr);
+  ::SendMessageW(hd->hwnd(), WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(hd->highlight, nullptr);
+}
+
 }  // namespace
 }  // namespace g_t::test
