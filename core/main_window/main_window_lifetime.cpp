@@ -179,6 +179,7 @@ void main_window_t::release() {
   if (--use_count != 0) return;
   update_config_params();
   filelist_window->view->update_config_params();
+  filelist_window->column_window->update_config_params();
   viewer_window->update_config_params();
   player_window->update_config_params();
   window_state = state_spare;

@@ -35,6 +35,8 @@ bool is_known_mode(int mode) {
   switch (mode) {
     case sort_t::mode_int64_ascending:
     case sort_t::mode_int64_descending:
+    case sort_t::mode_text_ascending:
+    case sort_t::mode_text_descending:
     case sort_t::mode_name_ascending:
     case sort_t::mode_name_descending:
     case sort_t::mode_path_name:
@@ -52,6 +54,18 @@ struct int64_ascending_t {
 struct int64_descending_t {
   int offset;
   bool operator()(void* a, void* b) const { return key_of<int64_t>(a, offset) > key_of<int64_t>(b, offset); }
+};
+struct text_ascending_t {
+  int offset;
+  bool operator()(void* a, void* b) const {
+    return ::_wcsicmp(key_of<const wchar_t*>(a, offset), key_of<const wchar_t*>(b, offset)) < 0;
+  }
+};
+struct text_descending_t {
+  int offset;
+  bool operator()(void* a, void* b) const {
+    return ::_wcsicmp(key_of<const wchar_t*>(a, offset), key_of<const wchar_t*>(b, offset)) > 0;
+  }
 };
 struct name_ascending_t {
   int offset;
@@ -170,6 +184,8 @@ void sort_t::task_proc(void* p) {
     switch (t.mode) {
       case mode_int64_ascending: run_task(t, int64_ascending_t{t.offset}); break;
       case mode_int64_descending: run_task(t, int64_descending_t{t.offset}); break;
+      case mode_text_ascending: run_task(t, text_ascending_t{t.offset}); break;
+      case mode_text_descending: run_task(t, text_descending_t{t.offset}); break;
       case mode_name_ascending: run_task(t, name_ascending_t{t.offset}); break;
       case mode_name_descending: run_task(t, name_descending_t{t.offset}); break;
       default: run_task(t, path_order_t{t.offset, t.mode, t.prefix}); break;

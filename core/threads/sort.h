@@ -1,4 +1,4 @@
-// The process-wide parallel merge sort of item pointers by number or natural name order; any thread,
+// The process-wide parallel merge sort of item pointers by number, text without regard to case or natural name order; any thread,
 // one sort at a time in the process, the chunks and merges on pool threads.
 #pragma once
 #include <cstdint>
@@ -12,6 +12,8 @@ struct sort_t {
   enum mode_t {
     mode_int64_ascending = 0,   // key: int64_t
     mode_int64_descending = 1,
+    mode_text_ascending = 2,    // key: const wchar_t* to a NUL-terminated text, compared without regard to case
+    mode_text_descending = 3,
     mode_name_ascending = 4,    // key: const wchar_t* to a NUL-terminated name
     mode_name_descending = 5,
     mode_path_name = 10,        // key: a path; folders first, then its display name ascending

@@ -1,8 +1,99 @@
-// Construction of the file-list view. UI thread.
+// Construction, reset and destruction of the file-list view, its listing and its settings. UI thread.
 #include "panes/filelist/filelist_view.h"
+
+#include "core/base/cs.h"
+#include "core/settings/config_params.h"
+#include "panes/filelist/filelist_drop_source.h"
+#include "panes/filelist/filelist_item.h"
 
 namespace g_t {
 
-filelist_view_t::filelist_view_t() : dx11_res(dx11_res_t::inst()) {}
+filelist_view_t::filelist_view_t() : dx11_res(dx11_res_t::inst()), lock(cs_t::inst()) {
+  drop_source.attach(new drop_source_t(this));
+}
+
+filelist_view_t::~filelist_view_t() {
+  drop_source->view = nullptr;  // drag callbacks that still arrive do nothing
+  update_config_params();
+  lock_t hold(lock);
+  drop_all_items();
+}
+
+void filelist_view_t::drop_all_items() {
+  for (item_t* item : items) item->drop_from_list();
+  items.clear();
+}
+
+void filelist_view_t::set_items(std::vector<item_t*> fresh) {
+  {
+    lock_t hold(lock);
+    drop_all_items();
+    items = std::move(fresh);
+    for (size_t i = 0; i < items.size(); ++i) items[i]->list_pos = static_cast<int32_t>(i);
+    info_count = fast_info_count = 0;
+    for (item_t* item : items) {
+      info_count += item->info_done ? 1 : 0;
+      fast_info_count += item->fast_info_done ? 1 : 0;
+    }
+    focus_index = anchor_index = select_first = select_last = -1;
+    sorted_column = last_sort_column = -1;
+    sorted_ascending = last_sort_ascending = 1;
+    icon_heights.clear();
+    range_centre = -1;
+  }
+  update_list_mode_columns();
+  update_scroll_range();
+  sort_items();
+  update_statusbar();
+}
+
+void filelist_view_t::reset() {
+  {
+    lock_t hold(lock);
+    edit_index = -1;
+    path = path_t();
+    has_listing = false;
+    drop_all_items();
+    thumb_size = 256;
+    thumb_count = -1;
+    // The view's DPI, not 96: a reset window keeps its monitor.
+    max_column_width = scale(512);
+    column_gap = scale(4);
+    drag_threshold = scale(16);
+    info_count = fast_info_count = 0;
+    scan_start = 0;
+    thumb_range_size = 10000;
+    gpu_range_size = icon_range_size = 1000;
+    for (int32_t* r : {thumb_range, gpu_range, icon_range}) r[0] = r[1] = 0;
+    range_centre = focus_index = anchor_index = -1;
+    hover_hit = hit_outside;
+    hover_index = -1;
+    top_index = 0;
+    selecting = dragging = drop_over = auto_scroll = 0;
+    auto_scroll_last = band_start = band_end = {};
+    auto_scroll_acc = 0;
+    select_first = select_last = -1;
+    reverse_scan = 0;
+    sorted_column = last_sort_column = -1;
+    sorted_ascending = last_sort_ascending = 1;
+    list_columns.clear();
+    icon_heights.clear();
+  }
+  if (on_path) on_path(path);
+}
+
+void filelist_view_t::update_config_params() { config_params_t::inst()->filelist_mode = mode; }
+
+bool filelist_view_t::is_accept_click_shortcut(HWND, UINT, WPARAM, LPARAM) { return true; }
+
+int filelist_view_t::calc_text_width(const wchar_t* text) const {
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font.get());
+  RECT rc = {0, 0, 0, line_height};
+  ::DrawTextW(dc, text, -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return rc.right > 1 ? rc.right : 1;
+}
 
 }  // namespace g_t

@@ -1,18 +1,26 @@
 // The file-list view: its share of the process's Direct3D objects and, in its pane, the window that shows
-// one listing. For now the window keeps the path it is given and fills itself; items, loaders, painting
-// and input grow here later. UI thread.
+// one listing in icon, list or report mode: the items, their geometry on the pane's scroll bars, the
+// memory budget, hit testing, selection, sorting and the status text. Loaders, painting and input grow
+// here later. UI thread; the view lock guards what loaders read.
 #pragma once
 #include <windows.h>
+#include <ole2.h>
 #include <d3d11.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "core/base/com_ptr.h"
 #include "filesys/path_t.h"
+#include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {
+
+class filelist_window_t;
+class scrollbar_t;
 
 class filelist_view_t : public toolkit_window_t {
  public:
@@ -34,32 +42,156 @@ class filelist_view_t : public toolkit_window_t {
     com_ptr_t<ID3D11Buffer> vertex_buffer[1];  // one batch of quads, rewritten per batch
   };
   class quad_batch_t;
+  struct item_t;
+  class drop_source_t;
+
+  enum mode_t : int32_t { icon_mode = 0, list_mode = 1, report_mode = 2 };
+  enum hit_t : int32_t {
+    hit_none = 0, hit_picture = 1, hit_name = 2, hit_outside = 3, hit_folder = 4, hit_written = 5,
+    hit_type = 6, hit_size = 7, hit_created = 8,
+  };
+  // One icon-mode row: its picture height now and where it is heading.
+  struct icon_mode_height_t {
+    int32_t target = -1;
+    float current = 0;
+    int32_t lines = 4;
+    uint8_t stable = 0;
+    uint8_t seen = 0;
+  };
 
   filelist_view_t();
+  ~filelist_view_t() override;
 
-  // Makes the view's window, a hidden child of `parent`, for main window `mw`.
-  void create(pane_host_t* mw, HWND parent);
+  // Makes the view's window, a hidden child of its pane `owner`, for main window `mw`.
+  void create(pane_host_t* mw, filelist_window_t* owner);
   // Shows the folder `shown`; the view keeps the path. Raises failed_t or cancel_t on failure.
   void set_path_async(path_t shown, bool unused);
-  // Back to the empty state (the main window becomes a spare).
+  // Back to the state after construction (the main window becomes a spare).
   void reset();
   // Nothing shown yet: no path text and no items.
-  bool is_empty() const { return path.path.size() == 0 && !has_listing; }
+  bool is_empty() const { return path.path.size() == 0 && !has_listing && items.empty(); }
+  // Replaces the listing by `fresh` (the view takes the list's hold of each) in listing order.
+  void set_items(std::vector<item_t*> fresh);
   void update_config_params();
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
+  // --- Settings and setters (filelist_view_setters.cpp)
+  void set_mode(mode_t m);
+  void set_thumb_size(int s);
+  void set_thumb_count(int n);
+  void update_img_sz();
+  void change_dpi(int new_dpi) override;
+  void reset_disp_name_srv();
+
+  // --- Geometry (filelist_view_layout.cpp)
+  int get_left_top_index() const;
+  int get_w_count() const;
+  int get_icon_xoff(int c) const;
+  int get_item_width() const;
+  int get_item_height() const;
+  int list_rows() const;  // r: rows of a list-mode column
+  // A row's height in the current (true) or target layout.
+  int icon_row_height(const icon_mode_height_t& row, bool current) const;
+  std::vector<icon_mode_height_t> calc_icon_mode_heights(int s, bool minus_scroll_bar) const;
+  void update_list_mode_columns();
+  int update_list_mode_columns(int first);
+  int list_column_width(int c);  // computes it when missing
+  // The column header's columns changed: bit i for column i.
+  void update_columns(int flags);
+  void update_scroll_range(bool unused = false);
+  void update_scroll_pos(bool unused = false);
+  void show_item(int i);
+  void scroll_into_view(int i);
+  bool is_column_shown_from(int first, int col);
+  // The pane's scroll bars.
+  scrollbar_t* v_bar() const;
+  scrollbar_t* h_bar() const;
+  // Width of the pane's client area.
+  int pane_width() const;
+
+  // --- Hit testing, selection, sorting, budget and status
+  hit_t hit_test(int x, int y, int* index);
+  void select_item(int i, bool unused, bool extend, bool add);
+  void unselect_all();
+  // --- Rubber band and auto-scroll (filelist_view_band.cpp)
+  // The cell of item i in client coordinates (icon mode: the whole cell with its row's current height).
+  RECT get_item_rect(int i);
+  // The span of items the band from band_start to `p` can touch (a superset).
+  void update_selecting_by_mouse_start_and_end(POINT* p);
+  // Selects the items the band meets; `scrolled` positions moved since the last call.
+  void selecting_by_mouse(int scrolled);
+  // Scrolls while a band runs or a drag is over the view and the pointer moves in the edge zone.
+  void update_auto_scroll(int x, int y);
+  void start_load_info_select() {}
+  void sort_items();
+  void release_resources();
+  void update_statusbar();
+  // Drags the selected items (nothing without a selection); returns when the drag ends.
+  void begin_drag_and_drop_source();
+  void end_drag_and_drop_source(bool) {}
+  // Text width of `text` in the view's font, at least 1.
+  int calc_text_width(const wchar_t* text) const;
+
   dx11_res_t dx11_res;  // counted references to the shared objects
   pane_host_t* mw = nullptr;
+  filelist_window_t* flw = nullptr;
+  mode_t mode = icon_mode;
+  font_t font;
+  int32_t edit_index = -1;
   path_t path;               // the folder shown
-  bool has_listing = false;  // stands for the items until the view lists them
-  int mode = 0;              // 0 icons
-  int thumb_size = 96;
-  int thumb_count = -1;      // -1: not set
+  bool has_listing = false;  // a path was shown (the pane's address bar follows it)
+  std::vector<item_t*> items;  // display order
+  int32_t thumb_size = 256;  // S
+  int32_t thumb_count = -1;  // N; -1: not set
+  int32_t margin = 8, spacing = 2, text_pad = 4;  // M, P, Q of the current mode
+  int32_t icon_margin = 4, icon_spacing = 4, list_margin = 8, list_spacing = 2, report_margin = 8,
+          report_spacing = 2, report_text_pad = 4;
+  int32_t max_column_width = 512;  // X
+  int32_t column_gap = 4;          // G
+  int32_t line_height = 18;        // L
+  int32_t drag_threshold = 16;
+  int32_t info_count = 0, fast_info_count = 0;
+  int32_t thumb_range_size = 10000, gpu_range_size = 1000, icon_range_size = 1000;
+  int32_t thumb_range[2] = {}, gpu_range[2] = {}, icon_range[2] = {};
+  int32_t range_centre = -1;
+  int32_t scan_start = 0;  // where the loaders begin their next pass
+  int32_t focus_index = -1;
+  int32_t anchor_index = -1;
+  hit_t hover_hit = hit_outside;
+  int32_t hover_index = -1;
+  POINT band_start = {}, band_end = {};  // rubber band: start and last pointer point
+  int32_t top_index = 0;
+  uint8_t selecting = 0;
+  uint8_t dragging = 0;
+  uint8_t drop_over = 0;  // an incoming drag is over the view
+  uint8_t auto_scroll = 0;
+  POINT auto_scroll_last = {};
+  double auto_scroll_acc = 0;
+  int32_t select_first = -1, select_last = -1;
+  std::vector<int32_t> list_columns;
+  com_ptr_t<drop_source_t> drop_source;
+  int32_t list_item_width = 0;  // client width
+  int32_t client_height = 0;
+  uint8_t reverse_scan = 0;
+  int32_t sorted_column = -1;
+  uint8_t sorted_ascending = 1;
+  int32_t last_sort_column = -1;
+  uint8_t last_sort_ascending = 1;
+  std::vector<icon_mode_height_t> icon_heights;
+  DWORD layout_time = 0;
+  CRITICAL_SECTION* lock;  // the program-wide section
+  // The sort the column header asks for: column -1 .. 5 and direction. Until the header lands, whoever
+  // drives the view sets it.
+  std::function<void(int* column, bool* ascending)> get_sort_state;
   // Told of every path the view shows (the pane's address bar follows it).
   std::function<void(const path_t&)> on_path;
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  void drop_all_items();
+  void apply_mode_metrics();
 };
 
 }  // namespace g_t

@@ -1,5 +1,6 @@
 // The file-list pane of a main window: its menu bar (a child of the frame, placed by the frame), the
-// address bar, the view and its status bar (a child of the frame too). The tool strip, column header and scroll bars grow here later.
+// address bar, the view, the two scroll bars that move it and its status bar (a child of the frame too).
+// The column header shows in report mode. The tool strip grows here later.
 // UI thread.
 #pragma once
 #include <windows.h>
@@ -7,9 +8,11 @@
 #include <memory>
 
 #include "navigation/address_window.h"
+#include "panes/filelist/filelist_column_window.h"
 #include "panes/filelist/filelist_view.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
+#include "ui/widgets/scrollbar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
 
@@ -37,11 +40,16 @@ class filelist_window_t : public toolkit_window_t {
   void set_mode(int mode);
   void set_thumb_size(int size);
   void set_thumb_count(int count);
+  // Places the parts in the current client area.
+  void layout();
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
   std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
   std::unique_ptr<address_window_t> address_window;
+  std::unique_ptr<scrollbar_t> h_scroll;  // hidden until the view needs it
+  std::unique_ptr<scrollbar_t> v_scroll;
+  std::unique_ptr<filelist_column_window_t> column_window;
   std::unique_ptr<filelist_view_t> view;
 
  protected:

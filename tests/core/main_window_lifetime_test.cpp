@@ -114,27 +114,33 @@ TEST_F(main_window_lifetime, a_clone_is_placed_beside_its_source_on_the_source_m
 
 TEST_F(main_window_lifetime, a_clone_takes_over_the_file_list_mode_of_its_source) {
   auto* view = keeper->filelist_window->view.get();
+  constexpr int from_count = -2, line = -3;  // expected sizes: computed from the count; the text height
   struct {
     int mode, size, count, expected_size, expected_count;
-  } cases[] = {{0, 200, 4, 200, 4}, {0, 150, -1, 150, -1}, {2, 300, 5, 96, -1}};
+  } cases[] = {{0, 200, 4, from_count, 4}, {0, 150, -1, 150, -1}, {2, 300, 5, line, -1}};
   for (const auto& c : cases) {
-    view->mode = c.mode;
+    view->mode = static_cast<g_t::filelist_view_t::mode_t>(c.mode);
     view->thumb_size = c.size;
     view->thumb_count = c.count;
     main_window_t* w = keeper->clone();
     ASSERT_NE(w, nullptr);
     auto* taken = w->filelist_window->view.get();
     EXPECT_EQ(taken->mode, c.mode);
-    EXPECT_EQ(taken->thumb_size, c.expected_size) << c.mode << " " << c.size;
+    if (c.expected_size == from_count) {
+      EXPECT_GE(taken->thumb_size, 32) << c.mode << " " << c.size;
+    } else {
+      EXPECT_EQ(taken->thumb_size, c.expected_size == line ? taken->line_height : c.expected_size)
+          << c.mode << " " << c.size;
+    }
     EXPECT_EQ(taken->thumb_count, c.expected_count) << c.mode << " " << c.count;
     // A spare gets the defaults back before it is used again.
-    taken->mode = 0;
-    taken->thumb_size = 96;
+    taken->set_mode(g_t::filelist_view_t::icon_mode);
+    taken->thumb_size = 256;
     taken->thumb_count = -1;
     close(w);
   }
-  view->mode = 0;
-  view->thumb_size = 96;
+  view->set_mode(g_t::filelist_view_t::icon_mode);
+  view->thumb_size = 256;
   view->thumb_count = -1;
 }
 

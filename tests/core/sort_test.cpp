@@ -41,7 +41,7 @@ void install_path_access() {
 int offset_for(int mode) {
   switch (mode) {
     case 0: case 1: return offsetof(item_t, number);
-    case 4: case 5: return offsetof(item_t, name);
+    case 2: case 3: case 4: case 5: return offsetof(item_t, name);
     default: return offsetof(item_t, path);
   }
 }
@@ -51,6 +51,8 @@ bool reference_precedes(int mode, const item_t* a, const item_t* b) {
   switch (mode) {
     case 0: return a->number < b->number;
     case 1: return a->number > b->number;
+    case 2: return ::_wcsicmp(a->name, b->name) < 0;
+    case 3: return ::_wcsicmp(a->name, b->name) > 0;
     case 4: return ::StrCmpLogicalW(a->name, b->name) < 0;
     case 5: return ::StrCmpLogicalW(a->name, b->name) > 0;
   }
@@ -109,7 +111,7 @@ struct random_items_t {
   }
 };
 
-constexpr int all_modes[] = {0, 1, 4, 5, 10, 11};
+constexpr int all_modes[] = {0, 1, 2, 3, 4, 5, 10, 11};
 
 class sort_test : public ::testing::Test {
  protected:

@@ -4,3 +4,11 @@ velkin_test(filelist_drawing_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_blob_test.cpp ${CMAKE_CURRENT_LIST_DIR}/text_texture_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/quad_batch_test.cpp ${CMAKE_CURRENT_LIST_DIR}/eco_timer_test.cpp
             LIBS velkin_filelist velkin_ui_test_support velkin_resources dxgi)
+add_library(velkin_filelist_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filelist_view_support.cpp)
+target_link_libraries(velkin_filelist_test_support PUBLIC velkin_filelist velkin_ui_widget_test_support
+                      velkin_ui_test_support)
+velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_test.cpp
+                                      ${CMAKE_CURRENT_LIST_DIR}/filelist_column_test.cpp
+            LIBS velkin_filelist_test_support velkin_resources dxgi)
+# The drag test runs a real OLE drag, which reads the buttons of the shared display.
+set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)
