@@ -1,7 +1,7 @@
 // The player's audio-output list: built from the system's DirectShow renderers, its WASAPI endpoints
 // and the channel-divider profiles, carried over by name; the choice of an output, restarting a
-// running item with it, and changed records passed to the running process. UI thread; the list of a
-// preload on its worker thread.
+// running item with it, changed records passed to the running process, and the levels cached for a
+// channel-divider output. UI thread; the list of a preload on its worker thread.
 #include <windows.h>
 
 #include "core/async/a_sync.h"
@@ -209,6 +209,19 @@ void rename_audio_output(player_view_t* view, const std::wstring& old_name, cons
     break;
   }
   view->init_audio_outputs(nullptr);
+}
+
+bool cached_ch_div_levels(player_view_t* view, const std::wstring& name, double* levels, std::wstring* info) {
+  player_view_t::process_t* p = view->process;
+  if (!p) return false;
+  for (const auto& o : view->outputs) {
+    if (!o->selected || !same_name(o->name, name)) continue;
+    for (int k = 0; k < 8; ++k) levels[k] = p->ch_div_levels[k];
+    lock_t l(&p->cs);
+    *info = p->ch_div_info;
+    return true;
+  }
+  return false;
 }
 
 }  // namespace g_t

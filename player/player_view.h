@@ -204,4 +204,8 @@ using process_ref_t = std::unique_ptr<player_view_t::process_t, process_release_
 // rebuilt: an output chosen under a profile's old name stays chosen under its new one.
 void rename_audio_output(player_view_t* view, const std::wstring& old_name, const std::wstring& new_name);
 
+// The 8 levels and the information text the poll cached from `view`'s playback when the output it uses
+// is named `name` (without regard to case); false when nothing plays or it plays through another output.
+bool cached_ch_div_levels(player_view_t* view, const std::wstring& name, double* levels, std::wstring* info);
+
 }  // namespace g_t

@@ -10,6 +10,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
+#include "settings/ch_div_analyzer.h"
 #include "settings/config_pain_ch_div_profile.h"
 #include "ui/device/dpi.h"
 #include "ui/device/language.h"
@@ -49,7 +50,8 @@ ch_div_config_t::ch_div_config_t(main_window_base_t* mw, ch_div_params_t* profil
   info_edit = create_control(L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE | ES_READONLY, meter_x,
                              2 * my + meter_h, meter_w, 250, id_t::info_edit,
                              "info_edit = ::CreateWindowEx( 0, L\"EDIT\", L\"\", ... ES_MULTILINE | ES_READONLY, ... )");
-  draw_meter_scale();
+  meter.resize(meter_w, meter_h);
+  draw_back_dc();
   collect_children();
   update_range();
 
@@ -58,11 +60,16 @@ ch_div_config_t::ch_div_config_t(main_window_base_t* mw, ch_div_params_t* profil
   ::ShowWindow(handle.get(), SW_SHOW);
   ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));
   moving_hatch_t::inst()->attach(handle.get());
+  ::SetTimer(handle.get(), meter_timer, 200, nullptr);
+  ::SetTimer(handle.get(), info_timer, 1000, nullptr);
 }
 
 ch_div_config_t::~ch_div_config_t() {
   wid_scope_t scope(window_index_of(mw));
   moving_hatch_t::inst()->detach(handle.get());
+  ::KillTimer(handle.get(), meter_timer);
+  ::KillTimer(handle.get(), info_timer);
+  delete analyzer;  // clears `analyzer` as it goes
   if (config_pain_ch_div_profile_t* pane = config_pain_ch_div_profile_t::current()) {
     auto& open = pane->editors;
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -274,6 +281,9 @@ int ch_div_config_t::create_rows() {
                                  "cancel_button = ::CreateWindowEx( 0, L\"BUTTON\", L\"Cancel\", ... )");
   apply_button = create_control(L"BUTTON", L"Apply", button, mx * 5 + menu_w + 3 * con_w, y, con_w, h, id_t::apply,
                                 "apply_button = ::CreateWindowEx( 0, L\"BUTTON\", L\"Apply\", ... )");
+  // Beside the buttons, under the row labels: it moves no row.
+  analyzer_button = create_control(L"BUTTON", looked_up(L"応答解析"), button, mx, y, menu_w, h, id_t::analyzer,
+                                   "analyzer_button = ::CreateWindowEx( 0, L\"BUTTON\", text, ... )");
   return y;
 }
 
@@ -321,29 +331,6 @@ RECT ch_div_config_t::child_rect(HWND child) const {
   ::GetWindowRect(child, &r);
   ::MapWindowPoints(nullptr, handle.get(), reinterpret_cast<POINT*>(&r), 2);
   return r;
-}
-
-void ch_div_config_t::draw_meter_scale() {
-  meter.resize(meter_w, meter_h);
-  HDC dc = meter.dc.get();
-  RECT all = {0, 0, meter_w, meter_h};
-  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  HGDIOBJ old_pen = ::SelectObject(dc, ::GetStockObject(BLACK_PEN));
-  for (int y = 0; y <= 350; y += 70) {
-    ::MoveToEx(dc, 0, y, nullptr);
-    ::LineTo(dc, 160, y);
-  }
-  ::SelectObject(dc, old_pen);
-  HGDIOBJ old_font = ::SelectObject(dc, font.get());
-  ::SetBkMode(dc, TRANSPARENT);
-  for (int k = 0; k < 5; ++k) {
-    const int y = 90 + 70 * k;
-    wchar_t text[16];
-    std::swprintf(text, 16, L"-%d dB", 10 * k);
-    RECT r = {160, y - 40, 210, y};
-    ::DrawTextW(dc, text, -1, &r, DT_SINGLELINE | DT_VCENTER);
-  }
-  ::SelectObject(dc, old_font);
 }
 
 }  // namespace g_t

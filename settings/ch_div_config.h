@@ -7,7 +7,9 @@
 //
 // The facets: ch_div_config.cpp (construction, the control table, teardown), ch_div_config_params.cpp
 // (set_params, get_params, the output list), ch_div_config_enabling.cpp (which fields are enabled) and
-// ch_div_config_messages.cpp (painting, scrolling and the window's messages).
+// ch_div_config_messages.cpp (painting, scrolling and the window's messages), ch_div_config_edit.cpp (the
+// edit cycle: linked crossovers, pushes, OK, Apply, Cancel) and ch_div_config_meter.cpp (the level meter
+// and the information box).
 #pragma once
 #include <windows.h>
 
@@ -18,6 +20,7 @@
 
 #include "core/base/handles.h"
 #include "core/settings/ch_div_params.h"
+#include "settings/ch_div_live.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
 #include "ui/widgets/dragging_input.h"
@@ -25,6 +28,8 @@
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {
+
+class ch_div_analyzer_t;
 
 class ch_div_config_t {
  public:
@@ -37,6 +42,7 @@ class ch_div_config_t {
       lp = 10,  // upper crossover fields
       delay = 18, info_edit = 19, filter_type = 22, lp_filter_types = 23, hp_filter_types = 24, mask = 25,
       invs = 26, acc = 27, eq_ls_type = 31,
+      analyzer = 100,  // the button under the row labels that opens the response analyzer
     };
   };
   static constexpr int mx = 16, my = 0, h = 24, menu_w = 150, con_w = 192;
@@ -67,10 +73,19 @@ class ch_div_config_t {
   ch_div_config_t(const ch_div_config_t&) = delete;
   ch_div_config_t& operator=(const ch_div_config_t&) = delete;
 
+  static constexpr UINT_PTR meter_timer = 1, info_timer = 2;
+
   // Fills every control from `p` (not the title, nor `params`).
   void set_params(ch_div_params_t& p);
   // A whole profile from the controls: `params.name`, the shown fields, and defaults for the rest.
   void get_params(ch_div_params_t* out);
+
+  // The stored profile and every player that uses it return to `params`; the file is not written.
+  void cancel_async();
+  // The meter bitmap: the scale, and a bar per output channel from the levels of a playback of the profile.
+  void draw_back_dc();
+  // The information box takes the text of a playback of the profile (empty when none plays it).
+  void update_info();
 
   HWND hwnd() const { return handle.get(); }
   // The scroll range and position.
@@ -101,14 +116,18 @@ class ch_div_config_t {
   field_t master_vol;
   HWND mask_check[8] = {};
   HWND bits_combo = nullptr, output_combo = nullptr;
-  HWND ok_button = nullptr, cancel_button = nullptr, apply_button = nullptr;
+  HWND ok_button = nullptr, cancel_button = nullptr, apply_button = nullptr, analyzer_button = nullptr;
   HWND info_edit = nullptr;
 
   int content_height = 0;
   int fixed_width = 0;  // the window's width, kept by every resize
   std::vector<std::pair<HWND, POINT>> children;  // every child but the information box, at its first place
   back_dc_t meter{1};
-  bool closing = false;
+  bool closing = false;  // set by OK: the close that follows restores nothing
+  ch_div_analyzer_t* analyzer = nullptr;  // owned; clears this pointer when its window closes
+  // Where edits go live and where the meter reads; the channel-divider program puts its own in place.
+  ch_div_push_target_t* push_target = ch_div_push_target_t::player_views();
+  ch_div_meter_source_t* meter_source = ch_div_meter_source_t::player_views();
 
   // The enabling rules: the filter family's (precision, section lists, crossover Q), and the bands'.
   void apply_filter_type_rule();
@@ -129,9 +148,24 @@ class ch_div_config_t {
   void fill_output_list();
   void size_to_content();
   void collect_children();
-  void draw_meter_scale();
+  // The linked crossovers that follow an edit of fields `id`; link box j ticked by the user.
+  void follow_links(int id);
+  void copy_link(int j);
+  // The ways list chose n ways: only the crossovers between ways stay enabled.
+  void tick_enable_boxes();
+  bool is_check_box(HWND control) const;
+  // Rebuilds the profile, pushes it when it differs from the stored one and acts on OK and Apply;
+  // false once the editor is to go.
+  bool take_edit(int id);
+  // Writes the stored profile; tells the user when the file could not be written.
+  bool save_stored(const ch_div_params_t& stored);
+  void open_analyzer();
+  // Deletes the editor now, or once the outermost running message handler has returned.
+  void close();
 
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // The edit cycle; false when the message is consumed.
+  bool on_command(WPARAM wparam, LPARAM lparam);
   void paint();
   void scroll(int request, int thumb);
   void set_scroll_pos(int pos);
@@ -144,6 +178,8 @@ class ch_div_config_t {
 
   int range_ = 0, pos_ = 0;
   bool output_listed_ = false;
+  int handler_depth_ = 0;        // message handlers of this window running (nested loops add more)
+  bool delete_pending_ = false;  // closed inside a handler: deleted when the outermost returns
 };
 
 }  // namespace g_t

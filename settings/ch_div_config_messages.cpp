@@ -1,5 +1,6 @@
 // The profile editor's window messages: painting the crossover frames and link lines, scrolling every
-// child but the information box, the fixed width, the overlay's drag, and closing. UI thread.
+// child but the information box, the fixed width, the overlay's drag, the timers of the meter and the
+// information box, and closing. UI thread.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -15,16 +16,25 @@ namespace g_t {
 LRESULT ch_div_config_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_COMMAND:
-      if (LOWORD(wparam) == id_t::cancel) {
-        delete this;  // nothing of the object may be touched from here on
-        return 0;
-      }
-      apply_filter_type_rule();
-      apply_band_rule();
+      if (!on_command(wparam, lparam)) return 0;
       break;
     case WM_CLOSE:
-      delete this;
+      if (!closing) cancel_async();
+      close();
       return 0;
+    case WM_TIMER:
+      if (wparam == meter_timer) {
+        draw_back_dc();
+        HDC dc = ::GetDC(handle.get());
+        ::BitBlt(dc, meter_x, my, meter_w, meter_h, meter.dc.get(), 0, 0, SRCCOPY);
+        ::ReleaseDC(handle.get(), dc);
+        return 0;
+      }
+      if (wparam == info_timer) {
+        update_info();
+        return 0;
+      }
+      break;
     case WM_PAINT:
       paint();
       return 0;
@@ -132,8 +142,20 @@ void ch_div_config_t::move_children() {
 LRESULT CALLBACK ch_div_config_t::subclass_proc(HWND, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR,
                                                 DWORD_PTR self) {
   auto* editor = reinterpret_cast<ch_div_config_t*>(self);
-  wid_scope_t scope(window_index_of(editor->mw));
-  return editor->on_message(message, wparam, lparam);
+  LRESULT result;
+  {
+    wid_scope_t scope(window_index_of(editor->mw));
+    ++editor->handler_depth_;
+    result = editor->on_message(message, wparam, lparam);
+    --editor->handler_depth_;
+  }
+  if (editor->handler_depth_ == 0 && editor->delete_pending_) delete editor;
+  return result;
+}
+
+void ch_div_config_t::close() {
+  delete_pending_ = true;
+  if (handler_depth_ == 0) delete this;
 }
 
 }  // namespace g_t

@@ -2,6 +2,9 @@
 // program with the main-window list puts its own loop in place; until then nothing is told. UI thread.
 #pragma once
 #include <string>
+#include <vector>
+
+struct ch_div_params_t;
 
 namespace g_t {
 
@@ -16,6 +19,18 @@ class main_windows_t {
   // Every main window in use: the first output of its player named `old_name` takes `new_name`, then the
   // list is rebuilt.
   virtual void rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) {}
+
+  // The indexes of the main windows in use, in the order of the list of main windows (spares and
+  // windows being built are left out).
+  virtual std::vector<int> in_use() { return {}; }
+  // Main window `wid`'s player view puts `params` into its playing channel-divider outputs of that
+  // profile. The body of an async operation; the view copies the record before it first waits.
+  virtual void update_ch_div_params_async(int wid, const ch_div_params_t* params) {}
+  // The 8 cached levels and the information text of main window `wid`'s playback when the output it uses
+  // is the channel-divider profile `name`; false when it plays nothing or plays elsewhere.
+  virtual bool get_ch_div_levels(int wid, const std::wstring& name, double* levels, std::wstring* info) {
+    return false;
+  }
 
   static main_windows_t* inst();
   // Puts `windows` in place (null: the one that tells nobody).

@@ -58,6 +58,26 @@ class in_use_windows_t : public main_windows_t {
       g_t::rename_audio_output(w->player_window->view.get(), old_name, new_name);
     }
   }
+  std::vector<int> in_use() override {
+    std::vector<int> ids;
+    for (main_window_t* w : *main_window_t::get_list())
+      if (w->window_state == main_window_t::state_in_use) ids.push_back(w->id);
+    return ids;
+  }
+  void update_ch_div_params_async(int wid, const ch_div_params_t* params) override {
+    if (main_window_t* w = in_use_window(wid)) w->player_window->view->update_ch_div_params_async(params);
+  }
+  bool get_ch_div_levels(int wid, const std::wstring& name, double* levels, std::wstring* info) override {
+    main_window_t* w = in_use_window(wid);
+    return w && cached_ch_div_levels(w->player_window->view.get(), name, levels, info);
+  }
+
+ private:
+  static main_window_t* in_use_window(int wid) {
+    for (main_window_t* w : *main_window_t::get_list())
+      if (w->id == wid && w->window_state == main_window_t::state_in_use) return w;
+    return nullptr;
+  }
 };
 
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/async/a_sync.h"
 #include "core/base/app_name.h"
 #include "tests/support/sandbox.h"
 
@@ -84,6 +85,68 @@ void player_windows_t::rename_audio_output(const std::wstring& old_name, const s
   ++rebuilds;
   g_t::rename_audio_output(view, old_name, new_name);
 }
+
+void player_windows_t::update_ch_div_params_async(int, const ch_div_params_t* params) {
+  view->update_ch_div_params_async(params);
+}
+
+bool player_windows_t::get_ch_div_levels(int, const std::wstring& name, double* levels, std::wstring* info) {
+  return cached_ch_div_levels(view, name, levels, info);
+}
+
+scheduler_window_t::scheduler_window_t() {
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+    if (m == g_t::resume_fiber_message) {
+      g_t::on_resume_fiber_message(l);
+      return 0;
+    }
+    if (m == g_t::resume_chains_message) {
+      g_t::on_resume_chains_message();
+      return 0;
+    }
+    return ::DefWindowProcW(h, m, w, l);
+  };
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"profile_test_scheduler";
+  ::RegisterClassW(&wc);
+  window_.reset(::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr));
+  g_t::set_scheduler_window(window_.get());
+}
+
+scheduler_window_t::~scheduler_window_t() { g_t::set_scheduler_window(nullptr); }
+
+namespace {
+
+std::wstring message_box_text;
+
+BOOL CALLBACK find_static(HWND child, LPARAM text) {
+  wchar_t cls[32] = {};
+  ::GetClassNameW(child, cls, 32);
+  if (std::wstring(cls) == L"Static" || std::wstring(cls) == L"STATIC") {
+    const std::wstring shown = window_text(child);
+    if (!shown.empty()) *reinterpret_cast<std::wstring*>(text) += shown;
+  }
+  return TRUE;
+}
+
+void CALLBACK message_box_proc(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND box = ::FindWindowW(L"#32770", nullptr);
+  if (!box) return;
+  ::KillTimer(nullptr, timer);
+  message_box_text.clear();
+  ::EnumChildWindows(box, find_static, reinterpret_cast<LPARAM>(&message_box_text));
+  ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+void answer_message_box() {
+  message_box_text.clear();
+  ::SetTimer(nullptr, 0, 10, message_box_proc);
+}
+
+const std::wstring& answered_message_box() { return message_box_text; }
 
 void answer_name_editor(const std::wstring& text, answer_t how) {
   pending.text = text;

@@ -6,7 +6,9 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/base/handles.h"
 #include "player/player_window.h"
 #include "settings/config_pain_ch_div_profile.h"
 #include "settings/main_windows.h"
@@ -33,11 +35,15 @@ class player_host_t : public pane_host_t {
   HWND parent;
 };
 
-// One main window in use whose player view the page rebuilds.
+// One main window in use (index 0) whose player view the page rebuilds, the editor pushes to and the
+// meter reads.
 struct player_windows_t : main_windows_t {
   explicit player_windows_t(HWND parent);
   void init_audio_outputs() override;
   void rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) override;
+  std::vector<int> in_use() override { return {0}; }
+  void update_ch_div_params_async(int wid, const ch_div_params_t* params) override;
+  bool get_ch_div_levels(int wid, const std::wstring& name, double* levels, std::wstring* info) override;
 
   player_host_t host;
   std::unique_ptr<player_window_t> window;
@@ -61,6 +67,21 @@ void answer_name_editor(const std::wstring& text, answer_t how = answer_t::ok);
 const seen_editor_t& seen_editor();
 // Disarms an answer that found no editor.
 void stop_answering();
+
+// The scheduler's window of async operations, as the application window is in the program.
+class scheduler_window_t {
+ public:
+  scheduler_window_t();
+  ~scheduler_window_t();
+
+ private:
+  window_t window_;
+};
+
+// Arms a timer that ends the next message box with OK and keeps its text.
+void answer_message_box();
+// The text of the last message box answered; empty when none came.
+const std::wstring& answered_message_box();
 
 // The texts of a list box, in order.
 std::vector<std::wstring> list_texts(HWND list_box);
