@@ -4,6 +4,7 @@
 // (nothing prepared) the same check finds the gap. Test thread.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <dshow.h>
 #include <mmdeviceapi.h>
 #include <audioclient.h>
 

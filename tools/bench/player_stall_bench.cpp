@@ -102,7 +102,7 @@ bool forward(const std::wstring& program, const std::wstring& paths) {
 
 }  // namespace
 
-int main() {
+int wmain() {
   g_t::test::sandbox_t box("pstall");
   const std::wstring program = box.install_main_program();
   box.install(g_t::player_exe_name);
