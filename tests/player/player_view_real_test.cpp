@@ -23,14 +23,15 @@ using g_t::pl_item_t;
 using g_t::player_view_t;
 
 // Sends the window WM_NULL every 10 ms from a thread of its own and counts the answers that did not come
-// within 5 s.
+// within 15 s: a hung window, not a slow one (a loaded machine stalls a window for seconds now and then;
+// the stall benchmark measures how long).
 class answer_probe_t {
  public:
   explicit answer_probe_t(HWND window)
       : thread_([this, window] {
           while (!stop_) {
             DWORD_PTR answer = 0;
-            if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer)) ++missed_;
+            if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 15000, &answer)) ++missed_;
             ++asked_;
             ::Sleep(10);
           }
