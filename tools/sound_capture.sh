@@ -1,8 +1,9 @@
 #!/bin/sh
 # Records the test session's null sink for the sound tests, started from inside Wine.
-#   start <raw file> <pid file>: runs parec on the default sink's monitor in the background and writes
-#     parec's process id to <pid file> once the recording has begun. The recording is 48 kHz stereo
-#     s16le whatever the sink's own rate (PulseAudio converts), so that tests judge one format.
+#   start <raw file> <pid file> [rate]: runs parec on the default sink's monitor in the background and
+#     writes parec's process id to <pid file> once the recording has begun. The recording is stereo
+#     s16le at `rate` (48 kHz when none is given) whatever the sink's own rate (PulseAudio converts),
+#     so that tests judge one format; a test that compares samples one by one asks for the sink's rate.
 #   stop <pid file>: ends that parec by its process id, waits for it, then creates <pid file>.done.
 # The Windows side cannot wait for a Unix process, so it waits for these files (with time-outs).
 set -u
@@ -10,7 +11,8 @@ case "${1:-}" in
 start)
   raw=$2
   pidfile=$3
-  parec --device=@DEFAULT_MONITOR@ --rate=48000 --channels=2 --format=s16le --raw --latency-msec=20 \
+  rate=${4:-48000}
+  parec --device=@DEFAULT_MONITOR@ --rate="$rate" --channels=2 --format=s16le --raw --latency-msec=20 \
     >"$raw" 2>/dev/null </dev/null &
   pid=$!
   # The monitor delivers silence while nothing plays, so the file grows as soon as parec records.
@@ -33,7 +35,7 @@ stop)
   touch "$pidfile.done"
   ;;
 *)
-  echo "usage: $0 start <raw file> <pid file> | stop <pid file>" >&2
+  echo "usage: $0 start <raw file> <pid file> [rate] | stop <pid file>" >&2
   exit 2
   ;;
 esac

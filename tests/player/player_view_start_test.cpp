@@ -256,15 +256,37 @@ TEST_F(player_view_start, output_and_profile_restarts_keep_position_and_pause) {
   EXPECT_TRUE(view()->outputs.back()->selected);
 }
 
-TEST_F(player_view_start, a_failed_output_restart_keeps_the_new_choice_without_a_process) {
-  run->write_script(std::string(two_streams) + "2 u32:77\n3 u32:600\n4 u32:2\n");
-  view()->ds_filter_name.clear();
-  path_t p = file(L"a.wav");
-  ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
-  run->write_script("9 u32:0\n");
-  ASSERT_EQ(op([] { view()->set_audio_output_async(0); }), "failed");
-  EXPECT_EQ(view()->process, nullptr);
-  EXPECT_TRUE(view()->outputs[0]->selected);
+TEST_F(player_view_start, a_failed_output_or_profile_restart_keeps_the_new_choice_with_the_poll_stopped) {
+  struct case_t {
+    const char* what;
+    std::function<void()> restart;
+    std::function<bool()> chosen;
+    bool keeps_old;  // the profile restart leaves the old process in the view, the output restart none
+  } cases[] = {
+      {"output", [] { view()->set_audio_output_async(0); }, [] { return view()->outputs[0]->selected; }, false},
+      {"profile", [] { view()->set_ds_filter_async(L"prof"); }, [] { return view()->ds_filter_name == L"prof"; }, true},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    run->write_script(std::string(two_streams) + "2 u32:77\n3 u32:600\n4 u32:2\n");
+    view()->ds_filter_name.clear();
+    path_t p = file(L"a.wav");
+    ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+    player_view_t::process_t* old = view()->process;
+    const DWORD old_pid = old->process_id();
+    run->write_script("9 u32:0\n");
+    ASSERT_EQ(op(c.restart), "failed");
+    EXPECT_EQ(view()->process, c.keeps_old ? old : nullptr);
+    EXPECT_TRUE(c.chosen());
+    const auto positions_asked = [&] {
+      const codes_t codes = run->codes(old_pid);
+      return std::count(codes.begin(), codes.end(), 2u);
+    };
+    const auto polled = positions_asked();
+    run_until([] { return false; }, 1000);
+    EXPECT_EQ(positions_asked(), polled) << "no poll after the failure";
+    if (view()->process) close_view();
+  }
 }
 
 TEST_F(player_view_start, the_profile_folder_reaches_the_profiles_and_the_outputs) {
@@ -316,51 +338,67 @@ TEST_F(player_view_start, the_profile_folder_reaches_the_profiles_and_the_output
   EXPECT_FALSE(listed(L"Beta"));
 }
 
-TEST_F(player_view_start, a_cancelled_output_restart_brings_back_the_old_process_and_choice) {
-  run->write_script(std::string(two_streams) + "2 u32:10\n3 u32:600\n4 u32:1\n");
-  view()->ds_filter_name.clear();
-  path_t p = file(L"b.wav");
-  ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
-  ASSERT_GE(view()->outputs.size(), 2u);
-  player_view_t::process_t* old = view()->process;
-  const DWORD old_pid = old->process_id();
-  std::vector<bool> choice;
-  for (const auto& o : view()->outputs) choice.push_back(o->selected);
-  const int other = view()->outputs[0]->selected ? 1 : 0;
+TEST_F(player_view_start, a_cancelled_output_or_profile_restart_brings_back_the_old_process_choice_and_poll) {
+  // The choices the view shows: which outputs are selected, then the profile's name.
+  const auto choices = [] {
+    std::vector<std::wstring> now;
+    for (const auto& o : view()->outputs) now.push_back(o->selected ? L"x" : L"-");
+    now.push_back(view()->ds_filter_name);
+    return now;
+  };
+  struct case_t {
+    const char* what;
+    std::function<void()> restart;
+    bool keeps_old;  // the profile restart leaves the old process in the view meanwhile
+  } cases[] = {
+      {"output",
+       [] { view()->set_audio_output_async(view()->outputs[0]->selected ? 1 : 0); }, false},
+      {"profile", [] { view()->set_ds_filter_async(L"prof"); }, true},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    run->write_script(std::string(two_streams) + "2 u32:10\n3 u32:600\n4 u32:1\n");
+    view()->ds_filter_name.clear();
+    path_t p = file(L"b.wav");
+    ASSERT_EQ(op([&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+    ASSERT_GE(view()->outputs.size(), 2u);
+    player_view_t::process_t* old = view()->process;
+    const DWORD old_pid = old->process_id();
+    const std::vector<std::wstring> choice = choices();
 
-  run->write_script("9 sleep:3000 u32:1\n");  // the new process holds the restart at its item
-  const std::vector<DWORD> before = run->started();
-  auto result = std::make_shared<std::string>("running");
-  {
-    g_t::wid_scope_t scope(keeper->id);
-    g_t::a_sync(1, false) << [result, other] {
-      try {
-        view()->set_audio_output_async(other);
-        *result = "done";
-      } catch (const g_t::cancel_t&) {
-        *result = "cancelled";
-        throw;
-      }
-    };
+    run->write_script("9 sleep:3000 u32:1\n");  // the new process holds the restart at its item
+    const std::vector<DWORD> before = run->started();
+    auto result = std::make_shared<std::string>("running");
+    {
+      g_t::wid_scope_t scope(keeper->id);
+      g_t::a_sync(1, false) << [result, restart = c.restart] {
+        try {
+          restart();
+          *result = "done";
+        } catch (const g_t::cancel_t&) {
+          *result = "cancelled";
+          throw;
+        }
+      };
+    }
+    ASSERT_TRUE(run_until([&] {
+      const DWORD pid = started_since(before);
+      if (!pid) return false;
+      const codes_t codes = run->codes(pid);
+      return std::find(codes.begin(), codes.end(), 9u) != codes.end();
+    }));
+    EXPECT_EQ(view()->process, c.keeps_old ? old : nullptr) << "during the switch";
+    EXPECT_EQ(run_op(keeper, [] { g_t::cancel_other_a_sync(1, 0); }), "done");
+    ASSERT_TRUE(run_until([&] { return *result != "running"; }));
+    EXPECT_EQ(*result, "cancelled");
+    ASSERT_EQ(view()->process, old);
+    EXPECT_EQ(old->process_id(), old_pid);
+    EXPECT_EQ(choices(), choice);
+    const size_t polled = run->codes(old_pid).size();
+    EXPECT_TRUE(run_until([&] { return run->codes(old_pid).size() > polled; }, 3000)) << "the poll runs again";
+    ::KillTimer(view()->hwnd(), player_view_t::poll_timer);
+    close_view();
   }
-  ASSERT_TRUE(run_until([&] {
-    const DWORD pid = started_since(before);
-    if (!pid) return false;
-    const codes_t codes = run->codes(pid);
-    return std::find(codes.begin(), codes.end(), 9u) != codes.end();
-  }));
-  EXPECT_EQ(view()->process, nullptr) << "the view holds no process during the switch";
-  EXPECT_EQ(run_op(keeper, [] { g_t::cancel_other_a_sync(1, 0); }), "done");
-  ASSERT_TRUE(run_until([&] { return *result != "running"; }));
-  EXPECT_EQ(*result, "cancelled");
-  ASSERT_EQ(view()->process, old);
-  EXPECT_EQ(old->process_id(), old_pid);
-  std::vector<bool> now;
-  for (const auto& o : view()->outputs) now.push_back(o->selected);
-  EXPECT_EQ(now, choice);
-  const size_t polled = run->codes(old_pid).size();
-  EXPECT_TRUE(run_until([&] { return run->codes(old_pid).size() > polled; }, 3000)) << "the poll runs again";
-  ::KillTimer(view()->hwnd(), player_view_t::poll_timer);
 }
 
 TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profiles_and_carry_over_by_name) {

@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "core/main_window/main_window.h"
@@ -274,6 +276,34 @@ TEST_F(player_view_walk, a_folder_opened_twice_reuses_its_entry_and_a_failed_ent
   path_t entry = entry_path(list->children[0]);
   EXPECT_EQ(run_op(keeper, [&] { view()->play_async(entry, 0, false, false, false, -1); }), "failed");
   EXPECT_EQ(list->children[0]->play_mode, g_t::pl_play_skip);
+  remove_list(list);
+}
+
+TEST_F(player_view_walk, two_quick_nexts_open_one_entry) {
+  pl_item_t* list = add_list(L"Q", {L"a.wav", L"b.wav", L"c.wav"});
+  run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n");
+  path_t p = entry_path(list->children[0]);
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  // The next item's path answer comes late, so the second "next" arrives while the first still opens.
+  run->write_script("9 sleep:400 u32:1\n2 u32:10\n3 u32:600\n4 u32:1\n");
+  const std::vector<DWORD> before = run->started();
+  auto ended = std::make_shared<int>(0);
+  {
+    g_t::wid_scope_t scope(keeper->id);
+    for (int i = 0; i < 2; ++i) {
+      g_t::a_sync(1, false) << [ended] {
+        struct count_t {
+          int& n;
+          ~count_t() { ++n; }
+        } count{*ended};
+        view()->next_async(true, false, false);
+      };
+    }
+  }
+  ASSERT_TRUE(run_until([&] { return *ended == 2; }, 20000));
+  EXPECT_EQ(run->started().size(), before.size() + 1);
+  EXPECT_EQ(name_of(view()->current_item), L"b.wav");
+  stop_view();
   remove_list(list);
 }
 

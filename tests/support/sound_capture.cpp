@@ -59,12 +59,12 @@ bool sound_capture_t::run_script(const std::wstring& args) {
   return true;
 }
 
-bool sound_capture_t::start() {
+bool sound_capture_t::start(int rate) {
   ::DeleteFileW(pid_path_.c_str());
   ::DeleteFileW((pid_path_ + L".done").c_str());
   const std::string raw = unix_path(raw_path_), pid = unix_path(pid_path_);
   if (raw.empty() || pid.empty()) return false;
-  if (!run_script(L"start \"" + widen(raw) + L"\" \"" + widen(pid) + L"\"")) return false;
+  if (!run_script(L"start \"" + widen(raw) + L"\" \"" + widen(pid) + L"\" " + std::to_wstring(rate))) return false;
   running_ = wait_until(5000, [&] { return exists(pid_path_); });
   if (!running_) return false;
   WIN32_FILE_ATTRIBUTE_DATA a = {};

@@ -20,8 +20,8 @@ class sound_capture_t {
   sound_capture_t(const sound_capture_t&) = delete;
   sound_capture_t& operator=(const sound_capture_t&) = delete;
 
-  // Starts recording; true once parec records (within about 3 s).
-  bool start();
+  // Starts recording at `rate` frames a second; true once parec records (within about 3 s).
+  bool start(int rate = capture_rate);
   // Stops recording and returns the interleaved stereo samples (empty when nothing was recorded).
   std::vector<int16_t> stop();
   // What has been recorded so far, while the recording goes on.

@@ -1,0 +1,249 @@
+// The real main program started with /p and two items that are one signal cut in two: on a "Wasapi: "
+// output the next item is prepared and handed over, and the null sink's monitor, recorded at the sink's
+// own rate and format, holds the signal sample for sample across the join; on a DirectSound output
+// (nothing prepared) the same check finds the gap. Test thread.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <dshow.h>
+#include <mmdeviceapi.h>
+#include <audioclient.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/base/com_ptr.h"
+#include "core/clients/player_protocol.h"
+#include "playback/renderer/renderer_protocol.h"
+#include "tests/playback/playback_test_support.h"
+#include "tests/support/process.h"
+#include "tests/support/sandbox.h"
+#include "tests/support/sound_capture.h"
+
+namespace {
+
+using g_t::test::wait_until;
+using samples_t = std::vector<int16_t>;  // interleaved stereo
+
+constexpr double level = 8192.0;
+
+// The rate of the default render endpoint's shared mix, which is the null sink's own; 0 when unknown.
+int sink_rate() {
+  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  g_t::com_ptr_t<IMMDeviceEnumerator> devices;
+  g_t::com_ptr_t<IMMDevice> device;
+  g_t::com_ptr_t<IAudioClient> client;
+  if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IMMDeviceEnumerator), devices.put_void())) ||
+      FAILED(devices->GetDefaultAudioEndpoint(eRender, eConsole, device.put())) ||
+      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_INPROC_SERVER, nullptr, client.put_void())))
+    return 0;
+  WAVEFORMATEX* mix = nullptr;
+  if (FAILED(client->GetMixFormat(&mix))) return 0;
+  const int rate = static_cast<int>(mix->nSamplesPerSec);
+  ::CoTaskMemFree(mix);
+  return rate;
+}
+
+// A glide from 300 Hz to 2300 Hz over `frames` (one channel): no stretch of it looks like another, so a
+// window of it lines up with the recording at one offset only.
+std::vector<int32_t> glide(int rate, size_t frames) {
+  std::vector<int32_t> v(frames);
+  double phase = 0;
+  for (size_t k = 0; k < frames; ++k) {
+    v[k] = static_cast<int32_t>(std::lround(level * std::sin(phase)));
+    phase += 2 * playback_test::pi * (300.0 + 2000.0 * double(k) / double(frames)) / rate;
+  }
+  return v;
+}
+
+std::vector<int32_t> stereo(const std::vector<int32_t>& mono, size_t from, size_t to) {
+  std::vector<int32_t> v;
+  for (size_t k = from; k < to; ++k) v.insert(v.end(), {mono[k], mono[k]});
+  return v;
+}
+
+int left(const samples_t& s, size_t frame) { return frame * 2 < s.size() ? s[frame * 2] : 0; }
+
+// The sum of differences between the recording at `o` and the signal's frames [from, to), every
+// `stride`th frame, stopping once it passes `limit`.
+int64_t difference(const samples_t& recorded, const std::vector<int32_t>& ideal, size_t from, size_t to, long o,
+                   size_t stride, int64_t limit) {
+  int64_t sum = 0;
+  for (size_t k = from; k < to && sum < limit; k += stride) sum += std::abs(left(recorded, size_t(long(k) + o)) - ideal[k]);
+  return sum;
+}
+
+// The offset at which the signal's frames [from, to) lie in the recording, searched within `reach`
+// frames of `guess`: the smallest sum of differences wins, first over every eighth frame, then over all.
+long best_offset(const samples_t& recorded, const std::vector<int32_t>& ideal, size_t from, size_t to, long guess,
+                 long reach) {
+  const auto search = [&](long around, long span, size_t stride) {
+    long best = around;
+    int64_t best_sum = INT64_MAX;
+    for (long o = around - span; o <= around + span; ++o) {
+      if (long(from) + o < 0) continue;
+      const int64_t sum = difference(recorded, ideal, from, to, o, stride, best_sum);
+      if (sum < best_sum) best_sum = sum, best = o;
+    }
+    return best;
+  };
+  return search(search(guess, reach, 8), 4, 1);
+}
+
+// The first frame at or after `from` whose level reaches a quarter of the signal's.
+size_t first_loud(const samples_t& s, size_t from) {
+  for (size_t k = from; 2 * k < s.size(); ++k)
+    if (std::abs(s[2 * k]) >= level / 4) return k;
+  return SIZE_MAX;
+}
+size_t first_loud(const std::vector<int32_t>& v, size_t from) {
+  for (size_t k = from; k < v.size(); ++k)
+    if (std::abs(v[k]) >= level / 4) return k;
+  return SIZE_MAX;
+}
+
+// The first frame at or after `from` that begins 20 frames of silence.
+size_t first_quiet(const samples_t& s, size_t from) {
+  for (size_t k = from, run = 0; 2 * k < s.size(); ++k) {
+    run = std::abs(s[2 * k]) <= 2 ? run + 1 : 0;
+    if (run == 20) return k - 19;
+  }
+  return SIZE_MAX;
+}
+
+// What the recording shows at the join of the two items.
+struct join_t {
+  bool found = false;
+  long extra = 0;         // frames between the items beyond the signal's: > 0 a gap, < 0 frames lost
+  size_t mismatched = 0;  // frames around the join that differ from the signal (at the first item's offset)
+  int worst = 0;          // the largest difference among them
+};
+
+// `ideal` is the whole signal as the items play it (each item's start silent as the playback process keeps
+// it); the second item begins at frame `split`.
+join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, size_t split, int rate) {
+  join_t j;
+  const size_t r1 = first_loud(recorded, 0), i1 = first_loud(ideal, 0);
+  if (r1 == SIZE_MAX) return j;
+  // The first item's offset from the stretch just before its end, the second's from a stretch well after
+  // its silent start, each searched from where its sound begins.
+  const long o1 = best_offset(recorded, ideal, split - rate / 5, split - rate / 100, long(r1) - long(i1), rate / 4);
+  const size_t end1 = first_quiet(recorded, size_t(long(split) + o1 - rate / 100));
+  const size_t r2 = end1 == SIZE_MAX ? SIZE_MAX : first_loud(recorded, end1);
+  const size_t i2 = first_loud(ideal, split);
+  if (r2 == SIZE_MAX) return j;
+  const long o2 = best_offset(recorded, ideal, split + rate / 10, split + rate / 4, long(r2) - long(i2), rate / 10);
+  j.found = true;
+  j.extra = o2 - o1;
+  for (size_t k = split - rate / 5; k < split + rate / 5; ++k) {
+    const int d = std::abs(left(recorded, size_t(long(k) + o1)) - ideal[k]);
+    if (d > 64) ++j.mismatched;
+    if (d > j.worst) j.worst = d;
+  }
+  return j;
+}
+
+// A visible main window of the process; null when it has none.
+HWND visible_main_window(DWORD process_id) {
+  struct search_t {
+    DWORD pid;
+    HWND found;
+  } search = {process_id, nullptr};
+  ::EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<search_t*>(param);
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(window, &pid);
+        wchar_t cls[64] = {};
+        ::GetClassNameW(window, cls, 64);
+        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
+          s->found = window;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Plays the two items through the main program on `output` and returns what the sink played, with the
+// signal as the items carry it and the join's frame.
+struct played_t {
+  samples_t recorded;
+  std::vector<int32_t> ideal;
+  size_t split = 0;
+};
+
+void play_two_items(const char* label, const wchar_t* output, int rate, played_t* out) {
+  g_t::test::sandbox_t box(label);
+  const std::wstring program = box.install_main_program();
+  box.install(g_t::player_exe_name);
+  box.install(g_t::renderer_exe_name);
+  box.make_user_dir();
+  const std::wstring config = box.user_dir() + L"config.ini";
+  ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
+  ::WritePrivateProfileStringW(L"player", L"player_audio_output", output, config.c_str());
+
+  // Cut at an odd frame; the first item lasts long enough for the next one's process to be made and
+  // prepared on a loaded machine.
+  const size_t split = size_t(rate) * 6 + 37, total = split + size_t(rate) * 2;
+  std::vector<int32_t> signal = glide(rate, total);
+  const std::wstring first = box.dir() + L"first.wav", second = box.dir() + L"second.wav";
+  const auto write = [](const std::wstring& path, const std::vector<uint8_t>& bytes) {
+    g_t::test::write_file_bytes(path, std::string(bytes.begin(), bytes.end()));
+  };
+  write(first, playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, 0, split)));
+  write(second, playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, split, total)));
+  const size_t silent = size_t(rate) * 3 / 100;
+  for (size_t k = 0; k < silent; ++k) signal[k] = signal[split + k] = 0;
+
+  g_t::test::sound_capture_t capture;
+  ASSERT_TRUE(capture.start(rate));
+  g_t::test::process_t main_program;
+  ASSERT_TRUE(main_program.start(program, L"\"" + program + L"\" /p \"" + first + L"\" \"" + second + L"\""));
+  HWND frame = nullptr;
+  ASSERT_TRUE(wait_until(30000, [&] { return (frame = visible_main_window(main_program.id())) != nullptr; }));
+  // Both items have played once the sound has lasted the signal's length (more with a gap) and then
+  // stopped for half a second.
+  const bool played = wait_until(60000, [&] {
+    const samples_t s = capture.so_far();
+    const size_t frames = s.size() / 2, from = first_loud(s, 0);
+    if (from == SIZE_MAX || frames < size_t(rate)) return false;
+    size_t last = frames - 1;
+    while (last > from && std::abs(s[2 * last]) < level / 4) --last;
+    return last >= from + total - silent - size_t(rate) / 10 && last + size_t(rate) / 2 < frames;
+  });
+  out->recorded = capture.stop();
+  out->ideal = std::move(signal);
+  out->split = split;
+  ::PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(main_program.wait(30000));
+  ASSERT_TRUE(played) << "the items did not play out within a minute";
+}
+
+TEST(player_program_gapless, a_prepared_wasapi_item_follows_the_first_without_a_missing_or_repeated_sample) {
+  const int rate = sink_rate();
+  ASSERT_GT(rate, 0);
+  played_t played;
+  ASSERT_NO_FATAL_FAILURE(play_two_items("pg_wasapi", L"Wasapi: velkin_stereo", rate, &played));
+  const join_t j = check_join(played.recorded, played.ideal, played.split, rate);
+  ASSERT_TRUE(j.found) << "the second item was not heard";
+  EXPECT_EQ(j.extra, 0) << "frames inserted (> 0) or lost (< 0) at the join";
+  EXPECT_EQ(j.mismatched, 0u) << "largest difference " << j.worst;
+}
+
+TEST(player_program_gapless, on_a_directsound_output_nothing_is_prepared_and_the_check_finds_the_gap) {
+  const int rate = sink_rate();
+  ASSERT_GT(rate, 0);
+  played_t played;
+  ASSERT_NO_FATAL_FAILURE(play_two_items("pg_dsound", L"DirectSound: velkin_stereo", rate, &played));
+  const join_t j = check_join(played.recorded, played.ideal, played.split, rate);
+  ASSERT_TRUE(j.found) << "the second item was not heard";
+  EXPECT_GT(j.extra, rate / 100) << "a new process for the second item leaves a gap";
+  EXPECT_GT(j.mismatched, 0u);
+}
+
+}  // namespace
