@@ -6,6 +6,10 @@ velkin_test(player_view_start_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
   DEPENDS player_stand_in TIMEOUT 240)
 set_tests_properties(player_view_start_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+add_test(NAME player_view_no_sound_server_test
+         COMMAND player_view_start_test --gtest_color=no --gtest_filter=player_view_outputs.without_a_sound_server*)
+set_tests_properties(player_view_no_sound_server_test PROPERTIES TIMEOUT 60
+                     ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")
 velkin_test(player_view_walk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_walk_test.cpp
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
   DEPENDS player_stand_in TIMEOUT 240)

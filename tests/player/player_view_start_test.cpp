@@ -450,4 +450,16 @@ TEST_F(player_view_start, outputs_list_renderers_then_endpoint_pairs_then_profil
   EXPECT_EQ(prepared.back()->pre_volume, 1000) << "a prepared item's list keeps the record's pre-volume";
 }
 
+// Run by its own ctest entry, whose environment sends the sound client to no server at all (the
+// environment a Windows program gives its children does not reach their sound client).
+TEST(player_view_outputs, without_a_sound_server_only_renderers_and_profiles_are_listed) {
+  wchar_t flag[8] = {};
+  if (!::GetEnvironmentVariableW(L"VELKIN_NO_SOUND_SERVER", flag, 8)) GTEST_SKIP() << "run by its own ctest entry";
+  ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  player_view_t::outputs_t list;
+  player_view_t::build_outputs(nullptr, true, &list);
+  for (const auto& o : list) EXPECT_FALSE(o->name.starts_with(L"Wasapi")) << testing::PrintToString(o->name);
+  ::CoUninitialize();
+}
+
 }  // namespace
