@@ -160,9 +160,9 @@ TEST(plugin_host_end, ends_when_the_main_program_s_window_and_mutex_are_gone) {
     window.reset();
     run.release_mutex();
     if (!c.idle) {
-      ASSERT_TRUE(run.send(request_t(1))) << c.what;
-      // Either the liveness thread or the check after the request ends it: no reply or one, then the end.
-      run.read_i32(pong);
+      // Either the liveness thread or the check after the request ends it: the request may find the
+      // pipe already gone, or get no reply or one; then the end.
+      if (run.send(request_t(1))) run.read_i32(pong);
     }
     expect_ended_quietly(run, c.what);
   }
