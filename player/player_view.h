@@ -168,7 +168,21 @@ class player_view_t : public filled_window_t {
   CRITICAL_SECTION* lock;
   bool audio_outputs_done = false;  // the output list has been built once
 
+  // --- The window: input, cursor and drawing.
+  // Where a picture of pic_w x pic_h goes in a client area of client_w x client_h: as high as the
+  // view, or as wide when that is too wide, centred, keeping its proportions.
+  static RECT fit_picture(int pic_w, int pic_h, int client_w, int client_h);
+  void draw_window_async();
+  // The view's own command numbers: 0 play, 1 stop, 2 next, 3 previous, 4 full screen, 5 mute,
+  // 100 + i stream i (only with a process), 200 + i output i.
+  void run_view_command(int number);
+  bool mouse_down = false;
+  POINT last_mouse_pos = {0, 0};
+  bool dragging = false;
+
   static constexpr UINT_PTR poll_timer = 1;
+  static constexpr UINT_PTR cursor_timer = 2;
+  static constexpr int default_picture = 105;  // PNG resource shown when there is no video
   static constexpr UINT ended_message = WM_APP + 555;
   static constexpr UINT preload_message = WM_APP + 556;
   static constexpr UINT released_message = WM_APP + 1010;
@@ -177,6 +191,10 @@ class player_view_t : public filled_window_t {
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  // The messages of the window apart from the poll's; true when handled, with the result.
+  bool on_window_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  LRESULT on_message_of_window(UINT message, WPARAM wparam, LPARAM lparam);
+  void show_cursor();
   // The install shared by a fresh start and a hand-over (takes over the caller's reference).
   void install(process_t* p, const path_t& given, bool reuse_entry, int shuffle_depth);
   // The window's own playlist node's entry for `p` (found with `reuse_entry`, else made); a reference.

@@ -139,17 +139,22 @@ TEST_F(main_window_commands, check_marks_follow_the_layout_and_the_pins_are_unav
 
 TEST_F(main_window_commands, the_player_commands_reach_the_player_pane) {
   g_t::player_window_t* player = w->player_window.get();
-  player->volume = 100;
-  player->muted = false;
+  g_t::trackbar_t* volume = player->tool->volume.get();
+  volume->set_pos(100, true, false);
+  auto& outputs = player->view->outputs;
+  outputs.push_back(std::make_unique<player_audio_output_t>(L"Wasapi: test"));
+  outputs.back()->selected = true;
+  player_audio_output_t* output = outputs.back().get();
   EXPECT_EQ(send(13), 1);
-  EXPECT_EQ(player->volume, 90);
+  EXPECT_EQ(volume->pos, 90);
   EXPECT_EQ(send(12), 1);
   EXPECT_EQ(send(12), 1);
-  EXPECT_EQ(player->volume, 100);
+  EXPECT_EQ(volume->pos, 100);
   EXPECT_EQ(send(14), 1);
-  EXPECT_TRUE(player->muted);
+  EXPECT_EQ(output->mute, 1u);
   EXPECT_EQ(send(14), 1);
-  EXPECT_FALSE(player->muted);
+  EXPECT_EQ(output->mute, 0u);
+  outputs.pop_back();
 }
 
 TEST_F(main_window_commands, play_pause_and_unknown_ids_go_to_the_visible_tree_and_playlist_and_the_pane_of_the_layout) {

@@ -1,0 +1,117 @@
+// The player pane's parts on their own: the tool strip's slider mappings and tooltips, the time format,
+// the layouts the mode commands choose, and the texts of the stream menus.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <uuids.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "player/player_stream_names.h"
+#include "player/player_tool_mappings.h"
+#include "player/player_window.h"
+
+namespace {
+
+int clamp_pos(int p) { return std::min(100, std::max(0, p)); }
+
+TEST(player_tool_mappings, slider_positions_send_the_volumes_and_tooltips_of_the_table) {
+  struct case_t {
+    bool pre;
+    int pos;
+    int sent;
+    const wchar_t* tip;
+  } cases[] = {
+      {false, 0, -10000, L"-∞"},
+      {false, 50, -500, L"-10.0dB"},
+      {false, 100, 0, L"0.0dB"},
+      {true, 0, 1000, L"+0.0dB"},
+      {true, 100, 10000, L"+20.0dB"},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.pre ? "pre-volume " : "volume ") << c.pos);
+    EXPECT_EQ(c.pre ? g_t::pre_volume_of_pos(c.pos) : g_t::volume_of_pos(c.pos), c.sent);
+    EXPECT_EQ(c.pre ? g_t::pre_volume_tip(c.pos) : g_t::volume_tip(c.pos), c.tip);
+  }
+}
+
+TEST(player_tool_mappings, stored_pre_volumes_out_of_range_show_at_the_ends) {
+  EXPECT_EQ(clamp_pos(g_t::pos_of_pre_volume(999)), 0);
+  EXPECT_EQ(clamp_pos(g_t::pos_of_pre_volume(20000)), 100);
+  EXPECT_EQ(g_t::limit_pre_volume(999), 1000);
+  EXPECT_EQ(g_t::limit_pre_volume(20000), 10000);
+}
+
+TEST(player_tool_mappings, both_inverse_searches_give_back_every_position) {
+  for (int p = 0; p <= 100; ++p) {
+    EXPECT_EQ(clamp_pos(g_t::pos_of_volume(g_t::volume_of_pos(p))), p) << "volume " << g_t::volume_of_pos(p);
+    EXPECT_EQ(clamp_pos(g_t::pos_of_pre_volume(g_t::pre_volume_of_pos(p))), p)
+        << "pre-volume " << g_t::pre_volume_of_pos(p);
+  }
+}
+
+TEST(player_tool_mappings, times_show_hours_only_when_there_are_any) {
+  EXPECT_EQ(g_t::format_time(37234), L"1:02:03");  // 1 h 2 min 3.4 s
+  EXPECT_EQ(g_t::format_time(759), L"01:15");      // 75.9 s
+  EXPECT_EQ(g_t::format_time(0), L"00:00");
+}
+
+TEST(player_pane_commands, mode_commands_choose_the_layout_from_every_layout) {
+  // Rows: the command; columns: the layout before (0 .. 5); -1 leaves the layout as it is.
+  struct case_t {
+    int command;
+    int to[6];
+  } cases[] = {
+      {3001, {-1, -1, 0, 1, 0, 1}},
+      {3002, {2, 3, -1, -1, 2, 3}},
+      {3003, {4, 5, 4, 5, -1, -1}},
+      {3008, {5, 4, 5, 4, 5, 4}},
+  };
+  for (const case_t& c : cases)
+    for (int from = 0; from < 6; ++from)
+      EXPECT_EQ(g_t::player_layout_for(c.command, from), c.to[from]) << c.command << " from layout " << from;
+}
+
+TEST(player_view_drawing, pictures_fill_the_view_keeping_their_proportions) {
+  struct case_t {
+    const char* what;
+    int pic_w, pic_h, client_w, client_h;
+    RECT drawn;
+  } cases[] = {
+      {"wide, enlarged", 100, 50, 400, 400, {0, 100, 400, 300}},
+      {"tall", 50, 100, 400, 400, {100, 0, 300, 400}},
+      {"very wide in a wide view", 1000, 100, 400, 200, {0, 80, 400, 120}},
+      {"no picture", 0, 0, 400, 400, {0, 0, 0, 0}},
+  };
+  for (const case_t& c : cases) {
+    const RECT r = g_t::player_view_t::fit_picture(c.pic_w, c.pic_h, c.client_w, c.client_h);
+    EXPECT_TRUE(r.left == c.drawn.left && r.top == c.drawn.top && r.right == c.drawn.right && r.bottom == c.drawn.bottom)
+        << c.what << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
+  }
+}
+
+player_source_stream_t stream(const wchar_t* name, uint32_t locale, uint32_t group = 1, const GUID* type = nullptr) {
+  player_source_stream_t r{};
+  wcscpy(r.name, name);
+  r.locale = locale;
+  r.group = group;
+  if (type) r.has_media_type = 1, r.majortype = *type;
+  return r;
+}
+
+TEST(player_stream_menus, a_stream_names_its_language_only_when_it_has_one) {
+  EXPECT_EQ(g_t::stream_item_text(stream(L"Track 1", 1041)), L"Track 1[Japanese]");
+  EXPECT_EQ(g_t::stream_item_text(stream(L"Track 1", 0)), L"Track 1") << "no language, not the user's";
+  EXPECT_EQ(g_t::stream_item_text(stream(L"Track 1", 0xFFFF)), L"Track 1") << "a locale without a language name";
+}
+
+TEST(player_stream_menus, groups_are_titled_by_their_first_streams_type) {
+  const GUID subtitle = {0xE487EB08, 0x6B26, 0x4BE9, {0x9D, 0xD3, 0x99, 0x34, 0x34, 0xD3, 0x13, 0xFD}};
+  EXPECT_EQ(g_t::stream_type_name(stream(L"v", 0, 1, &MEDIATYPE_Video)), L"ビデオソース");
+  EXPECT_EQ(g_t::stream_type_name(stream(L"a", 0, 1, &MEDIATYPE_Audio)), L"オーディオソース");
+  EXPECT_EQ(g_t::stream_type_name(stream(L"s", 0, 2, &subtitle)), L"字幕ソース");
+  EXPECT_EQ(g_t::stream_type_name(stream(L"x", 0, 3)), L"グループ 3 ソース");
+}
+
+}  // namespace

@@ -1,0 +1,236 @@
+// A main window's player pane against the recording stand-in of the playback program: what mute, the
+// volume slider and the position slider send, the status line while a request is in flight, and how
+// the output lists sort their entries.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/async/a_sync.h"
+#include "core/main_window/main_window.h"
+#include "core/settings/config_params.h"
+#include "player/player_tool_window.h"
+#include "player/player_window.h"
+#include "player/process.h"
+#include "tests/core/main_window_support.h"
+#include "tests/player/process_support.h"
+#include "tests/support/process.h"
+
+namespace {
+
+using g_t::path_t;
+using g_t::player_view_t;
+
+// The codes of the 200 ms refresh and of the start, left out where only the pane's requests count.
+std::vector<std::string> requests(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    const int code = std::stoi(l.substr(0, l.find(' ')));
+    if (code == 1 || code == 15 || code == 17 || code == 21) out.push_back(l);
+  }
+  return out;
+}
+
+class player_pane : public g_t::test::main_window_test_t {
+ protected:
+  static void SetUpTestSuite() {
+    main_window_test_t::SetUpTestSuite();
+    run = new player_test::stand_in_box_t("pvpane");
+    player_view_t::process_t::set_options(run->options(10));
+    g_t::test::write_file_bytes(run->box.dir() + L"a.wav", "RIFF");
+  }
+  static void TearDownTestSuite() {
+    if (view()->process) run_op(keeper, [] { view()->stop(false, true); });
+    delete run;
+    run = nullptr;
+  }
+  void TearDown() override {
+    if (view()->process) run_op(keeper, [] { view()->stop(false, true); });
+  }
+
+  static g_t::player_window_t* pane() { return keeper->player_window.get(); }
+  static player_view_t* view() { return pane()->view.get(); }
+  static g_t::player_tool_window_t* tool() { return pane()->tool.get(); }
+
+  // Plays a.wav (paused, 60 s) with `script` added; the selected output is `output`. The poll stops.
+  static DWORD play(const std::string& script, const wchar_t* output) {
+    run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n16 u32:1\n" + script);
+    path_t p = make(run->box.dir() + L"a.wav");
+    EXPECT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+    ::KillTimer(view()->hwnd(), player_view_t::poll_timer);
+    EXPECT_TRUE(view()->process);
+    if (!view()->process) return 0;
+    view()->outputs.clear();
+    view()->outputs.push_back(std::make_unique<player_audio_output_t>(output));
+    view()->outputs.back()->selected = true;
+    view()->outputs.back()->volume = -300;
+    return view()->process->process_id();
+  }
+  // The pane's requests the stand-in logged, once `count` of them have arrived.
+  static std::vector<std::string> sent(DWORD pid, size_t count) {
+    std::vector<std::string> got;
+    run_until([&] { return (got = requests(run->log(pid))).size() >= count; }, 5000);
+    return got;
+  }
+
+  static player_test::stand_in_box_t* run;
+};
+
+player_test::stand_in_box_t* player_pane::run = nullptr;
+
+TEST_F(player_pane, mute_sends_silence_and_the_kept_volume_except_to_an_exclusive_output) {
+  struct case_t {
+    const char* what;
+    const char* script;
+    const wchar_t* output;
+    std::vector<std::string> requests;
+  } cases[] = {
+      {"shared", "19 u32:0\n", L"Wasapi: Speakers",
+       {"15 f0d8ffff", "17 01000000", "15 d4feffff", "17 00000000"}},
+      {"exclusive", "19 u32:1\n", L"Wasapi-E: Speakers", {"17 01000000", "17 00000000"}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    const DWORD pid = play(c.script, c.output);
+    ASSERT_NE(pid, 0u);
+    view()->process->is_wasapi_e = c.output[6] == L'-';
+    for (int i = 0; i < 2; ++i) pane()->mute();
+    EXPECT_EQ(sent(pid, c.requests.size()), c.requests);
+    EXPECT_EQ(view()->outputs[0]->mute, 0u);
+    run_op(keeper, [] { view()->stop(false, true); });
+  }
+}
+
+TEST_F(player_pane, moving_the_volume_of_a_muted_output_unmutes_it) {
+  const DWORD pid = play("19 u32:0\n", L"Wasapi: Speakers");
+  ASSERT_NE(pid, 0u);
+  view()->outputs[0]->mute = 1;
+  tool()->volume->set_pos(50, true, true);
+  EXPECT_EQ(sent(pid, 2), (std::vector<std::string>{"15 0cfeffff", "17 00000000"}));
+  EXPECT_EQ(view()->outputs[0]->mute, 0u);
+  EXPECT_EQ(view()->outputs[0]->volume, -500);
+}
+
+TEST_F(player_pane, the_position_slider_seeks_once_when_a_drag_ends_and_at_once_on_a_click) {
+  const DWORD pid = play("", L"Wasapi: Speakers");
+  ASSERT_NE(pid, 0u);
+  g_t::trackbar_t* bar = tool()->trackbar.get();
+  bar->set_size(600);
+  for (int pos : {100, 200, 300}) {
+    bar->pos = pos;
+    ::SendMessageW(tool()->hwnd(), g_t::player_position_message, 1, 0);  // still dragging
+  }
+  ::SendMessageW(tool()->hwnd(), g_t::player_position_message, 0, 0);  // released
+  EXPECT_EQ(sent(pid, 1), (std::vector<std::string>{"1 2c010000"}));
+  bar->pos = 42;
+  ::SendMessageW(tool()->hwnd(), g_t::player_position_message, 0, 0);  // a click on the track
+  EXPECT_EQ(sent(pid, 2), (std::vector<std::string>{"1 2c010000", "1 2a000000"}));
+}
+
+TEST_F(player_pane, the_status_line_keeps_its_text_while_a_request_is_in_flight) {
+  keeper->change_layout(4);
+  const DWORD pid = play("", L"Wasapi: Speakers");
+  ASSERT_NE(pid, 0u);
+  auto& panes = pane()->statusbar->panes;
+  for (auto& p : panes) p.text = L"kept";
+  ++view()->process->busy_count;
+  pane()->update_statusbar();
+  --view()->process->busy_count;
+  for (auto& p : panes) EXPECT_EQ(p.text, L"kept");
+  pane()->update_statusbar();
+  EXPECT_NE(panes[2].text, L"kept") << "without a request in flight the time is written";
+  keeper->change_layout(0);
+}
+
+TEST_F(player_pane, outputs_sort_into_the_lists_of_their_kinds) {
+  view()->outputs.clear();
+  for (const wchar_t* name : {L"Wasapi: Speakers", L"Wasapi-E: Speakers", L"Default DirectSound Device"})
+    view()->outputs.push_back(std::make_unique<player_audio_output_t>(name));
+  view()->outputs[1]->selected = true;
+  pane()->update_ao_menu();
+  struct case_t {
+    g_t::popupmenu_t* bar_list;
+    g_t::popupmenu_t* popup_list;
+    int id;
+  } cases[] = {
+      {pane()->ao_w_menu, pane()->ao_w_popup, 3800},
+      {pane()->ao_e_menu, pane()->ao_e_popup, 3801},
+      {pane()->ao_d_menu, pane()->ao_d_popup, 3802},
+  };
+  for (const case_t& c : cases)
+    for (g_t::popupmenu_t* list : {c.bar_list, c.popup_list}) {
+      ASSERT_EQ(list->items.size(), 1u) << c.id;
+      EXPECT_EQ(list->items[0].id, c.id);
+      EXPECT_EQ(list->items[0].state, c.id == 3801 ? 1 : 0);
+    }
+  EXPECT_EQ(pane()->ao_menu->items[2].state, 1) << "the kind of the selected output is marked";
+  view()->outputs.clear();
+  pane()->update_ao_menu();
+}
+
+// The cursor's display counter, unchanged.
+int cursor_count() {
+  const int count = ::ShowCursor(TRUE) - 1;
+  ::ShowCursor(FALSE);
+  return count;
+}
+
+TEST_F(player_pane, over_video_a_move_starts_the_cursor_timer_whose_message_hides_the_cursor_once) {
+  const DWORD pid = play("", L"Wasapi: Speakers");
+  ASSERT_NE(pid, 0u);
+  HWND v = view()->hwnd();
+  struct case_t {
+    bool video;
+    bool timer;
+  } cases[] = {{false, false}, {true, true}};
+  int x = 10;
+  for (const case_t& c : cases) {
+    view()->is_video = c.video;
+    ::SendMessageW(v, WM_MOUSEMOVE, 0, MAKELPARAM(x, 10));
+    x += 5;
+    EXPECT_EQ(::KillTimer(v, player_view_t::cursor_timer) != FALSE, c.timer) << "video " << c.video;
+  }
+  const int before = cursor_count();
+  ::SendMessageW(v, WM_TIMER, player_view_t::cursor_timer, 0);
+  ::SendMessageW(v, WM_TIMER, player_view_t::cursor_timer, 0);
+  EXPECT_EQ(cursor_count(), before - 1) << "hidden once";
+  EXPECT_FALSE(view()->cursor_shown);
+  ::SendMessageW(v, WM_MOUSELEAVE, 0, 0);
+  EXPECT_EQ(cursor_count(), before);
+  view()->is_video = false;
+}
+
+TEST_F(player_pane, a_new_view_size_goes_to_the_process) {
+  const DWORD pid = play("", L"Wasapi: Speakers");
+  ASSERT_NE(pid, 0u);
+  ::SendMessageW(view()->hwnd(), WM_SIZE, 0, MAKELPARAM(320, 240));
+  std::vector<std::string> sizes;
+  run_until([&] {
+    sizes.clear();
+    for (const std::string& l : run->log(pid))
+      if (l.rfind("24 ", 0) == 0) sizes.push_back(l);
+    return !sizes.empty();
+  }, 5000);
+  EXPECT_EQ(sizes, (std::vector<std::string>{"24 40010000f0000000"}));
+}
+
+TEST_F(player_pane, the_views_own_numbers_run_full_screen_and_mute) {
+  view()->outputs.clear();
+  view()->outputs.push_back(std::make_unique<player_audio_output_t>(L"Wasapi: Speakers"));
+  view()->outputs.back()->selected = true;
+  keeper->change_layout(4);
+  ::SendMessageW(view()->hwnd(), WM_COMMAND, 4, 0);
+  EXPECT_EQ(keeper->get_layout(), 5);
+  ::SendMessageW(view()->hwnd(), WM_COMMAND, 4, 0);
+  EXPECT_EQ(keeper->get_layout(), 4);
+  ::SendMessageW(view()->hwnd(), WM_COMMAND, 5, 0);
+  EXPECT_EQ(view()->outputs[0]->mute, 1u);
+  ::SendMessageW(view()->hwnd(), WM_COMMAND, 5, 0);
+  EXPECT_EQ(view()->outputs[0]->mute, 0u);
+  keeper->change_layout(0);
+  view()->outputs.clear();
+}
+
+}  // namespace
