@@ -3,6 +3,8 @@
 # leaves alone. The view is the type the playback processes' library declares.
 add_library(velkin_player_pane STATIC
   ch_div_folder.cpp
+  ds_graph_layout.cpp
+  ds_graph_viewer.cpp
   player_ignore.cpp
   player_open.cpp
   player_outputs.cpp

@@ -10,6 +10,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "player/ds_graph_viewer.h"
 #include "player/player_stream_names.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -55,6 +56,7 @@ player_view_t::player_view_t(player_window_t* pw)
 }
 
 player_view_t::~player_view_t() {
+  delete ds_graph_viewer;
   {
     lock_t l(lock);
     for (preload_t* p : preloads) p->release();

@@ -29,6 +29,7 @@ class player_view_t : public filled_window_t {
   ~player_view_t() override;
 
   class process_t;  // player/process.h
+  class ds_graph_viewer_t;  // player/ds_graph_viewer.h
 
   // One filter of a playback process's graph, in the order the process listed them.
   struct ds_graph_item_t {
@@ -176,6 +177,9 @@ class player_view_t : public filled_window_t {
   // The view's own command numbers: 0 play, 1 stop, 2 next, 3 previous, 4 full screen, 5 mute,
   // 100 + i stream i (only with a process), 200 + i output i.
   void run_view_command(int number);
+  // Opens the filter-graph viewer, or brings the open one to the top.
+  void show_ds_graph_viewer();
+  ds_graph_viewer_t* ds_graph_viewer = nullptr;  // owned
   bool mouse_down = false;
   POINT last_mouse_pos = {0, 0};
   bool dragging = false;

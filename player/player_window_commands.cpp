@@ -184,6 +184,7 @@ bool player_window_t::run_command(int command) {
     case cmd::channel_divider:
       return true;
     case cmd::graph_viewer:
+      view->show_ds_graph_viewer();
       return true;
   }
   if (command >= cmd::stream_first && command <= cmd::stream_last) {

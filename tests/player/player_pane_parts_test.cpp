@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "player/ds_graph_layout.h"
 #include "player/player_stream_names.h"
 #include "player/player_tool_mappings.h"
 #include "player/player_window.h"
@@ -89,6 +90,64 @@ TEST(player_view_drawing, pictures_fill_the_view_keeping_their_proportions) {
     EXPECT_TRUE(r.left == c.drawn.left && r.top == c.drawn.top && r.right == c.drawn.right && r.bottom == c.drawn.bottom)
         << c.what << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
   }
+}
+
+using graph_t = std::vector<g_t::player_view_t::ds_graph_item_t>;
+
+// A filter with its input peers and output pin ids.
+g_t::player_view_t::ds_graph_item_t filter(const wchar_t* name, std::vector<int> input_peers, std::vector<int> outputs) {
+  g_t::player_view_t::ds_graph_item_t item;
+  item.name = name;
+  int in_id = 1000;
+  for (int peer : input_peers) item.input_pins.push_back({in_id++, peer});
+  for (int id : outputs) item.output_pins.push_back({id, 0});
+  return item;
+}
+
+g_t::ds_graph_layout_t layout(const graph_t& graph) {
+  return g_t::layout_ds_graph(graph, 40, [](const std::wstring&) { return 68; });  // boxes of 100 x 40
+}
+
+TEST(player_graph_viewer, a_source_splitter_two_decoders_and_two_renderers_take_four_rows) {
+  const graph_t graph = {filter(L"source", {}, {0}),          filter(L"splitter", {0}, {2, 3}),
+                         filter(L"video decoder", {2}, {5}),  filter(L"audio decoder", {3}, {7}),
+                         filter(L"video renderer", {5}, {}), filter(L"audio renderer", {7}, {})};
+  struct box_t {
+    int item, left, top;
+    POINT parent;
+  } expected[] = {
+      {0, 16, 16, {0, 0}},   {1, 16, 72, {66, 56}},   {2, 16, 128, {66, 112}},
+      {4, 16, 184, {66, 168}}, {3, 132, 128, {66, 112}}, {5, 132, 184, {182, 168}},
+  };
+  const g_t::ds_graph_layout_t got = layout(graph);
+  ASSERT_EQ(got.boxes.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) {
+    const g_t::ds_graph_box_t& b = got.boxes[i];
+    SCOPED_TRACE(i);
+    EXPECT_EQ(b.item, expected[i].item);
+    EXPECT_EQ(b.rect.left, expected[i].left);
+    EXPECT_EQ(b.rect.top, expected[i].top);
+    EXPECT_EQ(b.rect.right - b.rect.left, 100);
+    EXPECT_EQ(b.rect.bottom - b.rect.top, 40);
+    EXPECT_EQ(b.has_parent, i != 0);
+    if (i != 0) EXPECT_TRUE(b.parent.x == expected[i].parent.x && b.parent.y == expected[i].parent.y);
+  }
+  EXPECT_EQ(got.extent.cx, 248);
+  EXPECT_EQ(got.extent.cy, 240);
+}
+
+TEST(player_graph_viewer, cycles_and_deep_chains_end) {
+  EXPECT_TRUE(layout({filter(L"a", {1}, {0}), filter(L"b", {0}, {1})}).boxes.empty()) << "every filter fed";
+  const g_t::ds_graph_layout_t back = layout({filter(L"root", {}, {0}), filter(L"A", {0, 5}, {2}), filter(L"B", {2}, {5})});
+  ASSERT_EQ(back.boxes.size(), 3u) << "root, A, B; A again below B is left out";
+  EXPECT_EQ(back.boxes[2].row, 2);
+  graph_t chain;
+  for (int i = 0; i < 150; ++i) chain.push_back(filter(L"f", i == 0 ? std::vector<int>{} : std::vector<int>{i - 1}, {i}));
+  const g_t::ds_graph_layout_t deep = layout(chain);
+  ASSERT_EQ(deep.boxes.size(), 100u) << "no row past the hundredth";
+  EXPECT_EQ(deep.boxes.back().row, 99);
+  EXPECT_TRUE(layout({}).boxes.empty());
+  EXPECT_EQ(layout({}).extent.cx, 0);
 }
 
 player_source_stream_t stream(const wchar_t* name, uint32_t locale, uint32_t group = 1, const GUID* type = nullptr) {

@@ -233,4 +233,26 @@ TEST_F(player_pane, the_views_own_numbers_run_full_screen_and_mute) {
   view()->outputs.clear();
 }
 
+TEST_F(player_pane, an_empty_graph_shows_a_white_window_without_scroll_ranges) {
+  view()->ds_graph_items.clear();
+  ::SendMessageW(pane()->hwnd(), WM_COMMAND, 3020, 0);
+  ASSERT_NE(view()->ds_graph_viewer, nullptr);
+  HWND window = view()->ds_graph_viewer->hwnd();
+  wchar_t title[64] = {};
+  ::GetWindowTextW(window, title, 64);
+  EXPECT_STREQ(title, L"direct show graph");
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info = {sizeof info, SIF_ALL};
+    ::GetScrollInfo(window, bar, &info);
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 0);
+  }
+  EXPECT_EQ(::GetPixel(view()->ds_graph_viewer->back_dc.dc.get(), 20, 20), RGB(255, 255, 255));
+  ::SendMessageW(pane()->hwnd(), WM_COMMAND, 3020, 0);
+  EXPECT_EQ(view()->ds_graph_viewer->hwnd(), window) << "the open viewer is brought up, not a second one";
+  ::SendMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(view()->ds_graph_viewer, nullptr);
+  EXPECT_FALSE(::IsWindow(window));
+}
+
 }  // namespace
