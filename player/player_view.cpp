@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "player/ds_graph_viewer.h"
+#include "player/player_drop.h"
 #include "player/player_stream_names.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -53,10 +54,15 @@ player_view_t::player_view_t(player_window_t* pw)
   update_ignore_exts();
   ds_filter_name = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.player_ds_filter; });
   ::ImmAssociateContext(handle.get(), nullptr);
+  drop_target = new drop_target_t(this);
+  drop_source = new drop_source_t(this);
+  pw->mw->register_drag_drop(handle.get(), drop_target);
 }
 
 player_view_t::~player_view_t() {
   delete ds_graph_viewer;
+  drop_source->Release();
+  drop_target->Release();
   {
     lock_t l(lock);
     for (preload_t* p : preloads) p->release();

@@ -30,6 +30,8 @@ class player_view_t : public filled_window_t {
 
   class process_t;  // player/process.h
   class ds_graph_viewer_t;  // player/ds_graph_viewer.h
+  class drop_target_t;      // player/player_drop.h
+  class drop_source_t;
 
   // One filter of a playback process's graph, in the order the process listed them.
   struct ds_graph_item_t {
@@ -180,6 +182,10 @@ class player_view_t : public filled_window_t {
   // Opens the filter-graph viewer, or brings the open one to the top.
   void show_ds_graph_viewer();
   ds_graph_viewer_t* ds_graph_viewer = nullptr;  // owned
+  // Drags the playing entry out of the view as its playlist path; nothing when it has none.
+  void start_drag();
+  drop_target_t* drop_target = nullptr;  // counted references
+  drop_source_t* drop_source = nullptr;
   bool mouse_down = false;
   POINT last_mouse_pos = {0, 0};
   bool dragging = false;

@@ -10,6 +10,9 @@
 #include "core/async/a_sync.h"
 #include "core/base/com_ptr.h"
 #include "core/base/cs.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
+#include "player/player_drop.h"
 #include "player/player_view.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -55,6 +58,31 @@ void player_view_t::draw_window_async() {
   }
   rt->EndDraw();
   ::ReleaseDC(handle.get(), dc);
+}
+
+void player_view_t::start_drag() {
+  dragging = true;
+  struct end_t {
+    bool& flag;
+    ~end_t() { flag = false; }
+  } end{dragging};
+  if (!current_item) return;
+  path_t path;
+  if (!filesys_t::inst()->make_path(path, current_item->get_fullpath().c_str())) return;
+  path_t* items[] = {&path};
+  DWORD effects = 0;
+  com_ptr_t<data_object_base_t> object;
+  object.attach(data_object_base_t::create_data_object(items, 1, &effects));
+  if (!object) return;
+  // The entry can be copied or linked, never moved away from the playlist.
+  effects &= ~static_cast<DWORD>(DROPEFFECT_MOVE);
+  object->wid = wid;
+  if (IDragSourceHelper* helper = pw->mw->get_drag_source_helper()) {
+    POINT origin = {0, 0};
+    helper->InitializeFromWindow(nullptr, &origin, object.get());
+  }
+  DWORD effect = 0;
+  ::DoDragDrop(object.get(), drop_source, effects, &effect);
 }
 
 void player_view_t::show_cursor() {
@@ -135,6 +163,15 @@ bool player_view_t::on_window_message(UINT message, WPARAM wparam, LPARAM lparam
       show_cursor();
       // Over a playing video the cursor goes after half a second without movement.
       if (process && is_video) ::SetTimer(handle.get(), cursor_timer, 500, nullptr);
+      if (mouse_down && !dragging && current_item) {
+        POINT screen = at;
+        ::ClientToScreen(handle.get(), &screen);
+        if (::WindowFromPoint(screen) != handle.get()) {
+          mouse_down = false;
+          ::ReleaseCapture();
+          start_drag();
+        }
+      }
       track_leave();
       last_mouse_pos = at;
       return false;
@@ -157,9 +194,16 @@ bool player_view_t::on_window_message(UINT message, WPARAM wparam, LPARAM lparam
         pw->popup->popup(nullptr, at.x, at.y, ::GetFocus());
       }
       return false;
-    case WM_CAPTURECHANGED:
+    case WM_CAPTURECHANGED: {
+      const bool drag = mouse_down && !dragging && current_item;
       mouse_down = false;
+      if (drag) {
+        POINT screen;
+        ::GetCursorPos(&screen);
+        if (::WindowFromPoint(screen) != handle.get()) start_drag();
+      }
       return false;
+    }
     case WM_MOUSELEAVE:
       show_cursor();
       return false;

@@ -3,14 +3,19 @@
 // the output lists sort their entries.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/async/a_sync.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
+#include "player/player_drop.h"
 #include "player/player_tool_window.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -253,6 +258,144 @@ TEST_F(player_pane, an_empty_graph_shows_a_white_window_without_scroll_ranges) {
   ::SendMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(view()->ds_graph_viewer, nullptr);
   EXPECT_FALSE(::IsWindow(window));
+}
+
+// A data object of another program: one format, HGLOBAL content.
+class foreign_object_t : public IDataObject {
+ public:
+  foreign_object_t(CLIPFORMAT format, const std::string& bytes) : format_(format), bytes_(bytes) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDataObject) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE GetData(FORMATETC* f, STGMEDIUM* m) override {
+    if (QueryGetData(f) != S_OK) return DV_E_FORMATETC;
+    HGLOBAL g = ::GlobalAlloc(GMEM_MOVEABLE, bytes_.size());
+    memcpy(::GlobalLock(g), bytes_.data(), bytes_.size());
+    ::GlobalUnlock(g);
+    m->tymed = TYMED_HGLOBAL;
+    m->hGlobal = g;
+    m->pUnkForRelease = nullptr;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC* f) override {
+    return f->cfFormat == format_ && (f->tymed & TYMED_HGLOBAL) ? S_OK : DV_E_FORMATETC;
+  }
+  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
+
+ private:
+  CLIPFORMAT format_;
+  std::string bytes_;
+  ULONG refs_ = 1;
+};
+
+// A CF_HDROP block of the file names.
+std::string hdrop(const std::vector<std::wstring>& names) {
+  DROPFILES header = {};
+  header.pFiles = sizeof header;
+  header.fWide = TRUE;
+  std::wstring list;
+  for (const std::wstring& n : names) list += n + L'\0';
+  list += L'\0';
+  std::string bytes(reinterpret_cast<const char*>(&header), sizeof header);
+  bytes.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
+  return bytes;
+}
+
+DWORD enter(IDataObject* data) {
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE;
+  view()->drop_target->DragEnter(data, MK_LBUTTON, POINTL{0, 0}, &effect);
+  return effect;
+}
+
+TEST_F(player_pane, the_view_links_own_items_one_playlist_item_and_files_and_refuses_the_rest) {
+  const std::wstring dir = run->box.dir();
+  path_t a = make(dir + L"a.wav"), b = make(dir + L"a.wav");
+  auto own = [&](int count, bool playlist) {
+    path_t* items[] = {&a, &b};
+    DWORD effects = 0;
+    g_t::data_object_base_t* object = g_t::data_object_base_t::create_data_object(items, count, &effects);
+    object->is_pl_items = playlist;
+    return object;
+  };
+  struct case_t {
+    const char* what;
+    std::function<IDataObject*()> make_object;
+    DWORD effect;
+  } cases[] = {
+      {"two items of a pane", [&] { return own(2, false); }, DROPEFFECT_LINK},
+      {"one playlist item", [&] { return own(1, true); }, DROPEFFECT_LINK},
+      {"two playlist items", [&] { return own(2, true); }, DROPEFFECT_NONE},
+      {"files", [&] { return new foreign_object_t(CF_HDROP, hdrop({dir + L"a.wav"})); }, DROPEFFECT_LINK},
+      {"only virtual files",
+       [] { return new foreign_object_t(static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(L"FileGroupDescriptorW")), "x"); },
+       DROPEFFECT_NONE},
+  };
+  for (const case_t& c : cases) {
+    IDataObject* object = c.make_object();
+    EXPECT_EQ(enter(object), c.effect) << c.what;
+    view()->drop_target->DragLeave();
+    object->Release();
+  }
+}
+
+TEST_F(player_pane, three_dropped_files_become_three_entries_in_drop_order_and_the_first_plays) {
+  run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n");
+  const std::wstring dir = run->box.dir();
+  for (const wchar_t* name : {L"z.wav", L"x.wav", L"y.wav"}) g_t::test::write_file_bytes(dir + name, "RIFF");
+  foreign_object_t object(CF_HDROP, hdrop({dir + L"z.wav", dir + L"x.wav", dir + L"y.wav"}));
+  g_t::pl_item_t* node = g_t::filesys_t::inst()->pl_root->temp[keeper->id];
+  const size_t before = node->children.size();
+  ASSERT_EQ(enter(&object), static_cast<DWORD>(DROPEFFECT_LINK));
+  DWORD effect = DROPEFFECT_LINK;
+  view()->drop_target->Drop(&object, 0, POINTL{0, 0}, &effect);
+  EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
+  ASSERT_TRUE(run_until([] { return view()->current_item && view()->process; }, 20000));
+  ASSERT_EQ(node->children.size(), before + 3);
+  std::vector<std::wstring> names;
+  for (size_t i = before; i < node->children.size(); ++i) names.push_back(node->children[i]->name.c_str());
+  EXPECT_EQ(names, (std::vector<std::wstring>{L"z.wav", L"x.wav", L"y.wav"}));
+  EXPECT_EQ(std::wstring(view()->current_item->name.c_str()), L"z.wav");
+}
+
+TEST_F(player_pane, a_dropped_file_name_longer_than_511_characters_is_read_whole) {
+  const std::wstring name = L"C:\\" + std::wstring(600, L'n') + L".wav";
+  foreign_object_t object(CF_HDROP, hdrop({name}));
+  enter(&object);
+  ASSERT_EQ(view()->drop_target->drop_paths.size(), 1u);
+  EXPECT_EQ(view()->drop_target->drop_paths[0], name);
+  view()->drop_target->DragLeave();
+}
+
+TEST_F(player_pane, a_drag_out_goes_on_drops_or_cancels_by_keys_and_shows_the_hand_only_for_the_playlist_move) {
+  struct case_t {
+    BOOL escape;
+    DWORD keys;
+    HRESULT result;
+  } cases[] = {
+      {TRUE, MK_LBUTTON, DRAGDROP_S_CANCEL},         {FALSE, MK_LBUTTON | MK_RBUTTON, DRAGDROP_S_CANCEL},
+      {FALSE, MK_LBUTTON | MK_MBUTTON, DRAGDROP_S_CANCEL}, {FALSE, MK_LBUTTON, S_OK},
+      {FALSE, MK_RBUTTON, S_OK},                     {FALSE, 0, DRAGDROP_S_DROP},
+      {FALSE, MK_MBUTTON, DRAGDROP_S_DROP},
+  };
+  for (const case_t& c : cases)
+    EXPECT_EQ(view()->drop_source->QueryContinueDrag(c.escape, c.keys), c.result) << c.escape << " " << c.keys;
+  EXPECT_EQ(view()->drop_source->GiveFeedback(8), S_OK);
+  for (DWORD effect : {DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_LINK, DROPEFFECT_MOVE})
+    EXPECT_EQ(view()->drop_source->GiveFeedback(effect), DRAGDROP_S_USEDEFAULTCURSORS) << effect;
 }
 
 }  // namespace
