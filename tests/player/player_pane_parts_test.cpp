@@ -150,8 +150,8 @@ TEST(player_graph_viewer, cycles_and_deep_chains_end) {
   EXPECT_EQ(layout({}).extent.cx, 0);
 }
 
-player_source_stream_t stream(const wchar_t* name, uint32_t locale, uint32_t group = 1, const GUID* type = nullptr) {
-  player_source_stream_t r{};
+g_t::player_source_stream_t stream(const wchar_t* name, uint32_t locale, uint32_t group = 1, const GUID* type = nullptr) {
+  g_t::player_source_stream_t r{};
   wcscpy(r.name, name);
   r.locale = locale;
   r.group = group;

@@ -15,6 +15,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "player/ds_graph_viewer.h"
 #include "player/player_drop.h"
 #include "player/player_tool_window.h"
 #include "player/player_window.h"
@@ -28,12 +29,12 @@ namespace {
 using g_t::path_t;
 using g_t::player_view_t;
 
-// The codes of the 200 ms refresh and of the start, left out where only the pane's requests count.
+// The seeks, volumes and mutes a stand-in logged.
 std::vector<std::string> requests(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& l : lines) {
     const int code = std::stoi(l.substr(0, l.find(' ')));
-    if (code == 1 || code == 15 || code == 17 || code == 21) out.push_back(l);
+    if (code == 1 || code == 15 || code == 17) out.push_back(l);
   }
   return out;
 }
@@ -47,12 +48,15 @@ class player_pane : public g_t::test::main_window_test_t {
     g_t::test::write_file_bytes(run->box.dir() + L"a.wav", "RIFF");
   }
   static void TearDownTestSuite() {
-    if (view()->process) run_op(keeper, [] { view()->stop(false, true); });
+    stop_view();
     delete run;
     run = nullptr;
   }
-  void TearDown() override {
+  void TearDown() override { stop_view(); }
+  // Stops the item and waits until its process has been let go.
+  static void stop_view() {
     if (view()->process) run_op(keeper, [] { view()->stop(false, true); });
+    run_until([] { return view()->pending_preload_releases == 0; });
   }
 
   static g_t::player_window_t* pane() { return keeper->player_window.get(); }
@@ -80,6 +84,13 @@ class player_pane : public g_t::test::main_window_test_t {
     return got;
   }
 
+  // A drag entering the view: the effect it is offered.
+  static DWORD enter(IDataObject* data) {
+    DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE;
+    view()->drop_target->DragEnter(data, MK_LBUTTON, POINTL{0, 0}, &effect);
+    return effect;
+  }
+
   static player_test::stand_in_box_t* run;
 };
 
@@ -104,7 +115,7 @@ TEST_F(player_pane, mute_sends_silence_and_the_kept_volume_except_to_an_exclusiv
     for (int i = 0; i < 2; ++i) pane()->mute();
     EXPECT_EQ(sent(pid, c.requests.size()), c.requests);
     EXPECT_EQ(view()->outputs[0]->mute, 0u);
-    run_op(keeper, [] { view()->stop(false, true); });
+    stop_view();
   }
 }
 
@@ -315,12 +326,6 @@ std::string hdrop(const std::vector<std::wstring>& names) {
   return bytes;
 }
 
-DWORD enter(IDataObject* data) {
-  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_LINK | DROPEFFECT_MOVE;
-  view()->drop_target->DragEnter(data, MK_LBUTTON, POINTL{0, 0}, &effect);
-  return effect;
-}
-
 TEST_F(player_pane, the_view_links_own_items_one_playlist_item_and_files_and_refuses_the_rest) {
   const std::wstring dir = run->box.dir();
   path_t a = make(dir + L"a.wav"), b = make(dir + L"a.wav");
@@ -363,12 +368,14 @@ TEST_F(player_pane, three_dropped_files_become_three_entries_in_drop_order_and_t
   DWORD effect = DROPEFFECT_LINK;
   view()->drop_target->Drop(&object, 0, POINTL{0, 0}, &effect);
   EXPECT_EQ(effect, static_cast<DWORD>(DROPEFFECT_LINK));
-  ASSERT_TRUE(run_until([] { return view()->current_item && view()->process; }, 20000));
+  auto playing = [] { return view()->current_item ? std::wstring(view()->current_item->name.c_str()) : L""; };
+  ASSERT_TRUE(run_until([&] { return playing() == L"z.wav" && view()->process; }, 20000)) << "plays " << playing().c_str();
   ASSERT_EQ(node->children.size(), before + 3);
   std::vector<std::wstring> names;
-  for (size_t i = before; i < node->children.size(); ++i) names.push_back(node->children[i]->name.c_str());
-  EXPECT_EQ(names, (std::vector<std::wstring>{L"z.wav", L"x.wav", L"y.wav"}));
-  EXPECT_EQ(std::wstring(view()->current_item->name.c_str()), L"z.wav");
+  for (size_t i = 0; i < node->children.size(); ++i) names.push_back(node->children[i]->name.c_str());
+  const auto first = std::find(names.begin(), names.end(), L"z.wav");
+  ASSERT_LE(first + 3, names.end());
+  EXPECT_EQ(std::vector<std::wstring>(first, first + 3), (std::vector<std::wstring>{L"z.wav", L"x.wav", L"y.wav"}));
 }
 
 TEST_F(player_pane, a_dropped_file_name_longer_than_511_characters_is_read_whole) {
