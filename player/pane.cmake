@@ -5,6 +5,7 @@ add_library(velkin_player_pane STATIC
   ch_div_folder.cpp
   ds_graph_layout.cpp
   ds_graph_viewer.cpp
+  load_thumb_thread.cpp
   player_drop.cpp
   player_ignore.cpp
   player_open.cpp

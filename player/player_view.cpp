@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "player/ds_graph_viewer.h"
+#include "player/load_thumb_thread.h"
 #include "player/player_drop.h"
 #include "player/player_stream_names.h"
 #include "player/player_window.h"
@@ -57,9 +58,11 @@ player_view_t::player_view_t(player_window_t* pw)
   drop_target = new drop_target_t(this);
   drop_source = new drop_source_t(this);
   pw->mw->register_drag_drop(handle.get(), drop_target);
+  load_thumb_thread = new load_thumb_thread_t(this);
 }
 
 player_view_t::~player_view_t() {
+  delete load_thumb_thread;
   delete ds_graph_viewer;
   drop_source->Release();
   drop_target->Release();

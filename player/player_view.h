@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/com_ptr.h"
 #include "core/clients/player_protocol.h"
 #include "core/settings/audio_output.h"
 #include "core/settings/ds_filter.h"
+#include "core/threads/memory_mapped_file.h"
 #include "filesys/path_t.h"
 #include "ui/widgets/filled_window.h"
 
@@ -32,6 +34,7 @@ class player_view_t : public filled_window_t {
   class ds_graph_viewer_t;  // player/ds_graph_viewer.h
   class drop_target_t;      // player/player_drop.h
   class drop_source_t;
+  class load_thumb_thread_t;  // player/load_thumb_thread.h
 
   // One filter of a playback process's graph, in the order the process listed them.
   struct ds_graph_item_t {
@@ -186,6 +189,15 @@ class player_view_t : public filled_window_t {
   void start_drag();
   drop_target_t* drop_target = nullptr;  // counted references
   drop_source_t* drop_source = nullptr;
+  // The thumbnail of an item without video: the pixel region the thumbnail thread fills (a 40-byte
+  // header, then bottom-up 32-bit rows) and the bitmap made from it; under `lock`.
+  void update_thumb_bmp();
+  void clear_thumb();
+  // Whether a header's width x height pixels fit in a region of `region_size` bytes after it.
+  static bool thumb_fits(int width, int height, int region_size);
+  mmf_resource_t thumb_res;
+  com_ptr_t<ID2D1Bitmap> thumb_bmp;
+  load_thumb_thread_t* load_thumb_thread = nullptr;  // owned
   bool mouse_down = false;
   POINT last_mouse_pos = {0, 0};
   bool dragging = false;

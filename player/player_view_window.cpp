@@ -47,8 +47,9 @@ void player_view_t::draw_window_async() {
   rt->BeginDraw();
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   rt->Clear(D2D1::ColorF(0, 0, 0, 1));
-  com_ptr_t<ID2D1Bitmap> picture;
-  load_bitmap(rt, default_picture, picture.put(), nullptr);
+  update_thumb_bmp();
+  com_ptr_t<ID2D1Bitmap> picture = thumb_bmp;
+  if (!picture) load_bitmap(rt, default_picture, picture.put(), nullptr);
   if (picture) {
     const D2D1_SIZE_U size = picture->GetPixelSize();
     const RECT r = fit_picture(static_cast<int>(size.width), static_cast<int>(size.height), rc.right, rc.bottom);

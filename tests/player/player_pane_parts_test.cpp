@@ -92,6 +92,22 @@ TEST(player_view_drawing, pictures_fill_the_view_keeping_their_proportions) {
   }
 }
 
+TEST(player_view_drawing, a_thumbnail_header_must_fit_its_region) {
+  struct case_t {
+    int w, h, size;
+    bool fits;
+  } cases[] = {
+      {100, 50, 40 + 20000, true},
+      {100, 50, 40 + 19999, false},
+      {1, 0, 1000, false},
+      {0, 1, 1000, false},
+      {-5, 10, 1000, false},
+      {65536, 65536, 4096, false},  // the pixel count overflows 32 bits
+  };
+  for (const case_t& c : cases)
+    EXPECT_EQ(g_t::player_view_t::thumb_fits(c.w, c.h, c.size), c.fits) << c.w << " x " << c.h << " in " << c.size;
+}
+
 using graph_t = std::vector<g_t::player_view_t::ds_graph_item_t>;
 
 // A filter with its input peers and output pin ids.

@@ -15,6 +15,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "core/base/cs.h"
 #include "player/ds_graph_viewer.h"
 #include "player/player_drop.h"
 #include "player/player_tool_window.h"
@@ -247,6 +248,35 @@ TEST_F(player_pane, the_views_own_numbers_run_full_screen_and_mute) {
   EXPECT_EQ(view()->outputs[0]->mute, 0u);
   keeper->change_layout(0);
   view()->outputs.clear();
+}
+
+TEST_F(player_pane, a_thumbnail_of_height_0_gives_the_default_picture_and_no_retry) {
+  view()->clear_thumb();
+  {
+    g_t::lock_t l(view()->lock);
+    view()->thumb_res = g_t::memory_mapped_file_t::inst().alloc(40 + 400);
+    g_t::mmf_resource_t::mapper_t mapped(&view()->thumb_res);
+    ASSERT_NE(mapped.view, nullptr);
+    BITMAPINFOHEADER header = {sizeof header, 10, 0, 1, 32};
+    memcpy(mapped.view, &header, sizeof header);
+  }
+  view()->update_thumb_bmp();
+  EXPECT_TRUE(view()->thumb_ready);
+  EXPECT_FALSE(view()->thumb_bmp);
+  view()->update_thumb_bmp();
+  EXPECT_FALSE(view()->thumb_bmp) << "not tried again";
+  {
+    g_t::lock_t l(view()->lock);
+    view()->thumb_res.release();
+    view()->thumb_ready = false;
+    view()->thumb_res = g_t::memory_mapped_file_t::inst().alloc(40 + 4 * 2 * 2);
+    g_t::mmf_resource_t::mapper_t mapped(&view()->thumb_res);
+    BITMAPINFOHEADER header = {sizeof header, 2, 2, 1, 32};
+    memcpy(mapped.view, &header, sizeof header);
+  }
+  view()->update_thumb_bmp();
+  EXPECT_TRUE(view()->thumb_bmp) << "a 2 x 2 picture becomes a bitmap";
+  view()->clear_thumb();
 }
 
 TEST_F(player_pane, an_empty_graph_shows_a_white_window_without_scroll_ranges) {
