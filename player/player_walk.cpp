@@ -33,6 +33,28 @@ pl_item_t* with_ref(pl_item_t* node) {
   return node;
 }
 
+// The entries beside `item` under its parent, re-listed first, with where `item` stands among them in
+// list and in shuffle order. Fails when `item` left the parent meanwhile.
+struct siblings_t {
+  children_t children;
+  bool shuffle = false;
+  int position = -1;
+  int shuffle_order = 0;
+
+  bool take(CRITICAL_SECTION* lock, pl_item_t* item, pl_item_t* parent) {
+    filesys_t::inst()->update_pl_item_async(parent);
+    reset_barrier();
+    lock_t l(lock);
+    if (!item->is_in_tree() || item->parent != parent) return false;
+    position = parent->index_of(item);
+    if (position < 0) return false;
+    children.take(parent);
+    shuffle = parent->is_shuffle != 0;
+    if (shuffle) shuffle_order = item->shuffle_order;
+    return true;
+  }
+};
+
 // A walk that found no entry whose path can be built.
 struct walk_ended_t {};
 
@@ -115,20 +137,12 @@ pl_item_t* player_view_t::next_item_async(pl_item_t* item, bool ascend, bool ign
   pl_item_t* parent = item->parent;
   if (!parent) return nullptr;
   pl_hold_t parent_hold(parent);
-  fs->update_pl_item_async(parent);
-  reset_barrier();
-  children_t children;
-  bool shuffle = false;
-  int number = 0, position = -1;
-  {
-    lock_t l(lock);
-    if (!item->is_in_tree() || item->parent != parent) return nullptr;
-    position = parent->index_of(item);
-    if (position < 0) return nullptr;
-    children.take(parent);
-    shuffle = parent->is_shuffle != 0;
-    if (shuffle) number = item->shuffle_order;
-  }
+  siblings_t siblings;
+  if (!siblings.take(lock, item, parent)) return nullptr;
+  children_t& children = siblings.children;
+  const bool shuffle = siblings.shuffle;
+  const int position = siblings.position;
+  int number = siblings.shuffle_order;
   if (!shuffle) {
     for (size_t i = static_cast<size_t>(position) + 1; i < children.list.size(); ++i)
       if (!children.list[i]->is_placeholder)
@@ -145,7 +159,6 @@ pl_item_t* player_view_t::next_item_async(pl_item_t* item, bool ascend, bool ign
 }
 
 pl_item_t* player_view_t::prev_item_async(pl_item_t* item, bool ignore_play_mode) {
-  filesys_t* fs = filesys_t::inst();
   pl_hold_t hold(item);
   if (!ignore_play_mode && item->play_mode == pl_play_repeat) {
     lock_t l(lock);
@@ -155,20 +168,12 @@ pl_item_t* player_view_t::prev_item_async(pl_item_t* item, bool ignore_play_mode
   pl_item_t* parent = item->parent;
   if (!parent) return nullptr;
   pl_hold_t parent_hold(parent);
-  fs->update_pl_item_async(parent);
-  reset_barrier();
-  children_t children;
-  bool shuffle = false;
-  int number = 0, position = -1;
-  {
-    lock_t l(lock);
-    if (!item->is_in_tree() || item->parent != parent) return nullptr;
-    position = parent->index_of(item);
-    if (position < 0) return nullptr;
-    children.take(parent);
-    shuffle = parent->is_shuffle != 0;
-    if (shuffle) number = item->shuffle_order;
-  }
+  siblings_t siblings;
+  if (!siblings.take(lock, item, parent)) return nullptr;
+  children_t& children = siblings.children;
+  const bool shuffle = siblings.shuffle;
+  const int position = siblings.position;
+  int number = siblings.shuffle_order;
   if (!shuffle) {
     for (int i = position - 1; i >= 0; --i)
       if (!children.list[static_cast<size_t>(i)]->is_placeholder)

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test under Wine, on a private display, sound server and prefix; then
-# the 32-bit smoke run's forwarding main-program start and saver checks (tools/run_x86_smoke.sh, a few
-# minutes).
+# the 32-bit smoke run's forwarding main-program start (tools/run_x86_smoke.sh, a few minutes).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}

@@ -16,6 +16,7 @@
 #include "core/main_window/sizing_window.h"
 #include "core/main_window/splitters.h"
 #include "core/settings/config_params.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
 #include "panes/filelist/filelist_window.h"
@@ -69,7 +70,8 @@ main_window_t::main_window_t(bool hidden) {
     lock_t lock = get_list_lock();
     list->push_back(this);
   });
-  // The shell change notifier joins here when the file system has one.
+  // Shell changes reach the views of every window through the one notifier, made with the first window.
+  change_notify_t::inst();
   create_frame(hidden);
   PROG(filesys_t::inst()->init_playlist());
   create_parts();

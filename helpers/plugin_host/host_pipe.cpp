@@ -6,6 +6,8 @@
 #include <cwchar>
 #include <new>
 
+#include "core/base/pipe_io.h"
+
 namespace g_t {
 
 void host_pipe_t::broken() {
@@ -14,16 +16,7 @@ void host_pipe_t::broken() {
   std::exit(0);
 }
 
-bool host_pipe_t::read_some(void* bytes, size_t count) {
-  auto* p = static_cast<uint8_t*>(bytes);
-  while (count) {
-    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
-    if (!::ReadFile(pipe_, p, part, &n, nullptr) || n == 0) return false;
-    p += n;
-    count -= n;
-  }
-  return true;
-}
+bool host_pipe_t::read_some(void* bytes, size_t count) { return read_exact(pipe_, bytes, count); }
 
 bool host_pipe_t::read_code(int32_t& code) { return read_some(&code, sizeof code); }
 
@@ -101,13 +94,7 @@ void host_pipe_t::skip(size_t count) {
 }
 
 void host_pipe_t::write(const void* bytes, size_t count) {
-  auto* p = static_cast<const uint8_t*>(bytes);
-  while (count) {
-    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
-    if (!::WriteFile(pipe_, p, part, &n, nullptr) || n == 0) broken();
-    p += n;
-    count -= n;
-  }
+  if (!write_all(pipe_, bytes, count)) broken();
 }
 
 }  // namespace g_t

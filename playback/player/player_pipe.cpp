@@ -3,6 +3,7 @@
 
 #include <cwchar>
 
+#include "core/base/pipe_io.h"
 #include "core/clients/player_protocol.h"
 #include "playback/player/player_process.h"
 
@@ -10,16 +11,7 @@ namespace g_t {
 
 void player_pipe_t::broken() { shut_down_and_exit(); }
 
-bool player_pipe_t::read_some(void* bytes, size_t count) {
-  auto* p = static_cast<uint8_t*>(bytes);
-  while (count) {
-    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
-    if (!::ReadFile(pipe_, p, part, &n, nullptr) || n == 0) return false;
-    p += n;
-    count -= n;
-  }
-  return true;
-}
+bool player_pipe_t::read_some(void* bytes, size_t count) { return read_exact(pipe_, bytes, count); }
 
 bool player_pipe_t::read_code(uint32_t& code) { return read_some(&code, sizeof code); }
 
@@ -64,13 +56,7 @@ std::vector<uint8_t> player_pipe_t::read_block(uint32_t max) {
 }
 
 void player_pipe_t::write(const void* bytes, size_t count) {
-  auto* p = static_cast<const uint8_t*>(bytes);
-  while (count) {
-    DWORD part = count > 0x40000000 ? 0x40000000 : static_cast<DWORD>(count), n = 0;
-    if (!::WriteFile(pipe_, p, part, &n, nullptr) || n == 0) broken();
-    p += n;
-    count -= n;
-  }
+  if (!write_all(pipe_, bytes, count)) broken();
 }
 
 void player_pipe_t::write_text(const std::wstring& text) {

@@ -6,7 +6,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/trace.h"
-#include "playback/renderer/pipe_io.h"
+#include "core/base/pipe_io.h"
 #include "playback/renderer/renderer.h"
 
 namespace g_t {

@@ -6,7 +6,7 @@
 #include "core/base/cs.h"
 #include "core/child/child_process.h"
 #include "core/settings/audio_output.h"
-#include "playback/renderer/pipe_io.h"
+#include "core/base/pipe_io.h"
 #include "playback/renderer/renderer.h"
 
 namespace g_t {

@@ -2,6 +2,7 @@
 #include "tests/helpers/plugin_host_support.h"
 
 #include "core/base/app_name.h"
+#include "tests/support/process.h"
 
 namespace g_t::test {
 
@@ -96,25 +97,7 @@ bool host_run_t::start(int mode, bool hold_mutex) {
 }
 
 bool host_run_t::transfer(bool write, void* p, size_t n) {
-  auto* b = static_cast<char*>(p);
-  while (n) {
-    if (!pipe_) return false;
-    OVERLAPPED ov = {};
-    ov.hEvent = io_event_.get();
-    ::ResetEvent(ov.hEvent);
-    DWORD part = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n), done = 0;
-    BOOL ok = write ? ::WriteFile(pipe_.get(), b, part, nullptr, &ov) : ::ReadFile(pipe_.get(), b, part, nullptr, &ov);
-    if (!ok && ::GetLastError() != ERROR_IO_PENDING) return false;
-    if (::WaitForSingleObject(ov.hEvent, 60000) != WAIT_OBJECT_0) {
-      ::CancelIoEx(pipe_.get(), &ov);
-      ::GetOverlappedResult(pipe_.get(), &ov, &done, TRUE);
-      return false;
-    }
-    if (!::GetOverlappedResult(pipe_.get(), &ov, &done, FALSE) || done == 0) return false;
-    b += done;
-    n -= done;
-  }
-  return true;
+  return pipe_ && g_t::test::pipe_transfer(pipe_.get(), io_event_.get(), write, p, n, 60000);
 }
 
 bool host_run_t::write(const void* p, size_t n) { return transfer(true, const_cast<void*>(p), n); }

@@ -30,5 +30,5 @@ velkin_test(navigation_pin_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_tree_
 velkin_test(navigation_tree_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_changes_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
 velkin_test(navigation_pin_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_program_test.cpp
-            LIBS velkin_core velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
+            LIBS velkin_core velkin_ui_test_support velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
 set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -12,6 +12,7 @@
 #include "filesys/filesys_t.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace {
 
@@ -26,11 +27,14 @@ std::string pin_file_of(const std::vector<std::wstring>& texts) {
   return std::string(out.begin(), out.end());
 }
 
-bool has_main_window(DWORD process_id) {
+// The program's visible main window once it is built (its start-up splash, "progress_t", is gone), or
+// null before.
+HWND main_window_of(DWORD process_id) {
   struct search_t {
     DWORD pid;
-    bool found;
-  } search = {process_id, false};
+    HWND found;
+    bool splash;
+  } search = {process_id, nullptr, false};
   ::EnumWindows(
       [](HWND window, LPARAM param) -> BOOL {
         auto* s = reinterpret_cast<search_t*>(param);
@@ -38,25 +42,32 @@ bool has_main_window(DWORD process_id) {
         ::GetWindowThreadProcessId(window, &pid);
         wchar_t cls[64] = {};
         ::GetClassNameW(window, cls, 64);
-        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
-          s->found = true;
-          ::PostMessageW(window, WM_CLOSE, 0, 0);
-          return FALSE;
-        }
+        if (pid != s->pid || !::IsWindowVisible(window)) return TRUE;
+        if (std::wstring(cls) == L"main_window_t") s->found = window;
+        if (std::wstring(cls) == L"progress_t") s->splash = true;
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  return search.splash ? nullptr : search.found;
 }
 
-// Starts the program, lets its window come up and its tree settle, closes it and waits for its end.
-void run_once(const sandbox_t& box) {
+// Starts the program, lets its window come up and its tree settle, keeps what the screen shows of the
+// window in `shot` when one is named, closes it and waits for its end.
+void run_once(const sandbox_t& box, const wchar_t* shot) {
   process_t program;
   ASSERT_TRUE(program.start(box.install_main_program()));
+  HWND window = nullptr;
   ASSERT_TRUE(g_t::test::wait_until(30000, [&] {
     ::Sleep(500);  // the tree marks its pins after the window is shown
-    return has_main_window(program.id());
+    return (window = main_window_of(program.id())) != nullptr;
   }));
+  if (shot) {
+    ::Sleep(500);
+    RECT area = {};
+    ::GetWindowRect(window, &area);
+    EXPECT_TRUE(g_t::test::capture_screen(area).save_bmp(g_t::get_module_dir() + shot));
+  }
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0xFFFF;
   ASSERT_TRUE(program.wait(30000, &code));
   EXPECT_EQ(code, 0u);
@@ -87,7 +98,8 @@ TEST(pin_program, a_restarted_program_keeps_the_pins_in_their_order_and_rewrites
   ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &before));
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
-    run_once(box);
+    // The restarted program's tree, for a person to see the pins in their stored order.
+    run_once(box, run == 1 ? L"pin_program_restart.bmp" : nullptr);
     EXPECT_EQ(g_t::test::read_file_bytes(file), stored);
     WIN32_FILE_ATTRIBUTE_DATA after = {};
     ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &after));

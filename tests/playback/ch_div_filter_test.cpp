@@ -160,32 +160,6 @@ TEST(ch_div_filter, plays_a_tone_in_a_graph_before_the_directsound_renderer_and_
   ::DeleteFileW(path.c_str());
 }
 
-// A reference clock that says what the test sets.
-class stub_clock_t : public IReferenceClock {
- public:
-  std::atomic<REFERENCE_TIME> now{0};
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid != IID_IUnknown && riid != IID_IReferenceClock) return E_NOINTERFACE;
-    *out = static_cast<IReferenceClock*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
-  HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* t) override {
-    *t = now;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 // A divider on the identity converter over stereo 32-bit input at 48 kHz, its types agreed, and
 // samples from allocators of the given buffer sizes.
 struct divider_fixture_t {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <dshow.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -137,5 +138,31 @@ inline void stop_graph(IGraphBuilder* graph) {
   g_t::com_ptr_t<IMediaControl> control;
   if (SUCCEEDED(graph->QueryInterface(IID_IMediaControl, control.put_void()))) control->Stop();
 }
+
+// A reference clock whose time the test sets; it lives on the test's stack.
+class stub_clock_t : public IReferenceClock {
+ public:
+  std::atomic<REFERENCE_TIME> now{0};
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid != IID_IUnknown && riid != IID_IReferenceClock) return E_NOINTERFACE;
+    *out = static_cast<IReferenceClock*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
+  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }
+  HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* t) override {
+    *t = now;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
 
 }  // namespace playback_test

@@ -68,32 +68,6 @@ TEST(advise_clock, an_advise_fires_once_its_time_is_reached_never_before_and_una
   EXPECT_EQ(::WaitForSingleObject(due.get(), 2000), WAIT_OBJECT_0);
 }
 
-// A clock whose time the test sets.
-class stub_clock_t : public IReferenceClock {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (riid != IID_IUnknown && riid != IID_IReferenceClock) return E_NOINTERFACE;
-    *out = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs_; }  // lives on the test's stack
-  HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME* t) override {
-    *t = now;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE AdviseTime(REFERENCE_TIME, REFERENCE_TIME, HEVENT, DWORD_PTR*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE AdvisePeriodic(REFERENCE_TIME, REFERENCE_TIME, HSEMAPHORE, DWORD_PTR*) override {
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD_PTR) override { return E_NOTIMPL; }
-  std::atomic<REFERENCE_TIME> now{0};
-
- private:
-  std::atomic<ULONG> refs_{1};
-};
-
 // Just enough of a graph for a filter to join it: the events its filters send.
 class event_graph_t : public IFilterGraph, public IMediaEventSink {
  public:

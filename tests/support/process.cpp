@@ -65,4 +65,25 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD p
   return found;
 }
 
+bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms) {
+  auto* b = static_cast<char*>(p);
+  while (n) {
+    OVERLAPPED ov = {};
+    ov.hEvent = event;
+    ::ResetEvent(event);
+    DWORD part = n > 0x40000000 ? 0x40000000 : static_cast<DWORD>(n), done = 0;
+    const BOOL ok = write ? ::WriteFile(pipe, b, part, nullptr, &ov) : ::ReadFile(pipe, b, part, nullptr, &ov);
+    if (!ok && ::GetLastError() != ERROR_IO_PENDING) return false;
+    if (::WaitForSingleObject(event, ms) != WAIT_OBJECT_0) {
+      ::CancelIoEx(pipe, &ov);
+      ::GetOverlappedResult(pipe, &ov, &done, TRUE);
+      return false;
+    }
+    if (!::GetOverlappedResult(pipe, &ov, &done, FALSE) || done == 0) return false;
+    b += done;
+    n -= done;
+  }
+  return true;
+}
+
 }  // namespace g_t::test

@@ -37,6 +37,10 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD p
 // peak (a process that ends unseen between two readings keeps the last one read).
 size_t peak_memory_until_exit(HANDLE process, DWORD ms);
 
+// Reads or writes all `n` bytes on an overlapped pipe end, each part waited for up to `ms` with
+// `event`; false when the pipe ends, fails or stalls (a stalled part is cancelled first).
+bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms);
+
 // Waits up to `ms` for `pred` to hold, checking every 10 ms.
 template <class Pred>
 bool wait_until(DWORD ms, Pred pred) {

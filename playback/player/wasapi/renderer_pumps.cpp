@@ -6,7 +6,7 @@
 
 #include "playback/player/session.h"
 #include "playback/player/wasapi/wasapi_audio_renderer.h"
-#include "playback/renderer/pipe_io.h"
+#include "core/base/pipe_io.h"
 #include "playback/renderer/renderer_protocol.h"
 
 namespace g_t {

@@ -9,7 +9,7 @@
 #include "playback/dshow/media_type.h"
 #include "playback/player/player_process.h"
 #include "playback/player/wasapi/wasapi_audio_renderer.h"
-#include "playback/renderer/pipe_io.h"
+#include "core/base/pipe_io.h"
 #include "playback/renderer/renderer_protocol.h"
 
 namespace g_t {
