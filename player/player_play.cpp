@@ -13,6 +13,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "player/player_seams.h"
+#include "player/load_thumb_thread.h"
 #include "player/player_view.h"
 #include "player/player_window.h"
 #include "player/process.h"
@@ -223,8 +224,11 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   {
     lock_t l(lock);
     thumb_ready = false;
+    thumb_res.release();
+    thumb_bmp.reset();
     if (is_video) last_repaint_time = ::timeGetTime();
   }
+  if (!is_video) load_thumb_thread->wake();
   play_start_time = ::timeGetTime();
   ::SetTimer(handle.get(), poll_timer, 200, nullptr);
   ::SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);

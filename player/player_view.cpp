@@ -10,6 +10,10 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "player/ds_graph_viewer.h"
+#include "player/load_thumb_thread.h"
+#include "player/player_drop.h"
+#include "player/player_stream_names.h"
 #include "player/player_window.h"
 #include "player/process.h"
 
@@ -27,9 +31,12 @@ player_view_t::source_group_t::~source_group_t() {
 
 void player_view_t::source_group_t::update_menu() {
   if (!menu) return;
-  while (::GetMenuItemCount(menu) > 0) ::DeleteMenu(menu, 0, MF_BYPOSITION);
+  while (::DeleteMenu(menu, 0, MF_BYPOSITION)) {
+  }
+  // The view's own stream commands: 100 + the stream's index.
   for (const auto& s : streams)
-    ::AppendMenuW(menu, MF_STRING | (s->selected ? MF_CHECKED : 0), 3700 + s->record.index, s->record.name);
+    ::AppendMenuW(menu, MF_STRING | (s->selected ? MF_CHECKED : 0), 100 + s->record.index,
+                  stream_item_text(s->record).c_str());
 }
 
 player_view_t::preload_t::~preload_t() {
@@ -48,9 +55,17 @@ player_view_t::player_view_t(player_window_t* pw)
   update_ignore_exts();
   ds_filter_name = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.player_ds_filter; });
   ::ImmAssociateContext(handle.get(), nullptr);
+  drop_target = new drop_target_t(this);
+  drop_source = new drop_source_t(this);
+  pw->mw->register_drag_drop(handle.get(), drop_target);
+  load_thumb_thread = new load_thumb_thread_t(this);
 }
 
 player_view_t::~player_view_t() {
+  delete load_thumb_thread;
+  delete ds_graph_viewer;
+  drop_source->Release();
+  drop_target->Release();
   {
     lock_t l(lock);
     for (preload_t* p : preloads) p->release();
@@ -101,6 +116,8 @@ void player_view_t::reset() {
   stall_count = 0;
   last_repaint_time = 0;
   cursor_shown = true;
+  mouse_down = dragging = false;
+  last_mouse_pos = {0, 0};
 }
 
 void player_view_t::on_exit_save() {
@@ -135,7 +152,7 @@ LRESULT player_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         poll();
         return 0;
       }
-      break;
+      return on_message_of_window(message, wparam, lparam);
     case ended_message:
     case preload_message: {
       const bool preload_only = message == preload_message;
@@ -150,8 +167,13 @@ LRESULT player_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       --pending_preload_releases;
       return 0;
     default:
-      break;
+      return on_message_of_window(message, wparam, lparam);
   }
+}
+
+LRESULT player_view_t::on_message_of_window(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (on_window_message(message, wparam, lparam, &result)) return result;
   return filled_window_t::on_message(message, wparam, lparam);
 }
 

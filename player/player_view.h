@@ -12,9 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/com_ptr.h"
 #include "core/clients/player_protocol.h"
 #include "core/settings/audio_output.h"
 #include "core/settings/ds_filter.h"
+#include "core/threads/memory_mapped_file.h"
 #include "filesys/path_t.h"
 #include "ui/widgets/filled_window.h"
 
@@ -29,6 +31,10 @@ class player_view_t : public filled_window_t {
   ~player_view_t() override;
 
   class process_t;  // player/process.h
+  class ds_graph_viewer_t;  // player/ds_graph_viewer.h
+  class drop_target_t;      // player/player_drop.h
+  class drop_source_t;
+  class load_thumb_thread_t;  // player/load_thumb_thread.h
 
   // One filter of a playback process's graph, in the order the process listed them.
   struct ds_graph_item_t {
@@ -168,7 +174,37 @@ class player_view_t : public filled_window_t {
   CRITICAL_SECTION* lock;
   bool audio_outputs_done = false;  // the output list has been built once
 
+  // --- The window: input, cursor and drawing.
+  // Where a picture of pic_w x pic_h goes in a client area of client_w x client_h: as high as the
+  // view, or as wide when that is too wide, centred, keeping its proportions.
+  static RECT fit_picture(int pic_w, int pic_h, int client_w, int client_h);
+  void draw_window_async();
+  // The view's own command numbers: 0 play, 1 stop, 2 next, 3 previous, 4 full screen, 5 mute,
+  // 100 + i stream i (only with a process), 200 + i output i.
+  void run_view_command(int number);
+  // Opens the filter-graph viewer, or brings the open one to the top.
+  void show_ds_graph_viewer();
+  ds_graph_viewer_t* ds_graph_viewer = nullptr;  // owned
+  // Drags the playing entry out of the view as its playlist path; nothing when it has none.
+  void start_drag();
+  drop_target_t* drop_target = nullptr;  // counted references
+  drop_source_t* drop_source = nullptr;
+  // The thumbnail of an item without video: the pixel region the thumbnail thread fills (a 40-byte
+  // header, then bottom-up 32-bit rows) and the bitmap made from it; under `lock`.
+  void update_thumb_bmp();
+  void clear_thumb();
+  // Whether a header's width x height pixels fit in a region of `region_size` bytes after it.
+  static bool thumb_fits(int width, int height, int region_size);
+  mmf_resource_t thumb_res;
+  com_ptr_t<ID2D1Bitmap> thumb_bmp;
+  load_thumb_thread_t* load_thumb_thread = nullptr;  // owned
+  bool mouse_down = false;
+  POINT last_mouse_pos = {0, 0};
+  bool dragging = false;
+
   static constexpr UINT_PTR poll_timer = 1;
+  static constexpr UINT_PTR cursor_timer = 2;
+  static constexpr int default_picture = 105;  // PNG resource shown when there is no video
   static constexpr UINT ended_message = WM_APP + 555;
   static constexpr UINT preload_message = WM_APP + 556;
   static constexpr UINT released_message = WM_APP + 1010;
@@ -177,6 +213,10 @@ class player_view_t : public filled_window_t {
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
+  // The messages of the window apart from the poll's; true when handled, with the result.
+  bool on_window_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  LRESULT on_message_of_window(UINT message, WPARAM wparam, LPARAM lparam);
+  void show_cursor();
   // The install shared by a fresh start and a hand-over (takes over the caller's reference).
   void install(process_t* p, const path_t& given, bool reuse_entry, int shuffle_depth);
   // The window's own playlist node's entry for `p` (found with `reuse_entry`, else made); a reference.

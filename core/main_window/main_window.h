@@ -114,7 +114,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure);
 
   // --- Layouts, pins and full screen (main_window_layout.cpp, main_window_bare.cpp).
-  void change_layout(int new_layout);
+  void change_layout(int new_layout) override;
   void fullscreen(bool on);
   tree_window_t* get_tree_window() const;
   menubar_t* get_menubar() const;

@@ -85,10 +85,13 @@ TEST_F(main_window_commands, the_main_menu_holds_the_window_rows_in_order_and_th
     // No language file beside the tests: the languages submenu is empty.
     EXPECT_TRUE(main_menu->items[5].sub->items.empty());
 
-    popupmenu_t* mode_menu = menu_of(bar, 1);
-    ASSERT_EQ(row_ids(mode_menu), (std::vector<int>{15, 16}));
-    EXPECT_EQ(mode_menu->items[0].image, 26);
-    EXPECT_EQ(mode_menu->items[1].image, 35);
+    // The mode menu is the bar's last; the pane's own switch rows may come before the pins.
+    popupmenu_t* mode_menu = bar->items.back().pm;
+    const std::vector<int> ids = row_ids(mode_menu);
+    ASSERT_GE(ids.size(), 2u);
+    ASSERT_EQ(std::vector<int>(ids.end() - 2, ids.end()), (std::vector<int>{15, 16}));
+    EXPECT_EQ(mode_menu->items[ids.size() - 2].image, 26);
+    EXPECT_EQ(mode_menu->items[ids.size() - 1].image, 35);
   }
 }
 
@@ -139,17 +142,24 @@ TEST_F(main_window_commands, check_marks_follow_the_layout_and_the_pins_are_unav
 
 TEST_F(main_window_commands, the_player_commands_reach_the_player_pane) {
   g_t::player_window_t* player = w->player_window.get();
-  player->volume = 100;
-  player->muted = false;
+  g_t::trackbar_t* volume = player->tool->volume.get();
+  volume->set_pos(100, true, false);
+  auto& outputs = player->view->outputs;
+  g_t::player_view_t::outputs_t kept;
+  kept.swap(outputs);
+  outputs.push_back(std::make_unique<player_audio_output_t>(L"Wasapi: test"));
+  outputs.back()->selected = true;
+  player_audio_output_t* output = outputs.back().get();
   EXPECT_EQ(send(13), 1);
-  EXPECT_EQ(player->volume, 90);
+  EXPECT_EQ(volume->pos, 90);
   EXPECT_EQ(send(12), 1);
   EXPECT_EQ(send(12), 1);
-  EXPECT_EQ(player->volume, 100);
+  EXPECT_EQ(volume->pos, 100);
   EXPECT_EQ(send(14), 1);
-  EXPECT_TRUE(player->muted);
+  EXPECT_EQ(output->mute, 1u);
   EXPECT_EQ(send(14), 1);
-  EXPECT_FALSE(player->muted);
+  EXPECT_EQ(output->mute, 0u);
+  outputs.swap(kept);
 }
 
 TEST_F(main_window_commands, play_pause_and_unknown_ids_go_to_the_visible_tree_and_playlist_and_the_pane_of_the_layout) {

@@ -14,3 +14,10 @@ velkin_test(player_view_walk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
   DEPENDS player_stand_in TIMEOUT 240)
 set_tests_properties(player_view_walk_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# The player pane: its parts on their own, and its requests against the recording stand-in.
+velkin_test(player_pane_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_pane_parts_test.cpp
+  LIBS velkin_player_pane TIMEOUT 60)
+velkin_test(player_pane_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_pane_test.cpp
+  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
+  DEPENDS player_stand_in TIMEOUT 240)
+set_tests_properties(player_pane_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
