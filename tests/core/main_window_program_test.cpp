@@ -17,29 +17,6 @@ namespace {
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
 
-// A visible main window of the process; null when it has none.
-HWND visible_main_window(DWORD process_id) {
-  struct search_t {
-    DWORD pid;
-    HWND found;
-  } search = {process_id, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(window, &pid);
-        wchar_t cls[64] = {};
-        ::GetClassNameW(window, cls, 64);
-        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Whether a process runs the program `exe_name` from the folder `dir` (with a trailing backslash).
 bool runs_from(const std::wstring& dir, const wchar_t* exe_name) {
   const std::wstring wanted = dir + exe_name;
@@ -63,7 +40,8 @@ TEST(main_program_windows, closing_the_last_window_writes_the_settings_lets_the_
   process_t program;
   ASSERT_TRUE(program.start(box.install_main_program()));
   HWND frame = nullptr;
-  ASSERT_TRUE(g_t::test::wait_until(30000, [&] { return (frame = visible_main_window(program.id())) != nullptr; }));
+  ASSERT_TRUE(g_t::test::wait_until(
+      30000, [&] { return (frame = g_t::test::visible_window_of(program.id(), L"main_window_t")) != nullptr; }));
   ASSERT_TRUE(g_t::test::wait_until(20000, [&] { return runs_from(box.dir(), L"velkin_player_saver.exe"); }));
   std::wstring config = box.user_dir() + L"config.ini";
   EXPECT_EQ(::GetFileAttributesW(config.c_str()), INVALID_FILE_ATTRIBUTES) << "written only at the end";

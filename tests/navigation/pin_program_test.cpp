@@ -30,25 +30,8 @@ std::string pin_file_of(const std::vector<std::wstring>& texts) {
 // The program's visible main window once it is built (its start-up splash, "progress_t", is gone), or
 // null before.
 HWND main_window_of(DWORD process_id) {
-  struct search_t {
-    DWORD pid;
-    HWND found;
-    bool splash;
-  } search = {process_id, nullptr, false};
-  ::EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(window, &pid);
-        wchar_t cls[64] = {};
-        ::GetClassNameW(window, cls, 64);
-        if (pid != s->pid || !::IsWindowVisible(window)) return TRUE;
-        if (std::wstring(cls) == L"main_window_t") s->found = window;
-        if (std::wstring(cls) == L"progress_t") s->splash = true;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.splash ? nullptr : search.found;
+  if (g_t::test::visible_window_of(process_id, L"progress_t")) return nullptr;
+  return g_t::test::visible_window_of(process_id, L"main_window_t");
 }
 
 // Starts the program, lets its window come up and its tree settle, keeps what the screen shows of the

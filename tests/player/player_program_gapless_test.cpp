@@ -146,29 +146,6 @@ join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, 
   return j;
 }
 
-// A visible main window of the process; null when it has none.
-HWND visible_main_window(DWORD process_id) {
-  struct search_t {
-    DWORD pid;
-    HWND found;
-  } search = {process_id, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(window, &pid);
-        wchar_t cls[64] = {};
-        ::GetClassNameW(window, cls, 64);
-        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // Plays the two items through the main program on `output` and returns what the sink played, with the
 // signal as the items carry it and the join's frame.
 struct played_t {
@@ -205,7 +182,8 @@ void play_two_items(const char* label, const wchar_t* output, int rate, played_t
   g_t::test::process_t main_program;
   ASSERT_TRUE(main_program.start(program, L"\"" + program + L"\" /p \"" + first + L"\" \"" + second + L"\""));
   HWND frame = nullptr;
-  ASSERT_TRUE(wait_until(30000, [&] { return (frame = visible_main_window(main_program.id())) != nullptr; }));
+  ASSERT_TRUE(wait_until(
+      30000, [&] { return (frame = g_t::test::visible_window_of(main_program.id(), L"main_window_t")) != nullptr; }));
   // Both items have played once the sound has lasted the signal's length (more with a gap) and then
   // stopped for half a second.
   const bool played = wait_until(60000, [&] {

@@ -65,6 +65,32 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD p
   return found;
 }
 
+namespace {
+
+struct window_search_t {
+  DWORD pid;
+  const wchar_t* cls;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK collect_window(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<window_search_t*>(param);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(window, &pid);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if (pid == s->pid && ::IsWindowVisible(window) && wcscmp(name, s->cls) == 0) s->found.push_back(window);
+  return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls) {
+  window_search_t search = {process_id, cls, {}};
+  ::EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms) {
   auto* b = static_cast<char*>(p);
   while (n) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "core/base/handles.h"
 
@@ -36,6 +37,14 @@ HWND wait_for_window(const wchar_t* cls, const wchar_t* title, DWORD ms, DWORD p
 // Waits up to `ms` for the process to end, reading meanwhile the most memory it held at once; that
 // peak (a process that ends unseen between two readings keeps the last one read).
 size_t peak_memory_until_exit(HANDLE process, DWORD ms);
+
+// The visible top-level windows of class `cls` that belong to the process, in Z order.
+std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls);
+// The first of them; null when there is none.
+inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
+  std::vector<HWND> found = visible_windows_of(process_id, cls);
+  return found.empty() ? nullptr : found.front();
+}
 
 // Reads or writes all `n` bytes on an overlapped pipe end, each part waited for up to `ms` with
 // `event`; false when the pipe ends, fails or stalls (a stalled part is cancelled first).

@@ -18,22 +18,7 @@ namespace {
 constexpr int rounds = 5;
 
 int visible_main_windows(DWORD process_id) {
-  struct count_t {
-    DWORD pid;
-    int n;
-  } count = {process_id, 0};
-  ::EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* c = reinterpret_cast<count_t*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(window, &pid);
-        wchar_t cls[32] = {};
-        ::GetClassNameW(window, cls, 32);
-        if (pid == c->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") ++c->n;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&count));
-  return count.n;
+  return static_cast<int>(g_t::test::visible_windows_of(process_id, L"main_window_t").size());
 }
 
 // ms until the program shows `wanted` windows; negative when it did not within 30 s.

@@ -30,28 +30,6 @@ enum case_t { no_case = -1, start_case, hand_over_case, stop_case, killed_case, 
 const char* const case_names[case_count] = {"start", "hand-over", "stop at the list's end", "killed child",
                                             "child ignoring 14"};
 
-HWND visible_main_window(DWORD process_id) {
-  struct search_t {
-    DWORD pid;
-    HWND found;
-  } search = {process_id, nullptr};
-  ::EnumWindows(
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(window, &pid);
-        wchar_t cls[32] = {};
-        ::GetClassNameW(window, cls, 32);
-        if (pid == s->pid && ::IsWindowVisible(window) && std::wstring(cls) == L"main_window_t") {
-          s->found = window;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
 // The ids of the running playback processes (any folder: the benchmark runs alone).
 std::vector<DWORD> playback_processes() {
   std::vector<DWORD> ids;
@@ -120,7 +98,8 @@ int wmain() {
   g_t::test::process_t main_program;
   if (!main_program.start(program)) return std::printf("the main program did not start\n"), 1;
   HWND window = nullptr;
-  if (!wait_until(30000, [&] { return (window = visible_main_window(main_program.id())) != nullptr; }))
+  if (!wait_until(30000,
+                  [&] { return (window = g_t::test::visible_window_of(main_program.id(), L"main_window_t")) != nullptr; }))
     return std::printf("no main window\n"), 1;
   ::Sleep(2000);  // the first spare window is built
   probe_t probe(window);
