@@ -101,17 +101,23 @@ class manager_panes_test : public g_t::test::settings_window_test_t {
     ::SendMessageW(pane->hwnd(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
   }
   static void select_line(config_pain_mgr_t* pane, int line) { ::SendMessageW(pane->th_list, LB_SETSEL, TRUE, line); }
-  // Handles the thread's queue up to a message posted now; false when a WM_QUIT was met first.
+  // Handles the thread's queue up to a message posted now and what is left after it; false when a
+  // WM_QUIT turns up.
   static bool outer_loop_still_runs() {
     const UINT marker = WM_APP + 77;
     ::PostThreadMessageW(::GetCurrentThreadId(), marker, 0, 0);
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-      if (msg.message == marker && !msg.hwnd) return true;
-      ::TranslateMessage(&msg);
+      if (msg.message == marker && !msg.hwnd) break;
       ::DispatchMessageW(&msg);
     }
-    return false;
+    if (msg.message != marker) return false;
+    // A quit request from PostQuitMessage waits until the queue is empty.
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) return false;
+      ::DispatchMessageW(&msg);
+    }
+    return true;
   }
 
   std::unique_ptr<g_t::test::sandbox_t> box;
