@@ -2,6 +2,7 @@
 #include "settings/config_pages.h"
 
 #include "settings/config_pain_ch_div_profile.h"
+#include "settings/config_pain_command.h"
 #include "settings/config_pain_dpi.h"
 #include "settings/config_pain_font.h"
 #include "settings/config_pain_key.h"
@@ -60,6 +61,8 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
       return std::make_unique<config_pain_transparent_t>(mw, window);
     case 3:
       return std::make_unique<config_pain_key_t>(mw, window);
+    case 4:
+      return std::make_unique<config_pain_command_t>(mw, parent);
     case 5:
       return std::make_unique<config_pain_filelist_threads_size_t>(mw, parent);
     case 6:

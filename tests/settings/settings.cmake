@@ -29,7 +29,8 @@ add_test(NAME ch_div_profile_no_sound_server_test
 set_tests_properties(ch_div_profile_no_sound_server_test PROPERTIES TIMEOUT 60
                      ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")
 # The store managers on a sandbox folder and the process's own stores (restored afterwards), and the
-# number pages.
+# number pages and the external command page.
 velkin_test(settings_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/manager_panes_test.cpp ${CMAKE_CURRENT_LIST_DIR}/number_panes_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/command_pane_test.cpp
             LIBS velkin_config_window velkin_ui_widget_test_support velkin_resources)
 set_tests_properties(settings_manager_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
