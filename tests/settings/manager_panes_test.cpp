@@ -228,6 +228,37 @@ TEST_F(manager_panes_test, the_filter_folds_only_a_to_z_and_an_empty_filter_chan
   EXPECT_EQ(selected(pane), 0);
 }
 
+TEST_F(manager_panes_test, the_search_field_shows_its_cue_banner_under_common_controls_6) {
+  // The program's manifest asks for common controls 6; the test program has none, so the pane is made
+  // under an activation context with the same dependency.
+  const std::wstring manifest = base + L"cc6.manifest";
+  const char text[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+      "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\"><dependency><dependentAssembly>"
+      "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+      "processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+      "</dependentAssembly></dependency></assembly>";
+  HANDLE f = ::CreateFileW(manifest.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(f, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ::WriteFile(f, text, sizeof text - 1, &put, nullptr);
+  ::CloseHandle(f);
+  ACTCTXW context = {sizeof context};
+  context.lpSource = manifest.c_str();
+  HANDLE actctx = ::CreateActCtxW(&context);
+  ASSERT_NE(actctx, INVALID_HANDLE_VALUE);
+  ULONG_PTR cookie = 0;
+  ASSERT_TRUE(::ActivateActCtx(actctx, &cookie));
+  {
+    config_pain_thumb_mgr_t pane(&owner, window->hwnd());
+    wchar_t cue[32] = {};
+    ::SendMessageW(pane.search_edit, EM_GETCUEBANNER, reinterpret_cast<WPARAM>(cue), 32);
+    EXPECT_STREQ(cue, L"< \u691c\u7d22 >");
+  }
+  ::DeactivateActCtx(0, cookie);
+  ::ReleaseActCtx(actctx);
+}
+
 TEST_F(manager_panes_test, deleting_thumbnails_rewrites_the_index_even_with_nothing_selected) {
   add_thumbs({L"k1", L"k2", L"k3"});
   config_pain_thumb_mgr_t* pane = thumbs();
