@@ -34,3 +34,6 @@ velkin_test(settings_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/manager_pane
                     ${CMAKE_CURRENT_LIST_DIR}/command_pane_test.cpp
             LIBS velkin_config_window velkin_ui_widget_test_support velkin_resources)
 set_tests_properties(settings_manager_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
+# The pin manager with real folder trees in a sandbox folder.
+velkin_test(settings_pin_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_manager_test.cpp
+            LIBS velkin_config_window velkin_tree_test_support velkin_resources)
