@@ -37,3 +37,6 @@ set_tests_properties(settings_manager_test PROPERTIES RESOURCE_LOCK "desktop_inp
 # The pin manager with real folder trees in a sandbox folder.
 velkin_test(settings_pin_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_manager_test.cpp
             LIBS velkin_config_window velkin_tree_test_support velkin_resources)
+# The bookmark manager with a live viewer on generated pictures.
+velkin_test(settings_bookmark_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bookmark_manager_test.cpp
+            LIBS velkin_config_window velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
