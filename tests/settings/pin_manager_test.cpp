@@ -100,4 +100,27 @@ TEST_F(pin_manager, the_check_finds_the_pin_whose_folder_went_and_a_delete_unpin
   EXPECT_TRUE(link->is_dirty(g_t::saver_pin));
 }
 
+TEST_F(pin_manager, pins_unpinned_and_freed_elsewhere_during_the_check_leave_it_working_on_its_copies) {
+  const std::wstring kept_dir = make_dirs(L"kept"), gone_dir = make_dirs(L"gone");
+  const path_t kept = pin(kept_dir), gone = pin(gone_dir);
+  ASSERT_TRUE(::RemoveDirectoryW(gone_dir.c_str()));
+  config_pain_tree_pin_mgr_t pane(host.get(), host->get_handle());
+  pane.on_reload();
+  // Another window unpins everything while the worker is between two entries.
+  config_pain_tree_pin_mgr_t::exist_work_t::after_entry_hook = [](config_pain_tree_pin_mgr_t::exist_work_t*,
+                                                                   size_t i) {
+    if (i != 0) return;
+    g_t::lock_t lock(tree_view_t::get_pin_lock());
+    for (tree_view_t::pin_t* entry : tree_view_t::get_pined_paths().entries) delete entry;
+    tree_view_t::get_pined_paths().entries.clear();
+  };
+  pane.on_exist();
+  config_pain_tree_pin_mgr_t::exist_work_t::after_entry_hook = nullptr;
+  EXPECT_EQ(lines(pane), (texts_t{gone.path.c_str()}));
+  pane.on_delete();
+  EXPECT_TRUE(pane.entries.empty());
+  g_t::lock_t lock(tree_view_t::get_pin_lock());
+  EXPECT_TRUE(tree_view_t::get_pined_paths().entries.empty());
+}
+
 }  // namespace
