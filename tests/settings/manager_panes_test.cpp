@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
 #include "filesys/thumb_cache_t.h"
@@ -411,6 +412,23 @@ TEST_F(manager_panes_test, a_delete_with_nothing_selected_still_marks_each_store
     press(pane, 3);
     EXPECT_TRUE(link->is_dirty(c.kind)) << c.page;
   }
+}
+
+TEST_F(manager_panes_test, the_thumbnail_page_shows_its_list_filter_row_and_buttons) {
+  add_thumbs({base + L"a.jpg", L"<type1>" + base + L"b.zip\\c.jpg"});
+  ::SendMessageW(window->tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(window->group_items[6]));
+  select(window->tree, window->page_items[thumb_page]);
+  config_pain_thumb_mgr_t* pane = thumbs();
+  press(pane, 1);
+  ::SetForegroundWindow(window->hwnd());
+  g_t::test::pump_messages(300);
+  g_t::test::capture_t shot = g_t::test::capture_window(window->hwnd());
+  EXPECT_TRUE(shot.save_bmp(g_t::get_module_dir() + L"settings_manager_test.bmp"));
+  RECT list = {}, button = {};
+  ::GetWindowRect(pane->th_list, &list);
+  ::GetWindowRect(pane->delete_btn, &button);
+  EXPECT_TRUE(::IsWindowVisible(pane->th_list));
+  EXPECT_LT(list.bottom, button.top);
 }
 
 }  // namespace
