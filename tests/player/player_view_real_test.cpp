@@ -35,17 +35,25 @@ class answer_probe_t {
             ++asked_;
             ::Sleep(10);
           }
+          done_ = true;
         }) {}
   ~answer_probe_t() { finish(); }
+  // The window belongs to the calling thread: it keeps taking sent messages until the probe has ended,
+  // or a question asked just before the stop would wait out the whole time-out and count as missed.
   void finish() {
     stop_ = true;
+    while (!done_) {
+      MSG msg;
+      ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);
+      ::Sleep(1);
+    }
     if (thread_.joinable()) thread_.join();
   }
   int missed() const { return missed_; }
   int asked() const { return asked_; }
 
  private:
-  std::atomic<bool> stop_{false};
+  std::atomic<bool> stop_{false}, done_{false};
   std::atomic<int> missed_{0}, asked_{0};
   std::thread thread_;
 };
