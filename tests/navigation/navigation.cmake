@@ -32,3 +32,6 @@ velkin_test(navigation_tree_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_
 velkin_test(navigation_pin_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_program_test.cpp
             LIBS velkin_core velkin_ui_test_support velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
 set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The address bar's drop-down list on given paths and generated folders, on the trees' plain frame.
+velkin_test(navigation_address_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_popup_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
