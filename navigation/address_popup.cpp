@@ -100,9 +100,10 @@ void address_popup_t::change_dpi(int new_dpi) {
 SIZE address_popup_t::calc_size() const { return {width, row_height() * visible_rows()}; }
 
 bool address_popup_t::is_open() const {
+  // Parked lists stay visible; a list that never opened is still hidden where it was made.
   RECT rc;
   ::GetWindowRect(handle.get(), &rc);
-  return rc.left != parked;
+  return rc.left != parked && ::IsWindowVisible(handle.get());
 }
 
 void address_popup_t::popup_async(RECT anchor, path_t folder, const wchar_t* select) {

@@ -35,3 +35,6 @@ set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK deskto
 # The address bar's drop-down list on given paths and generated folders, on the trees' plain frame.
 velkin_test(navigation_address_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_popup_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
+# The address bar on the trees' plain frame: layout at two DPIs, history, toolbars, editing and owners.
+velkin_test(navigation_address_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_window_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)

@@ -20,7 +20,7 @@ namespace g_t::test {
 
 // One opener call: which opener, on which window, with which path text.
 struct opened_t {
-  std::string opener;  // "path", "filer", "viewer", "player"
+  std::string opener;  // "path", "filer", "viewer", "player", or "info" for a message shown
   pane_host_t* window;
   std::wstring path;
 };
@@ -42,6 +42,7 @@ class host_t : public pane_host_t {
   void open_filer_path_async(path_t* path) override { log->push_back({"filer", this, path->path.c_str()}); }
   void open_viewer_path_async(path_t* path, int) override { log->push_back({"viewer", this, path->path.c_str()}); }
   void open_player_path_async(path_t* path, bool) override { log->push_back({"player", this, path->path.c_str()}); }
+  void show_info(const wchar_t* text) override { log->push_back({"info", this, text}); }
   // A new window while `clones_left` allows; null after.
   pane_host_t* clone() override;
 

@@ -37,6 +37,10 @@ class pane_host_t : public main_window_base_t {
   virtual void open_filer_path_async(path_t*) {}
   virtual void open_viewer_path_async(path_t*, int) {}
   virtual void open_player_path_async(path_t*, bool) {}
+  // The frame's title names `path` (null: none).
+  virtual void set_window_text(const path_t* path) { (void)path; }
+  // Shows a short message in the window's information strip.
+  virtual void show_info(const wchar_t* text) { (void)text; }
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
   // Set while the window handles a key that auto-repeats (held down).
