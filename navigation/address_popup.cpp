@@ -45,6 +45,9 @@ address_popup_t::address_popup_t(main_window_base_t* mw, notify_t* notify, bool 
   filesys_t::inst()->make_path(desktop_item->path, L"");
   message_hook_mgr_t::inst()->attach(this);
   subclass();
+  // A list that keeps the focus is never shown on opening: it waits visible, off screen, from the end of
+  // its main window's construction, and opening only moves it under its anchor.
+  if (keep_focus) mw->add_shown_popup(handle.get());
 }
 
 address_popup_t::~address_popup_t() {
@@ -127,6 +130,7 @@ void address_popup_t::popup_async(RECT anchor, path_t folder, const wchar_t* sel
   for (auto* record : found) rows.push_back(reinterpret_cast<item_t*>(record));
   found.clear();
   if (rows.empty()) return;
+  ::ShowWindow(handle.get(), SW_HIDE);
   open_rows(anchor, has_select ? wanted.c_str() : nullptr);
   show_and_focus();
 }
@@ -151,7 +155,6 @@ void address_popup_t::popup(const RECT* anchor, path_t* const* paths, int count,
 
 void address_popup_t::open_rows(const RECT& anchor, const wchar_t* select) {
   mw->set_popup_locked(true);
-  ::ShowWindow(handle.get(), SW_HIDE);
   place(anchor);
   const int n = static_cast<int>(rows.size());
   scrollbar->set_pos(0);

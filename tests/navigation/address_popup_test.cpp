@@ -251,6 +251,14 @@ TEST_F(address_popup, a_keep_focus_list_waits_off_screen_from_the_start) {
   }();
   EXPECT_EQ(rc.left, address_popup_t::parked);
   EXPECT_FALSE(keeping.is_open());
+  // Its main window shows it there once built; opening moves it, closing parks it still shown.
+  EXPECT_EQ(host->shown_popups, std::vector<HWND>{keeping.hwnd()});
+  EXPECT_TRUE(::IsWindowVisible(keeping.hwnd()));
+  open_given(3, false, &keeping);
+  EXPECT_TRUE(keeping.is_open());
+  keeping.close();
+  EXPECT_FALSE(keeping.is_open());
+  EXPECT_TRUE(::IsWindowVisible(keeping.hwnd()));
 }
 
 }  // namespace

@@ -43,6 +43,11 @@ class host_t : public pane_host_t {
   void open_viewer_path_async(path_t* path, int) override { log->push_back({"viewer", this, path->path.c_str()}); }
   void open_player_path_async(path_t* path, bool) override { log->push_back({"player", this, path->path.c_str()}); }
   void show_info(const wchar_t* text) override { log->push_back({"info", this, text}); }
+  // Shown at once: the frame counts as built.
+  void add_shown_popup(HWND window) override {
+    shown_popups.push_back(window);
+    ::ShowWindow(window, SW_SHOWNA);
+  }
   // A new window while `clones_left` allows; null after.
   pane_host_t* clone() override;
 
@@ -51,6 +56,7 @@ class host_t : public pane_host_t {
   plain_main_window_t frame;
   int clones_left = 4;
   std::vector<std::unique_ptr<host_t>> clones;
+  std::vector<HWND> shown_popups;
 };
 
 // For one test: the shell's change notifications reach the trees of the windows `wids` (all in use)
