@@ -354,14 +354,19 @@ TEST_F(address_editing, escape_does_not_cancel_the_edit) {
 }
 
 TEST_F(address_editing, a_text_that_names_nothing_shows_a_message_and_hides_the_editor) {
-  type(base + L"\\missing\\deeper");
-  ::SendMessageW(bar->editor, WM_KEYDOWN, VK_RETURN, 0);
-  settle();
-  EXPECT_FALSE(bar->editing);
-  EXPECT_FALSE(::IsWindowVisible(bar->editor));
-  ASSERT_EQ(opened.size(), 1u);
-  EXPECT_EQ(opened[0].opener, "info");
-  EXPECT_EQ(opened[0].path, std::wstring(g_t::language_t::inst()->get_text(L"開けませんでした")));
+  // A missing folder, and a drive that is not there (which must not open the desktop).
+  for (const std::wstring& text : {base + L"\\missing\\deeper", std::wstring(L"Q:\\nothing")}) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    opened.clear();
+    type(text);
+    ::SendMessageW(bar->editor, WM_KEYDOWN, VK_RETURN, 0);
+    settle();
+    EXPECT_FALSE(bar->editing);
+    EXPECT_FALSE(::IsWindowVisible(bar->editor));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].opener, "info");
+    EXPECT_EQ(opened[0].path, std::wstring(g_t::language_t::inst()->get_text(L"開けませんでした")));
+  }
 }
 
 // An editor that never reports the length it was given.
