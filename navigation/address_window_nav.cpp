@@ -300,9 +300,9 @@ void address_window_t::on_right_up(int x, int y) {
   if (released == pressed) {
     if (released.hit == hit_item) {
       path_t copy = items[released.index]->get_path();
-      mw->show_item_context_menu(&copy);
+      mw->show_item_context_menu(&copy, !owner.viewer);
     } else if (released.hit == hit_icon) {
-      mw->show_item_context_menu(&path);
+      mw->show_item_context_menu(&path, !owner.viewer);
     }
   }
   pressed = part_t();

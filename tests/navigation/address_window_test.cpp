@@ -437,6 +437,33 @@ TEST_F(address_window, back_forward_and_up_go_to_the_owner_as_its_own_commands) 
   }
 }
 
+TEST_F(address_window, a_right_click_on_a_segment_or_the_icon_shows_the_file_list_menu_marked_by_the_owner) {
+  const std::wstring dir = make_dirs(L"menu\\inner");
+  for (const bool viewer : {false, true}) {
+    SCOPED_TRACE(viewer ? "viewer" : "file list");
+    make_bar(viewer);
+    show_dir(dir);
+    opened.clear();
+    const int last = static_cast<int>(bar->items.size()) - 1;
+    RECT cell;
+    bar->get_rect(hit_t::hit_item, last - 1, &cell);
+    const RECT icon = {area().left + bar->margin, 0, area().left + bar->margin + bar->text_height, 0};
+    for (const int x : {static_cast<int>(cell.left) + 2, static_cast<int>(icon.left) + 2}) {
+      ::SendMessageW(bar->hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, 3));
+      ::SendMessageW(bar->hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(x, 3));
+    }
+    // Pressed on one part and released on another: nothing.
+    ::SendMessageW(bar->hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(cell.left + 2, 3));
+    ::SendMessageW(bar->hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(icon.left + 2, 3));
+    const std::string menu = viewer ? "menu" : "menu from file list";
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].opener, menu);
+    EXPECT_EQ(opened[0].path, bar->items[last - 1]->path_text);
+    EXPECT_EQ(opened[1].opener, menu);
+    EXPECT_EQ(opened[1].path, text_of_dir(dir));
+  }
+}
+
 TEST_F(address_window, up_shows_the_parent_folder_as_a_new_entry) {
   const std::wstring parent = make_dirs(L"up"), child = make_dirs(L"up\\child");
   show_dir(child);

@@ -38,3 +38,5 @@ velkin_test(navigation_address_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/addr
 # The address bar on the trees' plain frame: layout at two DPIs, history, toolbars, editing and owners.
 velkin_test(navigation_address_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_window_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
+# Both move the keyboard focus (the list takes it when it opens, the editor when typing starts).
+set_tests_properties(navigation_address_popup_test navigation_address_window_test PROPERTIES RESOURCE_LOCK desktop_input)

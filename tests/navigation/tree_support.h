@@ -20,7 +20,7 @@ namespace g_t::test {
 
 // One opener call: which opener, on which window, with which path text.
 struct opened_t {
-  std::string opener;  // "path", "filer", "viewer", "player", or "info" for a message shown
+  std::string opener;  // "path", "filer", "viewer", "player"; "info" for a message, "menu..." for a context menu
   pane_host_t* window;
   std::wstring path;
 };
@@ -43,6 +43,9 @@ class host_t : public pane_host_t {
   void open_viewer_path_async(path_t* path, int) override { log->push_back({"viewer", this, path->path.c_str()}); }
   void open_player_path_async(path_t* path, bool) override { log->push_back({"player", this, path->path.c_str()}); }
   void show_info(const wchar_t* text) override { log->push_back({"info", this, text}); }
+  void show_item_context_menu(path_t* path, bool from_file_list) override {
+    log->push_back({from_file_list ? "menu from file list" : "menu", this, path->path.c_str()});
+  }
   // Shown at once: the frame counts as built.
   void add_shown_popup(HWND window) override {
     shown_popups.push_back(window);
