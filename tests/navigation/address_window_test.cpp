@@ -13,13 +13,17 @@
 #include "filesys/filesys_t.h"
 #include "navigation/address_window.h"
 #include "ui/device/language.h"
+#include "core/base/app_name.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace {
 
 using g_t::address_window_t;
 using g_t::path_t;
 using hit_t = address_window_t::hit_t;
+
+namespace t = g_t::test;
 
 // One call of the owner's show_path.
 struct shown_t {
@@ -203,6 +207,62 @@ TEST_P(address_layout, when_nothing_fits_the_last_segment_alone_is_clipped_with_
 }
 
 INSTANTIATE_TEST_SUITE_P(dpi, address_layout, ::testing::Values(96, 144));
+
+// ---- on screen ----
+
+// Saved as "address_bar.bmp" beside the tests.
+TEST_F(address_window, a_deep_path_in_600_pixels_shows_the_omitted_button_and_a_list_of_20_subfolders) {
+  std::wstring deep = L"music library";
+  for (const wchar_t* name : {L"artists and bands", L"progressive rock", L"studio albums", L"remastered editions"})
+    deep += std::wstring(L"\\") + name;
+  const std::wstring dir = make_dirs(deep);
+  for (int i = 1; i <= 20; ++i) make_dirs(deep + L"\\disc " + std::to_wstring(i));
+  // The frame on top, wide enough for the bar, with nothing else in it.
+  ::ShowWindow(frame->hwnd(), SW_HIDE);
+  ::SetWindowPos(host->get_handle(), HWND_TOPMOST, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOACTIVATE);
+  place(600);
+  show_dir(dir);
+  const int n = static_cast<int>(bar->items.size());
+  ASSERT_GT(n, 2);
+  ASSERT_LT(bar->drawable_item_size(), n) << "the leading segments are left out";
+  ASSERT_GT(bar->drawable_item_size(), 0);
+
+  RECT arrow;
+  bar->get_rect(hit_t::hit_arrow, n - 1, &arrow);
+  ASSERT_FALSE(::IsRectEmpty(&arrow));
+  const LPARAM at = MAKELPARAM((arrow.left + arrow.right) / 2, bar->get_height() / 2);
+  ::SendMessageW(bar->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  ::SendMessageW(bar->hwnd(), WM_LBUTTONUP, 0, at);
+  ASSERT_TRUE(run_until([&] { return bar->popup->is_open(); }));
+  EXPECT_EQ(bar->popup->rows.size(), 20u);
+  EXPECT_TRUE(bar->popup->scrollbar->visible);
+  for (HWND w : {bar->hwnd(), bar->popup->hwnd()}) ::RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  t::pump_messages(300);
+
+  RECT list, frame_rect;
+  ::GetWindowRect(bar->popup->hwnd(), &list);
+  ::GetWindowRect(host->get_handle(), &frame_rect);
+  RECT area;
+  ::UnionRect(&area, &list, &frame_rect);
+  ::InflateRect(&area, 10, 10);
+  const t::capture_t shot = t::capture_screen(area);
+  EXPECT_TRUE(shot.save_bmp(g_t::get_module_dir() + L"address_bar.bmp"));
+  // White in the omitted button (its triangle) and in the list's first row (its name).
+  auto has_white = [&](RECT r) {
+    for (int y = std::max<LONG>(r.top - area.top, 0); y < std::min<LONG>(r.bottom - area.top, shot.height); ++y)
+      for (int x = std::max<LONG>(r.left - area.left, 0); x < std::min<LONG>(r.right - area.left, shot.width); ++x)
+        if (t::red(shot.at(x, y)) > 200 && t::green(shot.at(x, y)) > 200 && t::blue(shot.at(x, y)) > 200) return true;
+    return false;
+  };
+  RECT omitted;
+  bar->get_rect(hit_t::hit_omitted, 0, &omitted);
+  ::MapWindowPoints(bar->hwnd(), nullptr, reinterpret_cast<POINT*>(&omitted), 2);
+  EXPECT_TRUE(has_white(omitted));
+  const RECT first_row = {list.left, list.top, list.right, list.top + bar->popup->row_height()};
+  EXPECT_TRUE(has_white(first_row));
+  bar->popup->close();
+  ::SetWindowPos(host->get_handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
 
 // ---- history ----
 
