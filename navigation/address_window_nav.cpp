@@ -98,7 +98,9 @@ void address_window_t::set_path_(const path_t& shown) {
 }
 
 void address_window_t::set_root_path(path_t* root) {
-  if (hist_idx < 0) return;
+  // While a back or forward step shows its entry, the index still names the entry being left, whose
+  // root must stay; the entry shown keeps the root it was shown with.
+  if (hist_idx < 0 || nav_back || nav_forward) return;
   hist_t& entry = *history[hist_idx];
   if (same_path_text(entry.root_path.path.c_str(), root->path.c_str())) return;
   entry.has_root = true;
