@@ -169,6 +169,8 @@ bool filesys_t::make_path(path_t& out, const wchar_t* text) {
   }
 
   std::wstring formatted = format_path(text);
+  // Only the empty text names the desktop: a drive that is not there formats to nothing and names nothing.
+  if (formatted.empty() && !parts.empty()) return false;
   if (!walk_t(*this, out).run(parse_path(formatted.c_str()))) return false;
   if (out.is_archive_member()) return resolve_archive_member(out);
   if (!out.idl.ptr) {

@@ -85,7 +85,8 @@ void viewer_view_t::set_path_async(path_t path, viewer_sp_mode_t mode, bool take
     opened = path;
     pl_stamps[1] = pl_stamp(opened);
     vw->update_ui();
-    vw->address_window->set_path(folder);
+    vw->address_window->set_path_async(folder);
+    vw->address_window->set_root_path(&opened);
     folder_steps[0] = folder_steps[1] = false;
     return;
   }
@@ -97,13 +98,14 @@ void viewer_view_t::set_path_async(path_t path, viewer_sp_mode_t mode, bool take
   a_wait([&] { found = set_path_main_async(&result, &path, mode, take_opened, focus, 0, deadline, path, file_list); });
   if (!found) failed_a_sync();
 
-  vw->address_window->set_path(result.folder);
+  vw->address_window->set_path_async(result.folder);
   folder_steps[0] = folder_steps[1] = false;
   pending_turns = 0;
   folder = result.folder;
   pl_stamps[0] = pl_stamp(folder);
   opened = result.opened;
   pl_stamps[1] = pl_stamp(opened);
+  vw->address_window->set_root_path(&opened);
   int start = 0;
   {
     lock_t l(lock);

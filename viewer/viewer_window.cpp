@@ -2,6 +2,7 @@
 #include "viewer/viewer_window.h"
 
 #include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
@@ -31,7 +32,12 @@ viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   tool = std::make_unique<viewer_tool_window_t>(handle.get(), mw);
   div_page_checked = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.viewer_div_page != 0; });
-  address_window = std::make_unique<address_window_t>(mw, handle.get());
+  address_window_t::owner_t owner;
+  owner.viewer = true;
+  owner.window = handle.get();
+  owner.show_path = [this](path_t* path, int mode, path_t* focus) { set_path_async(path, mode, false, focus); };
+  owner.opened_text = [this] { return std::wstring(view->opened.path.c_str()); };
+  address_window = std::make_unique<address_window_t>(mw, handle.get(), std::move(owner));
   view = std::make_unique<viewer_view_t>(this);
   for (HWND part : {tool->hwnd(), address_window->hwnd(), view->hwnd()}) ::ShowWindow(part, SW_SHOW);
 }
@@ -114,6 +120,18 @@ void viewer_window_t::layout() {
 LRESULT viewer_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_SIZE) {
     layout();
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wparam) >= address_window_t::viewer_up &&
+      LOWORD(wparam) <= address_window_t::viewer_back) {
+    // The history steps and the parent folder, as the address bar keeps them.
+    const int command = LOWORD(wparam);
+    wid_scope_t scope(wid);
+    a_sync(1, false) << [this, command] {
+      if (command == address_window_t::viewer_back) address_window->prev_async();
+      else if (command == address_window_t::viewer_forward) address_window->next_async();
+      else address_window->up_async();
+    };
     return 0;
   }
   if (message == WM_COMMAND && LOWORD(wparam) == cmd_div_page) {

@@ -98,7 +98,8 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void reset();
   // Prepares the window for use.
   void reinit();
-  void set_window_text(const path_t* path);
+  void set_window_text(const path_t* path) override;
+  void show_info(const wchar_t* text) override;
   void show_window() override;
   // Starts building a spare in the background when none exists and an index is free.
   static void preload();
@@ -175,6 +176,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   int get_dpi() const override { return dpi; }
   HWND get_popup_handle() const override;
   void set_popup_locked(bool locked) override;
+  void add_shown_popup(HWND window) override { popup_windows.push_back(window); }
   void add_main_item(popupmenu_t* menu) override;
   void add_mode_item(popupmenu_t* menu) override;
   void register_drag_drop(HWND window, IDropTarget* target) override;

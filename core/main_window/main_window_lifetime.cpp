@@ -129,6 +129,11 @@ void main_window_t::set_window_text(const path_t* path) {
   ::SetWindowTextW(handle.get(), *name ? name : L"velkin player");
 }
 
+void main_window_t::show_info(const wchar_t* text) {
+  wid_scope_t scope(id);
+  info_window_t::info(text);
+}
+
 void main_window_t::show_window() {
   ::ShowWindowAsync(handle.get(), SW_SHOW);
   set_focus_t::set_focus(filelist_window->view->hwnd());

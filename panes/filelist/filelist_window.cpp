@@ -1,6 +1,8 @@
 // The file-list pane: its parts and their layout. UI thread.
 #include "panes/filelist/filelist_window.h"
 
+#include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "ui/widgets/pane_menus.h"
 
@@ -12,7 +14,10 @@ filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
   create_child(L"filelist_window_t", mw->get_handle());
   menubar = make_pane_menubar(mw);
   statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
-  address_window = std::make_unique<address_window_t>(mw, handle.get());
+  address_window_t::owner_t owner;
+  owner.window = handle.get();
+  owner.show_path = [this](path_t* path, int, path_t*) { view->set_path_async(*path, false); };
+  address_window = std::make_unique<address_window_t>(mw, handle.get(), std::move(owner));
   h_scroll = std::make_unique<scrollbar_t>(mw, handle.get(), true);
   v_scroll = std::make_unique<scrollbar_t>(mw, handle.get(), false);
   h_scroll->show(false);
@@ -21,7 +26,7 @@ filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
   view = std::make_unique<filelist_view_t>();
   view->create(mw, this);
   view->get_sort_state = [this](int* column, bool* ascending) { column_window->get_sort_state(column, ascending); };
-  view->on_path = [this](const path_t& shown) { address_window->set_path(shown); };
+  view->on_path = [this](const path_t& shown) { address_window->set_path_async(shown); };
   ::ShowWindow(address_window->hwnd(), SW_SHOW);
   ::ShowWindow(view->hwnd(), SW_SHOW);
 }
@@ -104,6 +109,18 @@ LRESULT filelist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam
   }
   if (message == WM_COMMAND && LOWORD(wparam) >= 1072 && LOWORD(wparam) <= 1076) {
     column_window->on_command(LOWORD(wparam));
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wparam) >= address_window_t::filelist_forward &&
+      LOWORD(wparam) <= address_window_t::filelist_up) {
+    // The history steps and the parent folder, as the address bar keeps them.
+    const int command = LOWORD(wparam);
+    wid_scope_t scope(wid);
+    a_sync(1, false) << [this, command] {
+      if (command == address_window_t::filelist_back) address_window->prev_async();
+      else if (command == address_window_t::filelist_forward) address_window->next_async();
+      else address_window->up_async();
+    };
     return 0;
   }
   if (message == WM_VSCROLL || message == WM_HSCROLL) {

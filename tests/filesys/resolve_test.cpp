@@ -129,6 +129,8 @@ TEST_F(resolution, texts_of_every_form_make_their_items) {
       {L"<PLAYLIST>\\A\\B", true, 0, L"<Playlist>\\a\\b", L"b", L"", b},
       {L"<Playlist>\\a\\missing", false},
       {L"\\\\server\\share\\x", false},  // no servers to walk into: fails at once
+      {L"Q:\\nothing", false},  // no such drive: not the desktop
+      {L"Q:", false},
       {L"<Everything>\\q\\<" + dir + L"gone.txt>", false},
       // A result that is an archive: its container moves with the longer text of the result. (Members
       // below it need a plug-in that lists the archive: the archive tests show them.)

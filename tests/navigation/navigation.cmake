@@ -32,3 +32,11 @@ velkin_test(navigation_tree_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_
 velkin_test(navigation_pin_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_program_test.cpp
             LIBS velkin_core velkin_ui_test_support velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
 set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The address bar's drop-down list on given paths and generated folders, on the trees' plain frame.
+velkin_test(navigation_address_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_popup_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+# The address bar on the trees' plain frame: layout at two DPIs, history, toolbars, editing and owners.
+velkin_test(navigation_address_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_window_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+# Both move the keyboard focus (the list takes it when it opens, the editor when typing starts).
+set_tests_properties(navigation_address_popup_test navigation_address_window_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -20,7 +20,7 @@ namespace g_t::test {
 
 // One opener call: which opener, on which window, with which path text.
 struct opened_t {
-  std::string opener;  // "path", "filer", "viewer", "player"
+  std::string opener;  // "path", "filer", "viewer", "player"; "info" for a message, "menu..." for a context menu
   pane_host_t* window;
   std::wstring path;
 };
@@ -42,6 +42,15 @@ class host_t : public pane_host_t {
   void open_filer_path_async(path_t* path) override { log->push_back({"filer", this, path->path.c_str()}); }
   void open_viewer_path_async(path_t* path, int) override { log->push_back({"viewer", this, path->path.c_str()}); }
   void open_player_path_async(path_t* path, bool) override { log->push_back({"player", this, path->path.c_str()}); }
+  void show_info(const wchar_t* text) override { log->push_back({"info", this, text}); }
+  void show_item_context_menu(path_t* path, bool from_file_list) override {
+    log->push_back({from_file_list ? "menu from file list" : "menu", this, path->path.c_str()});
+  }
+  // Shown at once: the frame counts as built.
+  void add_shown_popup(HWND window) override {
+    shown_popups.push_back(window);
+    ::ShowWindow(window, SW_SHOWNA);
+  }
   // A new window while `clones_left` allows; null after.
   pane_host_t* clone() override;
 
@@ -50,6 +59,7 @@ class host_t : public pane_host_t {
   plain_main_window_t frame;
   int clones_left = 4;
   std::vector<std::unique_ptr<host_t>> clones;
+  std::vector<HWND> shown_popups;
 };
 
 // For one test: the shell's change notifications reach the trees of the windows `wids` (all in use)

@@ -9,6 +9,7 @@ target_link_libraries(velkin_filelist_test_support PUBLIC velkin_filelist velkin
                       velkin_ui_test_support)
 velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/filelist_column_test.cpp
-            LIBS velkin_filelist_test_support velkin_resources dxgi)
+                                      ${CMAKE_CURRENT_LIST_DIR}/filelist_address_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
 # The drag test runs a real OLE drag, which reads the buttons of the shared display.
 set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)

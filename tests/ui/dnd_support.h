@@ -30,7 +30,7 @@ class dnd_host_t : public pane_host_t {
   void set_dragging(bool on) override { dragging = on; }
   IDropTargetHelper* get_drop_target_helper() const override { return nullptr; }
   IDragSourceHelper* get_drag_source_helper() const override { return drag_source_helper; }
-  void show_item_context_menu(path_t* path) override { context_menus.push_back(path->path.c_str()); }
+  void show_item_context_menu(path_t* path, bool) override { context_menus.push_back(path->path.c_str()); }
 
   plain_main_window_t frame{0, {100, 100, 700, 500}};
   bool dragging = false;

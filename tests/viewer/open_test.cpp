@@ -1,5 +1,6 @@
 // Opening paths in the viewer on generated folder trees: folders, picture files, the subfolder read
-// last, the ancestor shortcut, failures that leave the view alone, the folder walk and sets of paths.
+// last, the ancestor shortcut, failures that leave the view alone, the folder walk and sets of paths, and
+// the pane's address bar following the openings.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,8 @@
 #include "tests/viewer/open_support.h"
 #include "viewer/file_list_link.h"
 #include "viewer/viewer_view.h"
+#include "viewer/viewer_window.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace {
 
@@ -297,6 +300,53 @@ TEST(viewer_memory_key, a_search_result_is_filed_without_its_query) {
     p.path = c.text;
     EXPECT_EQ(g_t::viewer_view_t::memory_key(p), c.key) << c.kind;
   }
+}
+
+// The bar's back and forward buttons send the pane these commands; the pane answers in an operation.
+TEST_F(viewer_open, the_address_bar_shows_the_folder_marks_the_opened_path_and_its_steps_return_to_it) {
+  files({L"one\\a.png", L"two\\sub\\b.png"});
+  g_t::address_window_t* bar = run->pane->address_window.get();
+  ASSERT_EQ(open(L"one"), "done");
+  ASSERT_EQ(open(L"two"), "done");
+  ASSERT_EQ(shown_folder(), L"two\\sub");
+  EXPECT_EQ(std::wstring(bar->path.path.c_str()), text_of(L"two\\sub"));
+  ASSERT_EQ(bar->history.size(), 2u);
+  EXPECT_EQ(std::wstring(bar->history[0]->root_path.path.c_str()), text_of(L"one"));
+  EXPECT_EQ(std::wstring(bar->history[1]->root_path.path.c_str()), text_of(L"two"));
+
+  // The opened path's segment is drawn marked; its subfolder's is not.
+  const int n = static_cast<int>(bar->items.size());
+  ASSERT_EQ(bar->items[n - 2]->path_text, text_of(L"two"));
+  // (Read from the bar's buffer: the view may cover the bar on screen.)
+  ::SetWindowPos(bar->hwnd(), nullptr, 0, 0, 900, bar->get_height(), SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SendMessageW(bar->hwnd(), WM_PAINT, 0, 0);
+  RECT area;
+  bar->get_address_rect(&area);
+  const g_t::test::capture_t shot = g_t::test::capture_dc(bar->back_dc.dc.get(), area.right - area.left, area.bottom);
+  auto corner = [&](int index) {
+    RECT cell;
+    bar->get_rect(g_t::address_window_t::hit_item, index, &cell);
+    return shot.at(cell.left - area.left + 1, cell.top + 1);
+  };
+  EXPECT_NE(corner(n - 2), corner(n - 1));
+  EXPECT_EQ(corner(n - 1), corner(n - 3));
+
+  // Back and forward show the entries again with their opened paths.
+  auto step = [&](int command, int index) {
+    ::SendMessageW(run->pane->hwnd(), WM_COMMAND, command, 0);
+    const DWORD start = ::GetTickCount();
+    while (bar->hist_idx != index && ::GetTickCount() - start < 10000) g_t::test::pump_messages(20);
+    g_t::test::pump_messages(50);
+  };
+  step(g_t::address_window_t::viewer_back, 0);
+  EXPECT_EQ(bar->hist_idx, 0);
+  EXPECT_EQ(shown_folder(), L"one");
+  EXPECT_EQ(opened(), L"one");
+  step(g_t::address_window_t::viewer_forward, 1);
+  EXPECT_EQ(bar->hist_idx, 1);
+  EXPECT_EQ(shown_folder(), L"two\\sub");
+  EXPECT_EQ(opened(), L"two");
+  EXPECT_EQ(bar->history.size(), 2u) << "steps record nothing";
 }
 
 }  // namespace

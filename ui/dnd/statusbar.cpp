@@ -163,7 +163,7 @@ void statusbar_t::on_context_menu(LPARAM lparam) {
   if (i < 0) return;
   if (panes[i].is_path) {
     path_t path;
-    if (filesys_t::inst()->make_path(path, panes[i].text.c_str())) mw->show_item_context_menu(&path);
+    if (filesys_t::inst()->make_path(path, panes[i].text.c_str())) mw->show_item_context_menu(&path, false);
     return;
   }
   popupmenu_t menu(nullptr, mw);

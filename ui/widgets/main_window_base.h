@@ -25,6 +25,8 @@ class main_window_base_t {
   virtual int get_dpi() const = 0;
   virtual HWND get_popup_handle() const { return nullptr; }
   virtual void set_popup_locked(bool) {}
+  // Shows `window`, an owned pop-up, without activation when the main window's construction ends.
+  virtual void add_shown_popup(HWND) {}
 
  protected:
   ~main_window_base_t() = default;

@@ -28,8 +28,9 @@ class pane_host_t : public main_window_base_t {
   // The window's drag-image helpers; null when the system has none.
   virtual IDropTargetHelper* get_drop_target_helper() const { return nullptr; }
   virtual IDragSourceHelper* get_drag_source_helper() const { return nullptr; }
-  // The file list's context menu for one item at the cursor (the status bar's path pane).
-  virtual void show_item_context_menu(path_t* path) { (void)path; }
+  // The file list's context menu for one item at the cursor (the status bar's path pane, the address
+  // bar); `from_file_list`: asked for by a part of the file-list pane.
+  virtual void show_item_context_menu(path_t* path, bool from_file_list) { (void)path, (void)from_file_list; }
 
   // The openers the folder trees call, each inside an async operation working for this window: a path
   // by its kind, and a path in the file list, the viewer (`mode` as the viewer takes it) or the player.
@@ -37,6 +38,10 @@ class pane_host_t : public main_window_base_t {
   virtual void open_filer_path_async(path_t*) {}
   virtual void open_viewer_path_async(path_t*, int) {}
   virtual void open_player_path_async(path_t*, bool) {}
+  // The frame's title names `path` (null: none).
+  virtual void set_window_text(const path_t* path) { (void)path; }
+  // Shows a short message in the window's information strip.
+  virtual void show_info(const wchar_t* text) { (void)text; }
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
   // Set while the window handles a key that auto-repeats (held down).
