@@ -12,3 +12,7 @@ velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_t
             LIBS velkin_filelist_test_support velkin_resources dxgi)
 # The drag test runs a real OLE drag, which reads the buttons of the shared display.
 set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)
+# Navigation and model merges over temporary folders; the shell's notifications reach the view
+# through the process's notification window.
+velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_navigation_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
