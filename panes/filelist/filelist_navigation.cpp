@@ -39,6 +39,10 @@ void follow_side(const std::function<void()>& body) {
   };
 }
 
+// An archive member read through a plug-in host. The two bits mean this only on members: other items
+// carry the shell's own attribute bits there.
+bool read_by_host(const path_t& p) { return p.container_len && (p.attributes & (ATTR_SEVEN_ZIP | ATTR_MUPDF)); }
+
 }  // namespace
 
 void filelist_view_t::set_path_async(path_t path, bool parent) {
@@ -57,7 +61,7 @@ void filelist_view_t::set_path_async(path_t path, bool parent) {
       }
     });
     // Loader requests for archive members would otherwise be awaited before the new listing.
-    if ((this->path.attributes | path.attributes) & (ATTR_SEVEN_ZIP | ATTR_MUPDF)) {
+    if (read_by_host(this->path) || read_by_host(path)) {
       work_mgr_t::inst().inc_seq(work_id);
       sandbox_t::inst()->terminate_processes_just(work_id);
     }
@@ -87,8 +91,9 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     lock_t hold(lock);
     defer_list_t deferred;
     deferred.add([this] { start_load_info_select(); });
+    // Results still on their way for the old listing become stale. The view's plug-in host work is
+    // its loaders', which end their busy hosts themselves once they run here.
     work_mgr_t::inst().inc_seq(work_id);
-    sandbox_t::inst()->terminate_processes(work_id, true);
 
     // The selection memory: the focused item's entry learns its position, and a folder left for one
     // that is not below it rebuilds the memory down to the focused item.
