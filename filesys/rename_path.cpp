@@ -54,7 +54,8 @@ int rename_path_filesystem(path_t* out, path_t* stored, const wchar_t* old_text,
     }
     if (!made.container_len && e.container_len) made.container_len = static_cast<uint32_t>(text.size() + 1);
     if (level == 0) {
-      made.kind = e.kind;
+      // A renamed search hit stays a search result: the new file-system path alone is a plain item.
+      made.kind = search_hit ? stored->kind : e.kind;
       made.reserved = e.reserved;
       made.disp_name = e.disp_name;
       made.attributes = e.attributes;

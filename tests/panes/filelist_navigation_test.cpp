@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +20,12 @@
 #include "core/base/cs.h"
 #include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
+#include "filesys/pl_cmd.h"
+#include "filesys/pl_item_t.h"
 #include "filesys/view_links.h"
+#include "tests/filesys/archive_support.h"
+#include "tests/filesys/filesys_test_support.h"
+#include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/sandbox.h"
 #include "tests/ui/ui_test_support.h"
@@ -275,6 +281,68 @@ TEST_F(filelist_navigation, the_viewer_selects_one_item_alone_by_index) {
   EXPECT_EQ(view->focus_index, 2);
 }
 
+
+// A main window that records what it is asked to open and show, and makes its clones.
+class opener_host_t : public filelist_host_t {
+ public:
+  opener_host_t(int id, std::vector<std::string>* log) : id_(id), log_(log) {}
+  int get_id() const override { return id_; }
+  void open_path_async(const path_t& p) override {
+    const std::wstring text = p.path.c_str();
+    const fiber_t* fiber = g_fiber;
+    const bool marked = fiber && (fiber->window_mask & (1u << id_));
+    log_->push_back("w" + std::to_string(id_) + " opens " + std::string(text.begin(), text.end()) + " as w" +
+                    std::to_string(g_wid) + (marked ? " marked" : ""));
+  }
+  pane_host_t* clone() override {
+    log_->push_back("w" + std::to_string(id_) + " clones");
+    if (!can_clone) return nullptr;
+    made = std::make_unique<opener_host_t>(3, log_);
+    return made.get();
+  }
+  void show_window() override { log_->push_back("w" + std::to_string(id_) + " shows"); }
+
+  bool can_clone = true;
+  std::unique_ptr<opener_host_t> made;
+
+ private:
+  int id_;
+  std::vector<std::string>* log_;
+};
+
+TEST_F(filelist_navigation, an_item_opens_in_its_window_and_with_ctrl_in_a_clone_that_is_then_shown) {
+  make_dir(L"a");
+  make_file(L"a\\f0");
+  make_file(L"a\\f1");
+  ASSERT_EQ(show(full(L"a")), "done");
+  order_by_name();
+  auto narrow = [](const std::wstring& w) { return std::string(w.begin(), w.end()); };
+  const std::string f0 = narrow(text_of(full(L"a\\f0"))), f1 = narrow(text_of(full(L"a\\f1")));
+  std::vector<std::string> log;
+  opener_host_t own(0, &log);
+  pane_host_t* const saved_mw = view->mw;
+  view->mw = &own;
+  const std::vector<item_t*> before = view->items;
+
+  EXPECT_EQ(run_op([this] { view->open_item_async(1); }), "done");
+  EXPECT_EQ(log, std::vector<std::string>{"w0 opens " + f1 + " as w0 marked"});
+
+  log.clear();
+  EXPECT_EQ(run_op([this, &log] {
+              view->open_item_in_new_window_async(0);
+              log.push_back("back as w" + std::to_string(g_wid));
+            }),
+            "done");
+  EXPECT_EQ(log, (std::vector<std::string>{"w0 clones", "w3 opens " + f0 + " as w3 marked", "w3 shows", "back as w0"}));
+
+  log.clear();
+  own.can_clone = false;
+  EXPECT_EQ(run_op([this] { view->open_item_in_new_window_async(0); }), "failed");
+  EXPECT_EQ(log, std::vector<std::string>{"w0 clones"}) << "nothing opened without a new window";
+  view->mw = saved_mw;
+  EXPECT_EQ(view->items, before) << "the view's own window keeps its listing";
+}
+
 // ---- Shell changes
 
 TEST_F(filelist_navigation, shell_creates_deletes_and_renames_are_merged_in_place) {
@@ -432,6 +500,67 @@ TEST_F(filelist_navigation, removing_the_only_item_of_the_span_clears_the_span) 
   EXPECT_EQ(view->focus_index, -1);
 }
 
+// ---- A shown playlist node
+
+TEST_F(filelist_navigation, a_shown_playlist_node_merges_its_childrens_changes_and_ignores_an_unchanged_counter) {
+  shell_links_t links;
+  test_tree_t tree;
+  filesys_t* fs = tree.fs;
+  pl_item_t* node = add_folder(tree.root, L"P");
+  pl_item_t* c0 = add_folder(node, L"c0");
+  pl_item_t* c1 = add_folder(node, L"c1");
+  pl_item_t* c2 = add_folder(node, L"c2");
+  path_t shown;
+  {
+    lock_t hold(fs->cs);
+    ASSERT_TRUE(fs->make_path_from_pl_item(shown, node));
+  }
+  ASSERT_EQ(run_op([this, shown] { view->set_path_async(shown, false); }), "done");
+  ASSERT_EQ(names(), (std::vector<std::wstring>{L"c0", L"c1", L"c2"}));
+  {
+    lock_t hold(view->lock);
+    view->select_item(2, false, false, false);
+  }
+  item_t* const kept = view->items[2];
+
+  // A removal before the focused item keeps the focus on that item.
+  ASSERT_TRUE(fs->delete_pl_items(&c0, 1));
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"c1", L"c2"}));
+  EXPECT_EQ(focused(), L"c2");
+
+  // A changed child is a new item in the old one's place; an unchanged one stays the same item.
+  item_t* const renamed_before = view->items[0];
+  fs->rename_pl_item(c1, L"renamed");
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"renamed", L"c2"}));
+  EXPECT_NE(view->items[0], renamed_before);
+  EXPECT_EQ(view->items[0]->list_pos, 0);
+  EXPECT_EQ(view->items[1], kept);
+
+  // A new child is appended, whatever its place among the children.
+  pl_item_t* added = new pl_item_t();
+  added->name.assign(L"n1");
+  fs->insert_pl_items(c2, &added, 1);
+  added->release();  // the tree and the command hold their own
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"renamed", L"c2", L"n1"}));
+  EXPECT_EQ(view->items[2]->list_pos, 2);
+
+  // A child taken out without counting the change is not seen.
+  {
+    lock_t hold(fs->cs);
+    node->children.erase(std::find(node->children.begin(), node->children.end(), c2));
+    c2->parent = nullptr;
+    c2->release();
+  }
+  view->on_update_playlist();
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"renamed", L"c2", L"n1"}));
+
+  run.reset();  // the view lets go of the nodes before the tree goes
+  lock_t hold(fs->cs);
+  for (filesys_t::pl_cmd_t* c : fs->undo_list) delete c;
+  fs->undo_list.clear();
+  fs->undo_pos = 0;
+}
+
 // ---- Saved searches at the "<Everything>" root
 
 TEST_F(filelist_navigation, adding_a_saved_search_appends_it_and_removing_drops_it) {
@@ -489,6 +618,65 @@ TEST_F(filelist_navigation, rename_path_filesystem_gives_the_renamed_level_or_mi
     EXPECT_EQ(std::wstring(out.get_fs_path()), full(row.after));
     EXPECT_EQ(std::wstring(out.disp_name.c_str()), filesys_t::get_filename(full(row.after).c_str()));
     ASSERT_TRUE(::MoveFileW(to.c_str(), from.c_str()));
+  }
+}
+
+TEST_F(filelist_navigation, rename_path_filesystem_moves_archive_members_and_replaces_a_search_hit_whole) {
+  archive_run_t archives("filelist_rename");
+  filesys_t* fs = archives.fs;
+  const std::wstring dir = archives.dir;  // with a trailing backslash
+  ::CreateDirectoryW((dir + L"r").c_str(), nullptr);
+  write_file_bytes(dir + L"r\\arc.tarc", tiny_archive({{"d/m.txt", "m"}}));
+  ::CreateDirectoryW((dir + L"r\\hits").c_str(), nullptr);
+  write_file_bytes(dir + L"r\\hits\\hit.txt", "h");
+  write_file_bytes(dir + L"r\\hits\\inner.txt", "i");
+  auto make = [fs](const std::wstring& text) {
+    path_t p;
+    EXPECT_TRUE(fs->make_path(p, text.c_str())) << std::string(text.begin(), text.end());
+    return p;
+  };
+  auto same_list = [](const ITEMIDLIST* a, const ITEMIDLIST* b) {
+    return idlist_size(a) == idlist_size(b) && std::memcmp(a, b, idlist_size(a)) == 0;
+  };
+  struct row_t {
+    std::wstring stored;  // made before the rename
+    std::wstring from, to;
+    int from_end;          // the renamed level, counted from the stored path itself
+    std::wstring after;    // the stored path's text after the rename
+    std::wstring made_as;  // the text that makes the same item anew
+  };
+  const std::wstring hit = L"<Everything>\\q\\<" + dir + L"r\\hits\\hit.txt>";
+  const row_t rows[] = {
+      {dir + L"r\\arc.tarc\\d\\m.txt", dir + L"r", dir + L"r2", 3, L"", dir + L"r2\\arc.tarc\\d\\m.txt"},
+      {hit, dir + L"r\\hits\\hit.txt", dir + L"r\\hits\\hit2.txt", 0,
+       L"<Everything>\\q\\<" + dir + L"r\\hits\\hit2.txt>", L""},
+      {L"<Everything>\\q\\<" + dir + L"r\\hits>\\inner.txt", dir + L"r\\hits", dir + L"r\\found", 1,
+       L"<Everything>\\q\\<" + dir + L"r\\found>\\inner.txt", L""},
+  };
+  for (const row_t& row : rows) {
+    SCOPED_TRACE(std::string(row.stored.begin(), row.stored.end()));
+    path_t stored = make(row.stored);
+    const int n = static_cast<int>(filesys_t::parse_path(stored.path.c_str()).size());
+    ASSERT_TRUE(::MoveFileW(row.from.c_str(), row.to.c_str()));
+    path_t out;
+    const int depth = view_t::rename_path_filesystem(&out, &stored, row.from.c_str(), row.to.c_str());
+    ASSERT_TRUE(::MoveFileW(row.to.c_str(), row.from.c_str()));
+    EXPECT_EQ(depth, n - 1 - row.from_end);
+    if (row.made_as.empty()) {
+      EXPECT_EQ(std::wstring(out.path.c_str()), row.after);
+      EXPECT_EQ(out.kind, stored.kind);
+      EXPECT_EQ(std::wstring(out.get_fs_path()), filesys_t::expand_everything_path(row.after.c_str()));
+      continue;
+    }
+    // Inside the archive: the archive file's new list, not extended by the members.
+    ASSERT_TRUE(::MoveFileW(row.from.c_str(), row.to.c_str()));
+    path_t expected = make(row.made_as);
+    ASSERT_TRUE(::MoveFileW(row.to.c_str(), row.from.c_str()));
+    EXPECT_EQ(std::wstring(out.path.c_str()), std::wstring(expected.path.c_str()));
+    EXPECT_EQ(out.container_len, expected.container_len);
+    EXPECT_NE(out.container_len, stored.container_len);
+    EXPECT_TRUE(same_list(out.idl.get(), expected.idl.get()));
+    EXPECT_EQ(fs->get_real_path(&out), dir + L"r2\\arc.tarc");
   }
 }
 
