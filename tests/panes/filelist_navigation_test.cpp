@@ -419,7 +419,7 @@ TEST_F(filelist_navigation, an_update_dir_event_refreshes_only_without_an_item) 
 // ---- The removal rule, as each caller applies it
 
 TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_the_span_by_one_rule) {
-  enum caller_t { shell_delete, refresh, saved_search };
+  enum caller_t { shell_delete, refresh, saved_search, playlist };
   struct row_t {
     caller_t caller;
     int focus;     // before the removal of item 1 of x0, x1, x2
@@ -429,9 +429,11 @@ TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_
       {shell_delete, 0, 0}, {shell_delete, 1, -1}, {shell_delete, 2, -1},
       {refresh, 0, 0},      {refresh, 1, -1},      {refresh, 2, -1},
       {saved_search, 0, 0}, {saved_search, 1, -1}, {saved_search, 2, 1},
+      {playlist, 0, 0},     {playlist, 1, -1},     {playlist, 2, 1},
   };
   make_dir(L"a");
-  filesys_t* fs = filesys_t::inst();
+  test_tree_t tree;
+  filesys_t* fs = tree.fs;
   std::vector<std::wstring> saved_queries;
   {
     lock_t hold(fs->cs);
@@ -439,8 +441,21 @@ TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_
   }
   for (const row_t& row : rows) {
     SCOPED_TRACE(testing::Message() << "caller " << row.caller << ", focus " << row.focus);
-    for (const wchar_t* n : {L"x0", L"x1", L"x2"}) make_file(std::wstring(L"a\\") + n);
-    ASSERT_EQ(show(full(L"a")), "done");
+    // A playlist node of three children, or a folder of three files.
+    pl_item_t* node = nullptr;
+    if (row.caller == playlist) {
+      node = add_folder(tree.root, L"P");
+      for (const wchar_t* n : {L"x0", L"x1", L"x2"}) add_folder(node, n);
+      path_t shown;
+      {
+        lock_t hold(fs->cs);
+        ASSERT_TRUE(fs->make_path_from_pl_item(shown, node));
+      }
+      ASSERT_EQ(run_op([this, shown] { view->set_path_async(shown, false); }), "done");
+    } else {
+      for (const wchar_t* n : {L"x0", L"x1", L"x2"}) make_file(std::wstring(L"a\\") + n);
+      ASSERT_EQ(show(full(L"a")), "done");
+    }
     order_by_name();
     {
       lock_t hold(view->lock);
@@ -451,8 +466,18 @@ TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_
       view->info_count = 1;
       view->fast_info_count = 1;
     }
-    ASSERT_TRUE(::DeleteFileW(full(L"a\\x1").c_str()));
-    if (row.caller == shell_delete) {
+    if (row.caller == playlist) {
+      {
+        lock_t hold(fs->cs);
+        pl_item_t* gone = node->children[1];
+        node->children.erase(node->children.begin() + 1);
+        gone->parent = nullptr;
+        gone->release();
+        ++node->change_count;
+      }
+      view->on_update_playlist();
+    } else if (row.caller == shell_delete) {
+      ASSERT_TRUE(::DeleteFileW(full(L"a\\x1").c_str()));
       change_notify_t::cn_event_t ev;
       path_t gone = made(full(L"a\\x0"));  // any item of the folder; path1 names the deleted one
       change_notify_t::make_event(ev, SHCNE_DELETE, gone.idl.get(), nullptr);
@@ -460,8 +485,10 @@ TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_
       view->on_shell_change(&ev);
       change_notify_t::free_event(ev);
     } else if (row.caller == refresh) {
+      ASSERT_TRUE(::DeleteFileW(full(L"a\\x1").c_str()));
       view->on_update_dir();
     } else {
+      ASSERT_TRUE(::DeleteFileW(full(L"a\\x1").c_str()));
       {
         lock_t hold(fs->cs);
         fs->ev_items = {L"x0", L"x2"};
@@ -477,9 +504,11 @@ TEST_F(filelist_navigation, removing_an_item_moves_focus_counters_positions_and_
     EXPECT_EQ(view->items[1]->list_pos, 1);
     EXPECT_EQ(view->select_first, 1) << "the span still holds the selected item";
     EXPECT_EQ(view->select_last, 1);
+    if (row.caller == playlist) continue;
     ASSERT_TRUE(::DeleteFileW(full(L"a\\x0").c_str()));
     ASSERT_TRUE(::DeleteFileW(full(L"a\\x2").c_str()));
   }
+  run.reset();  // the view lets go of the nodes before the tree goes
   lock_t hold(fs->cs);
   fs->ev_items = saved_queries;
 }
