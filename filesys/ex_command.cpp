@@ -84,4 +84,12 @@ void ex_command_t::execute(int index, path_t** paths, int count) {
   ::CloseHandle(process.hProcess);
 }
 
+std::vector<int> ex_command_t::offered_slots() {
+  const config_params_t& c = *config_params_t::inst();
+  std::vector<int> slots;
+  for (int i = 0; i < commands_count; ++i)
+    if (c.commands[i][1][0]) slots.push_back(i);
+  return slots;
+}
+
 }  // namespace g_t

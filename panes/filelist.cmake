@@ -22,6 +22,7 @@ add_library(velkin_filelist STATIC
   filelist/filelist_view_layout.cpp
   filelist/filelist_view_setters.cpp
   filelist/filelist_view_sort.cpp
+  filelist/load_thumb_thread.cpp
   filelist/filelist_view_status.cpp
   filelist/filelist_view_window.cpp
   filelist/filelist_window.cpp

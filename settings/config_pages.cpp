@@ -2,9 +2,12 @@
 #include "settings/config_pages.h"
 
 #include "settings/config_pain_ch_div_profile.h"
+#include "settings/config_pain_command.h"
 #include "settings/config_pain_dpi.h"
 #include "settings/config_pain_font.h"
 #include "settings/config_pain_key.h"
+#include "settings/config_pain_mgr.h"
+#include "settings/config_pain_number.h"
 #include "settings/config_pain_transparent.h"
 #include "settings/config_window.h"
 
@@ -58,6 +61,32 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
       return std::make_unique<config_pain_transparent_t>(mw, window);
     case 3:
       return std::make_unique<config_pain_key_t>(mw, window);
+    case 4:
+      return std::make_unique<config_pain_command_t>(mw, parent);
+    case 5:
+      return std::make_unique<config_pain_filelist_threads_size_t>(mw, parent);
+    case 6:
+      return std::make_unique<config_pain_filelist_memory_t>(mw, parent);
+    case 7:
+      return std::make_unique<config_pain_tree_pin_mgr_t>(mw, parent);
+    case 8:
+      return std::make_unique<config_pain_viewer_preload_t>(mw, parent);
+    case 9:
+      return std::make_unique<config_pain_viewer_timeout_t>(mw, parent);
+    case 10:
+      return std::make_unique<config_pain_viewer_lupe_t>(mw, parent);
+    case 11:
+      return std::make_unique<config_pain_viewer_bm_mgr_t>(mw, parent);
+    case 12:
+      return std::make_unique<config_pain_viewer_cm_mgr_t>(mw, parent);
+    case 25:
+      return std::make_unique<config_pain_thumb_mgr_t>(mw, parent);
+    case 26:
+      return std::make_unique<config_pain_thumb_time_t>(mw, parent);
+    case 18:
+      return std::make_unique<config_pain_anime_pic_t>(mw, parent);
+    case 19:
+      return std::make_unique<config_pain_pic_time_t>(mw, parent);
     case 21:
       return std::make_unique<config_pain_ch_div_profile_t>(mw, window);
     default:

@@ -26,8 +26,12 @@ config_pane_t::~config_pane_t() { destroy_window(); }
 
 void config_pane_t::destroy_window() {
   if (!handle) return;
-  ::RemoveWindowSubclass(handle.get(), subclass_proc, 1);
+  remove_subclass();
   handle.reset();
+}
+
+void config_pane_t::remove_subclass() {
+  if (handle) ::RemoveWindowSubclass(handle.get(), subclass_proc, 1);
 }
 
 LRESULT config_pane_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

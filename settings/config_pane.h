@@ -42,6 +42,8 @@ class config_pane_t {
   // Removes the subclass and destroys the window with its controls; panes that own fonts or windows of
   // their own call it first in their destructors, so that no control outlives what it draws with.
   void destroy_window();
+  // Messages stop reaching `on_message`; the window stays.
+  void remove_subclass();
   // A control of the pane; a failed creation is fatal, quoting `text`.
   HWND create_control(const wchar_t* window_class, const wchar_t* title, DWORD style, int id, const char* text);
 

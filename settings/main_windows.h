@@ -14,6 +14,9 @@ class main_windows_t {
   virtual void change_dpi() {}
   // Every main window in use refreshes the shortcut texts of its menus.
   virtual void update_shortcut() {}
+  // Every main window whose file-list view exists, in use or spare, brings its thumbnail loader threads
+  // to `filelist_threads_size`.
+  virtual void update_threads_size() {}
   // Every main window in use rebuilds its player's list of audio outputs from the profile list.
   virtual void init_audio_outputs() {}
   // Every main window in use: the first output of its player named `old_name` takes `new_name`, then the

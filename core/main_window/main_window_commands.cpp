@@ -48,6 +48,14 @@ class in_use_windows_t : public main_windows_t {
   void update_shortcut() override {
     for_each_window_in_use([](main_window_t* w, int) { w->update_shortcut(); }, 0);
   }
+  // The spare window too; a window still being built reads the count when it makes its view.
+  void update_threads_size() override {
+    for (main_window_t* w : *main_window_t::get_list()) {
+      if (!w->filelist_window || !w->filelist_window->view) continue;
+      wid_scope_t scope(w->id);
+      w->filelist_window->view->update_threads_size();
+    }
+  }
   void init_audio_outputs() override {
     for_each_window_in_use([](main_window_t* w, int) { w->player_window->view->init_audio_outputs(nullptr); }, 0);
   }

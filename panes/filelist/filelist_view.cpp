@@ -13,10 +13,12 @@ namespace g_t {
 filelist_view_t::filelist_view_t()
     : dx11_res(dx11_res_t::inst()), work_id(work_mgr_t::inst().make_work_id()), lock(cs_t::inst()) {
   drop_source.attach(new drop_source_t(this));
+  update_threads_size();
 }
 
 filelist_view_t::~filelist_view_t() {
   drop_source->view = nullptr;  // drag callbacks that still arrive do nothing
+  stop_thumb_threads();
   update_config_params();
   unregister_view(this);
   lock_t hold(lock);

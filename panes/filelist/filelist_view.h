@@ -47,6 +47,7 @@ class filelist_view_t : public toolkit_window_t {
   class quad_batch_t;
   struct item_t;
   class drop_source_t;
+  struct load_thumb_thread_t;
 
   enum mode_t : int32_t { icon_mode = 0, list_mode = 1, report_mode = 2 };
   enum hit_t : int32_t {
@@ -116,6 +117,11 @@ class filelist_view_t : public toolkit_window_t {
   // Replaces the listing by `fresh` (the view takes the list's hold of each) in listing order.
   void set_items(std::vector<item_t*> fresh);
   void update_config_params();
+  // Starts or stops thumbnail loader threads until there are `filelist_threads_size` of them
+  // (load_thumb_thread.cpp).
+  void update_threads_size();
+  // Stops every loader thread and frees it, waiting for each (load_thumb_thread.cpp).
+  void stop_thumb_threads();
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   // --- Settings and setters (filelist_view_setters.cpp)
@@ -213,6 +219,7 @@ class filelist_view_t : public toolkit_window_t {
   int32_t select_first = -1, select_last = -1;
   std::vector<int32_t> list_columns;
   com_ptr_t<drop_source_t> drop_source;
+  std::vector<load_thumb_thread_t*> load_thumb_threads;  // owned
   int32_t list_item_width = 0;  // client width
   int32_t client_height = 0;
   uint8_t reverse_scan = 0;

@@ -337,6 +337,23 @@ TEST_F(main_window_commands, the_settings_panes_relay_out_every_window_in_use_an
   close(second);
 }
 
+TEST_F(main_window_commands, the_thread_count_reaches_the_file_list_of_every_window_the_spare_included) {
+  main_window_t* second = new_window();
+  wait_for_spare();
+  main_window_t* spare = first_in_state(main_window_t::state_spare);
+  ASSERT_NE(spare, nullptr);
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  const int saved = settings->filelist_threads_size;
+  for (int count : {2, 16, 8}) {
+    settings->filelist_threads_size = count;
+    g_t::main_windows_t::inst()->update_threads_size();
+    for (main_window_t* x : {w, second, spare})
+      EXPECT_EQ(x->filelist_window->view->load_thumb_threads.size(), static_cast<size_t>(count)) << count;
+  }
+  settings->filelist_threads_size = saved;
+  close(second);
+}
+
 TEST_F(main_window_commands, close_window_releases_the_window) {
   main_window_t* other = new_window();
   EXPECT_EQ(::SendMessageW(other->get_handle(), WM_COMMAND, 7, 0), 1);

@@ -80,7 +80,8 @@ TEST(dsp_worker_sets, a_job_thread_that_dies_mid_job_still_has_the_block_complet
 
 // A staged run: first-stage job i writes its output, and every second-stage job reads all of them. The
 // first job of the stage `die_in` (0: none) that runs on a worker ends its thread halfway. A job on the
-// test thread waits until a worker has taken one, so that the workers take part even on one processor.
+// test thread waits until a worker has taken one of the same stage, so that the workers take part in
+// both stages even on one processor or a loaded machine.
 struct staged_job_t {
   static constexpr int first_jobs = 3;
   int die_in = 0;
@@ -88,14 +89,14 @@ struct staged_job_t {
   int first_out[4] = {};  // written by the first stage, read by every second-stage job
   std::atomic<int> first_runs[4] = {}, second_runs[4] = {};
   std::atomic<int> stale_reads{0};  // second-stage jobs that saw a first-stage output of an older round
-  std::atomic<bool> worker_took_one{false}, died{false};
+  std::atomic<bool> worker_took_one[3] = {}, died{false};  // indexed by stage
   DWORD test_thread = ::GetCurrentThreadId();
   void begin(int stage) {
     if (::GetCurrentThreadId() == test_thread) {
-      for (int i = 0; i < 2000 && !worker_took_one; ++i) ::Sleep(1);
+      for (int i = 0; i < 2000 && !worker_took_one[stage]; ++i) ::Sleep(1);
       return;
     }
-    worker_took_one = true;
+    worker_took_one[stage] = true;
     if (stage == die_in && !died.exchange(true)) ::ExitThread(3);
   }
   static void first(void* self, int32_t i) {

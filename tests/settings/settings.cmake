@@ -28,3 +28,15 @@ add_test(NAME ch_div_profile_no_sound_server_test
          COMMAND ch_div_profile_test --gtest_color=no --gtest_filter=output_names_test.without_a_sound_server*)
 set_tests_properties(ch_div_profile_no_sound_server_test PROPERTIES TIMEOUT 60
                      ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")
+# The store managers on a sandbox folder and the process's own stores (restored afterwards), and the
+# number pages and the external command page.
+velkin_test(settings_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/manager_panes_test.cpp ${CMAKE_CURRENT_LIST_DIR}/number_panes_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/command_pane_test.cpp
+            LIBS velkin_config_window velkin_ui_widget_test_support velkin_resources)
+set_tests_properties(settings_manager_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
+# The pin manager with real folder trees in a sandbox folder.
+velkin_test(settings_pin_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_manager_test.cpp
+            LIBS velkin_config_window velkin_tree_test_support velkin_resources)
+# The bookmark manager with a live viewer on generated pictures.
+velkin_test(settings_bookmark_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bookmark_manager_test.cpp
+            LIBS velkin_config_window velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)

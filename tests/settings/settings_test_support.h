@@ -19,8 +19,9 @@ namespace g_t::test {
 
 // Counts what the panes ask of the main windows in use.
 struct told_windows_t : main_windows_t {
-  int dpi_changes = 0, shortcut_updates = 0;
+  int dpi_changes = 0, shortcut_updates = 0, thread_updates = 0;
   void change_dpi() override { ++dpi_changes; }
+  void update_threads_size() override { ++thread_updates; }
   void update_shortcut() override { ++shortcut_updates; }
 };
 
