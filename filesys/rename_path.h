@@ -7,8 +7,9 @@
 namespace g_t {
 
 // -1 when `stored` lies neither at nor below the item whose file-system path was `old_text`; otherwise
-// 0, and `out` holds the stored path as it reads after the rename to `new_text`. A stored path that
-// cannot be made under its new name counts as untouched (-1).
+// the depth of the renamed item in `stored`'s chain of folders (0: its root, components - 1: `stored`
+// itself), and `out` holds the stored path as it reads after the rename to `new_text`. A path that
+// cannot be made counts as untouched (-1).
 int rename_path_filesystem(path_t* out, path_t* stored, const wchar_t* old_text, const wchar_t* new_text);
 
 }  // namespace g_t

@@ -1,5 +1,5 @@
 # The file-list pane and its view: text textures, the dirty-rectangle timer, the shared Direct3D objects
-# and the quad batch; the view's items, geometry, selection, sorting and drop source. Programs that make views also link velkin_resources (the shaders). The pane holds
+# and the quad batch; the view's items, geometry, selection, sorting, drop source, navigation and model merges. Programs that make views also link velkin_resources (the shaders). The pane holds
 # an address bar of the folder navigation.
 add_library(velkin_filelist STATIC
   filelist/eco_timer.cpp
@@ -9,6 +9,10 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_window.cpp
   filelist/filelist_drop_source.cpp
   filelist/filelist_item.cpp
+  filelist/filelist_links.cpp
+  filelist/filelist_merges.cpp
+  filelist/filelist_navigation.cpp
+  filelist/filelist_rename.cpp
   filelist/filelist_view.cpp
   filelist/filelist_view_budget.cpp
   filelist/filelist_view_band.cpp

@@ -31,6 +31,7 @@
 #include "filesys/filesys_t.h"
 #include "viewer/viewer_view.h"
 #include "navigation/tree_view.h"
+#include "panes/filelist/filelist_view.h"
 #include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
@@ -81,6 +82,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The folder trees and their pins follow shell, playlist and saved-search changes.
   g_t::tree_view_t::install_change_links();
   g_t::viewer_view_t::install_change_links();
+  g_t::filelist_view_t::install_change_links();
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
   // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };

@@ -109,6 +109,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   // --- Opening paths (main_window_open.cpp); each inside an async operation working for the window.
   void open_path_async(const path_t& path) override;
   void open_filer_path_async(path_t* path) override;
+  void follow_filer_tree_async(const path_t* path) override;
   void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
   void open_viewer_paths_async(path_t** paths, int count);
   void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;

@@ -100,12 +100,9 @@ void main_window_t::open_filer_path_async(path_t* path) {
     filelist_window->view->set_path_async(*path, false);
     barrier();
   });
-  // The file list's tree follows the shown folder; a chain it cannot make leaves the tree as it was.
-  try {
-    f_tree_window->set_path_async(path);
-  } catch (const failed_t&) {
-  }
 }
+
+void main_window_t::follow_filer_tree_async(const path_t* path) { f_tree_window->set_path_async(path); }
 
 void main_window_t::open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) {
   switch_pane_async(1, [&] { viewer_window->set_path_async(path, mode, false, nullptr); });

@@ -3,12 +3,15 @@
 
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
+#include "core/threads/work_mgr.h"
+#include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_drop_source.h"
 #include "panes/filelist/filelist_item.h"
 
 namespace g_t {
 
-filelist_view_t::filelist_view_t() : dx11_res(dx11_res_t::inst()), lock(cs_t::inst()) {
+filelist_view_t::filelist_view_t()
+    : dx11_res(dx11_res_t::inst()), work_id(work_mgr_t::inst().make_work_id()), lock(cs_t::inst()) {
   drop_source.attach(new drop_source_t(this));
   update_threads_size();
 }
@@ -17,8 +20,10 @@ filelist_view_t::~filelist_view_t() {
   drop_source->view = nullptr;  // drag callbacks that still arrive do nothing
   stop_thumb_threads();
   update_config_params();
+  unregister_view(this);
   lock_t hold(lock);
   drop_all_items();
+  if (pl_node) pl_node->release();
 }
 
 void filelist_view_t::drop_all_items() {
@@ -80,6 +85,9 @@ void filelist_view_t::reset() {
     sorted_ascending = last_sort_ascending = 1;
     list_columns.clear();
     icon_heights.clear();
+    if (pl_node) pl_node->release();
+    pl_node = nullptr;
+    pl_node_seen = 0;
   }
   if (on_path) on_path(path);
 }

@@ -9,9 +9,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/base/com_ptr.h"
+#include "filesys/change_notify_t.h"
+#include "filesys/filesys_t.h"
 #include "filesys/path_t.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
@@ -63,10 +66,50 @@ class filelist_view_t : public toolkit_window_t {
   filelist_view_t();
   ~filelist_view_t() override;
 
+  // The image viewer of the same main window asks the view to select one item alone (wParam: index).
+  static constexpr UINT select_item_message = WM_APP + 1212;
+
+  // One remembered folder level: a path text and the item's position in its folder's listing.
+  struct select_memory_entry_t {
+    std::wstring path;
+    int32_t list_pos;
+  };
+
   // Makes the view's window, a hidden child of its pane `owner`, for main window `mw`.
   void create(pane_host_t* mw, filelist_window_t* owner);
-  // Shows the folder `shown`; the view keeps the path. Raises failed_t or cancel_t on failure.
-  void set_path_async(path_t shown, bool unused);
+
+  // --- Navigation and opening (filelist_navigation.cpp)
+  // Inside an async operation: shows `path` when it is a folder (and `parent` is false), else its
+  // folder with `path` selected. Raises failed_t or cancel_t; the old listing then stays.
+  void set_path_async(path_t path, bool parent);
+  // Selects the item the user came from in the shown folder; false (and the start shown) when none.
+  bool select_item_from_memory();
+  // Inside an async operation: the main window opens item n by its kind.
+  void open_item_async(int n);
+  // Inside an async operation: a new main window opens item n and is shown; failed_t when none.
+  void open_item_in_new_window_async(int n);
+  // Takes over a finished listing: `results` (emptied) become the items of `folder`, and
+  // `select_path` is selected when it is one of them, else the memory decides.
+  void on_gc_finished(path_t* select_path, path_t* folder, std::vector<filesys_t::gc_result_t*>* results);
+
+  // --- Model merges (filelist_merges.cpp): playlist, saved-search and shell changes, applied in place.
+  void on_update_playlist();
+  void on_update_ev_items();
+  void on_update_dir();
+  void on_shell_change(change_notify_t::cn_event_t* ev);
+  // Registers the file lists' answers to the file system's change fan-out.
+  static void install_change_links();
+  // The live views, which the fan-out finds by their main window.
+  static void register_view(filelist_view_t* view);
+  static void unregister_view(filelist_view_t* view);
+
+  // --- Renames of the shown folder (filelist_rename.cpp)
+  // Where `in` lies after the item `old_path` was renamed to `new_path`: the renamed level counted from
+  // the root, or -1 when `in` is not affected (then `out` is not usable).
+  static int rename_path_filesystem(path_t* out, path_t* in, const wchar_t* old_path, const wchar_t* new_path);
+  // Rebases every item from the old shown folder text (`old_folder_length` characters) onto the new
+  // folder. Under the view lock.
+  void on_rename_filesystem(const ITEMIDLIST* new_folder_idl, const wchar_t* new_folder_text, int old_folder_length);
   // Back to the state after construction (the main window becomes a spare).
   void reset();
   // Nothing shown yet: no path text and no items.
@@ -185,6 +228,10 @@ class filelist_view_t : public toolkit_window_t {
   int32_t last_sort_column = -1;
   uint8_t last_sort_ascending = 1;
   std::vector<icon_mode_height_t> icon_heights;
+  std::vector<select_memory_entry_t> select_memory;  // root first, down to the item last focused
+  int32_t work_id;                // the view's loader and plug-in host work
+  pl_item_t* pl_node = nullptr;   // counted reference: the playlist node shown
+  uint32_t pl_node_seen = 0;      // its change counter when the view last matched it
   DWORD layout_time = 0;
   CRITICAL_SECTION* lock;  // the program-wide section
   // The sort the column header asks for: column -1 .. 5 and direction. Until the header lands, whoever
@@ -199,6 +246,15 @@ class filelist_view_t : public toolkit_window_t {
  private:
   void drop_all_items();
   void apply_mode_metrics();
+  // How the focus follows an item removed before it: playlist and saved-search updates shift it,
+  // shell deletes and refreshes clear it.
+  enum class focus_rule_t { shift, clear };
+  // Takes item i out of the list. Under the view lock.
+  void remove_item(int i, focus_rule_t rule);
+  // The old item at i gives way to `fresh` in place (same index and listing position). Under the lock.
+  void replace_item(int i, item_t* fresh);
+  // Appends `fresh` at the end of the listing order. Under the lock.
+  void append_item(item_t* fresh);
 };
 
 }  // namespace g_t

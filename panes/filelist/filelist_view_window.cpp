@@ -1,4 +1,5 @@
-// The file-list view's window: the path it shows, its size and its painting. UI thread.
+// The file-list view's window: its size, its painting and the viewer's selection request. UI thread.
+#include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
@@ -12,19 +13,8 @@ void filelist_view_t::create(pane_host_t* host, filelist_window_t* owner) {
   flw = owner;
   wid = window_index_of(host);
   create_child(L"filelist_view_t", owner->hwnd());
+  register_view(this);
   change_dpi(96);
-}
-
-void filelist_view_t::set_path_async(path_t shown, bool) {
-  path = std::move(shown);
-  has_listing = true;
-  if (on_path) on_path(path);
-  // The folder column applies only where a listing holds items of many folders.
-  if (flw && flw->column_window) {
-    flw->column_window->update_is_folder_();
-    flw->column_window->update_name_width();
-  }
-  ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 
 LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -37,6 +27,11 @@ LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
       update_img_sz();
       update_list_mode_columns();
       update_scroll_range();
+      return 0;
+    }
+    case select_item_message: {
+      lock_t hold(lock);
+      select_item(static_cast<int>(wparam), false, false, false);
       return 0;
     }
     case WM_PAINT:

@@ -270,6 +270,7 @@ TEST_F(main_window_lifetime, the_command_line_opens_in_a_new_window_by_its_mode)
     EXPECT_TRUE(run_until([&] {
       for (main_window_t* x : *main_window_t::get_list())
         if (x != keeper && x != last_active && x->window_state == main_window_t::state_in_use && x->layout == c.layout &&
+            (c.layout != 0 || x->filelist_window->view->has_listing) &&
             (c.layout != 4 || (x->player_window->view->process && own_entries(x).size() == c.played)))
           w = x;
       return w != nullptr;

@@ -13,3 +13,9 @@ velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_t
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
 # The drag test runs a real OLE drag, which reads the buttons of the shared display.
 set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)
+# Navigation and model merges over temporary folders; the shell's notifications reach the view
+# through the process's notification window. Paths inside archives are read through real plug-in
+# hosts of a pool of the test's own.
+velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_navigation_test.cpp
+            LIBS velkin_filelist_test_support velkin_archive_test_support velkin_core velkin_resources dxgi
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in TIMEOUT 240)
