@@ -4,7 +4,9 @@
 #include "settings/config_pain_ch_div_profile.h"
 #include "settings/config_pain_command.h"
 #include "settings/config_pain_dpi.h"
+#include "settings/config_pain_exts.h"
 #include "settings/config_pain_font.h"
+#include "settings/config_pain_fullscreen.h"
 #include "settings/config_pain_key.h"
 #include "settings/config_pain_mgr.h"
 #include "settings/config_pain_number.h"
@@ -79,6 +81,16 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
       return std::make_unique<config_pain_viewer_bm_mgr_t>(mw, parent);
     case 12:
       return std::make_unique<config_pain_viewer_cm_mgr_t>(mw, parent);
+    case 13:
+      return std::make_unique<config_pain_player_timeout_t>(mw, parent);
+    case 14:
+      return std::make_unique<config_pain_player_is_exit_fullscreen_t>(mw, parent);
+    case 20:
+      return std::make_unique<config_pain_player_exts_t>(mw, parent);
+    case 22:
+      return std::make_unique<config_pain_susie_timeout_t>(mw, parent);
+    case 24:
+      return std::make_unique<config_pain_susie_exts_t>(mw, parent);
     case 25:
       return std::make_unique<config_pain_thumb_mgr_t>(mw, parent);
     case 26:

@@ -354,6 +354,30 @@ TEST_F(main_window_commands, the_thread_count_reaches_the_file_list_of_every_win
   close(second);
 }
 
+TEST_F(main_window_commands, the_ignored_extensions_reach_every_player_view_the_spare_included_and_skip_a_window_mid_build) {
+  main_window_t* second = new_window();
+  wait_for_spare();
+  main_window_t* spare = first_in_state(main_window_t::state_spare);
+  ASSERT_NE(spare, nullptr);
+  // A window mid-build has not made its player yet; the spare stands in for one while its player is away.
+  main_window_t* building = new_window();
+  std::unique_ptr<g_t::player_window_t> not_yet = std::move(building->player_window);
+  const int building_state = building->window_state;
+  building->window_state = main_window_t::state_building;
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  const std::wstring saved = settings->player_ignore_exts;
+  settings->player_ignore_exts = L".iso;.img";
+  g_t::main_windows_t::inst()->update_ignore_exts();
+  for (main_window_t* x : {w, second, spare})
+    EXPECT_EQ(x->player_window->view->ignore_exts, (std::vector<std::wstring>{L".iso", L".img"}));
+  building->player_window = std::move(not_yet);
+  building->window_state = building_state;
+  settings->player_ignore_exts = saved;
+  g_t::main_windows_t::inst()->update_ignore_exts();
+  close(building);
+  close(second);
+}
+
 TEST_F(main_window_commands, close_window_releases_the_window) {
   main_window_t* other = new_window();
   EXPECT_EQ(::SendMessageW(other->get_handle(), WM_COMMAND, 7, 0), 1);

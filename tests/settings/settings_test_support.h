@@ -19,10 +19,12 @@ namespace g_t::test {
 
 // Counts what the panes ask of the main windows in use.
 struct told_windows_t : main_windows_t {
-  int dpi_changes = 0, shortcut_updates = 0, thread_updates = 0;
+  int dpi_changes = 0, shortcut_updates = 0, thread_updates = 0, ignore_exts_updates = 0, ds_filter_menu_updates = 0;
   void change_dpi() override { ++dpi_changes; }
   void update_threads_size() override { ++thread_updates; }
   void update_shortcut() override { ++shortcut_updates; }
+  void update_ignore_exts() override { ++ignore_exts_updates; }
+  void update_ds_filter_menu() override { ++ds_filter_menu_updates; }
 };
 
 // The overlay's control window as the overlay client looks for it.
