@@ -356,11 +356,11 @@ TEST_F(main_window_commands, the_thread_count_reaches_the_file_list_of_every_win
 
 TEST_F(main_window_commands, the_ignored_extensions_reach_every_player_view_the_spare_included_and_skip_a_window_mid_build) {
   main_window_t* second = new_window();
+  // A window mid-build has not made its player yet; this one stands in for it while its player is away.
+  main_window_t* building = new_window();
   wait_for_spare();
   main_window_t* spare = first_in_state(main_window_t::state_spare);
   ASSERT_NE(spare, nullptr);
-  // A window mid-build has not made its player yet; the spare stands in for one while its player is away.
-  main_window_t* building = new_window();
   std::unique_ptr<g_t::player_window_t> not_yet = std::move(building->player_window);
   const int building_state = building->window_state;
   building->window_state = main_window_t::state_building;
