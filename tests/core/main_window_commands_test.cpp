@@ -378,6 +378,29 @@ TEST_F(main_window_commands, the_ignored_extensions_reach_every_player_view_the_
   close(second);
 }
 
+TEST_F(main_window_commands, the_filter_profile_menus_of_every_player_in_use_follow_the_profile_list) {
+  main_window_t* second = new_window();
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  std::vector<std::unique_ptr<g_t::ds_filter_t>> saved = std::move(settings->ds_filters);
+  settings->ds_filters.clear();
+  settings->ds_filters.push_back(std::make_unique<g_t::ds_filter_t>(g_t::ds_filter_t{L"first", {}}));
+  settings->ds_filters.push_back(std::make_unique<g_t::ds_filter_t>(g_t::ds_filter_t{L"second", {}}));
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  // After a delete the rows are numbered anew: the second profile is picked by the first profile's id.
+  settings->ds_filters.erase(settings->ds_filters.begin());
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  for (main_window_t* x : {w, second})
+    for (popupmenu_t* menu : {x->player_window->ds_filter_menu, x->player_window->ds_filter_popup}) {
+      ASSERT_EQ(menu->items.size(), 2u);
+      EXPECT_EQ(menu->items[0].text, L"none");
+      EXPECT_EQ(menu->items[1].text, L"second");
+      EXPECT_EQ(menu->items[1].id, 3901);
+    }
+  settings->ds_filters = std::move(saved);
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  close(second);
+}
+
 TEST_F(main_window_commands, close_window_releases_the_window) {
   main_window_t* other = new_window();
   EXPECT_EQ(::SendMessageW(other->get_handle(), WM_COMMAND, 7, 0), 1);

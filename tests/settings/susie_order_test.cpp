@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/base/app_name.h"
 #include "core/base/cs.h"
+#include "core/base/handles.h"
 #include "core/clients/sandbox.h"
 #include "settings/config_pain_susie_priority.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -123,6 +126,46 @@ TEST_F(susie_order_test, options_without_a_selection_start_no_plug_in_host) {
   press(pane, 3);
   g_t::lock_t l(g_t::sandbox_t::inst()->lock);
   EXPECT_EQ(g_t::sandbox_t::inst()->config_process, nullptr);
+}
+
+// Run by the test below as a program of its own, in a sandbox with the plug-in host and a stand-in
+// plug-in beside it: picks the plug-in and presses "オプション", then waits for the plug-in's log.
+TEST_F(susie_order_test, options_child_opens_the_configuration_of_the_selected_plug_in) {
+  wchar_t flag[8] = {};
+  if (!::GetEnvironmentVariableW(L"VELKIN_SUSIE_OPTIONS_CHILD", flag, 8)) GTEST_SKIP() << "started by its parent test";
+  config_pain_susie_priority_t* pane = open_pane({});
+  const LRESULT at = ::SendMessageW(pane->su_list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(L"tiny_picture.spi"));
+  ASSERT_NE(at, LB_ERR);
+  ::SendMessageW(pane->su_list, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+  press(pane, 3);
+  const std::wstring log = g_t::get_module_dir() + L"plugins\\tiny_picture.spi.log";
+  EXPECT_TRUE(g_t::test::wait_until(20000, [&] {
+    return g_t::test::read_file_bytes(log).find("ConfigurationDlg 1") != std::string::npos;
+  }));
+}
+
+TEST(susie_order_options, options_start_a_fresh_plug_in_host_that_opens_the_selected_plug_in_s_configuration) {
+  if (::GetEnvironmentVariableW(L"VELKIN_SUSIE_OPTIONS_CHILD", nullptr, 0)) GTEST_SKIP() << "the child itself";
+  g_t::test::sandbox_t box("su_opt");
+  const std::wstring child = box.install(L"settings_player_panes_test.exe");
+  box.install(L"velkin_player_susie_host.exe");
+  ::CreateDirectoryW((box.dir() + L"plugins").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileW((g_t::without_long_prefix(g_t::get_module_dir()) + L"tiny_picture.spi").c_str(),
+                          (box.dir() + L"plugins\\tiny_picture.spi").c_str(), FALSE));
+  // The test stands in for the main program whose liveness the host checks.
+  g_t::handle_t app_mutex(::CreateMutexW(nullptr, TRUE, (L"Global\\" + box.app_name() + L"_mutex").c_str()));
+  ::SetEnvironmentVariableW(L"VELKIN_SUSIE_OPTIONS_CHILD", L"1");
+  g_t::test::process_t run;
+  const bool started = run.start(child, L"\"" + child + L"\" --gtest_color=no "
+                                        L"--gtest_filter=susie_order_test.options_child_*");
+  ::SetEnvironmentVariableW(L"VELKIN_SUSIE_OPTIONS_CHILD", nullptr);
+  ASSERT_TRUE(started);
+  DWORD code = 1;
+  ASSERT_TRUE(run.wait(60000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_NE(g_t::test::read_file_bytes(box.dir() + L"plugins\\tiny_picture.spi.log").find("ConfigurationDlg 1"),
+            std::string::npos);
 }
 
 }  // namespace
