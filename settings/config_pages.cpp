@@ -1,12 +1,18 @@
 // The settings window's page table and its panes' factory. UI thread.
 #include "settings/config_pages.h"
 
+#include "settings/config_pain_audio.h"
 #include "settings/config_pain_ch_div_profile.h"
 #include "settings/config_pain_command.h"
+#include "settings/config_pain_def_ds_filter.h"
 #include "settings/config_pain_dpi.h"
+#include "settings/config_pain_ds_filter.h"
+#include "settings/config_pain_exts.h"
 #include "settings/config_pain_font.h"
+#include "settings/config_pain_fullscreen.h"
 #include "settings/config_pain_key.h"
 #include "settings/config_pain_mgr.h"
+#include "settings/config_pain_susie_priority.h"
 #include "settings/config_pain_number.h"
 #include "settings/config_pain_transparent.h"
 #include "settings/config_window.h"
@@ -79,6 +85,24 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
       return std::make_unique<config_pain_viewer_bm_mgr_t>(mw, parent);
     case 12:
       return std::make_unique<config_pain_viewer_cm_mgr_t>(mw, parent);
+    case 13:
+      return std::make_unique<config_pain_player_timeout_t>(mw, parent);
+    case 14:
+      return std::make_unique<config_pain_player_is_exit_fullscreen_t>(mw, parent);
+    case 15:
+      return std::make_unique<config_pain_player_def_ds_filter_t>(mw, parent);
+    case 16:
+      return std::make_unique<config_pain_player_ds_filter_t>(mw, parent);
+    case 17:
+      return std::make_unique<config_pain_audio_t>(mw, parent);
+    case 20:
+      return std::make_unique<config_pain_player_exts_t>(mw, parent);
+    case 22:
+      return std::make_unique<config_pain_susie_timeout_t>(mw, parent);
+    case 23:
+      return std::make_unique<config_pain_susie_priority_t>(mw, parent);
+    case 24:
+      return std::make_unique<config_pain_susie_exts_t>(mw, parent);
     case 25:
       return std::make_unique<config_pain_thumb_mgr_t>(mw, parent);
     case 26:
@@ -90,7 +114,7 @@ std::unique_ptr<config_pane_t> make_config_pane(int page, main_window_base_t* mw
     case 21:
       return std::make_unique<config_pain_ch_div_profile_t>(mw, window);
     default:
-      return std::make_unique<config_pain_empty_t>(mw, parent, config_pages[page].pane_class);
+      return std::make_unique<config_pain_empty_t>(mw, parent, L"config_pain_empty_t");
   }
 }
 

@@ -1,6 +1,6 @@
 // The settings window's number pages: one or two integer settings each, shown in drag fields, stored
-// into the settings on every change and on every commit. One shared piece, the eight page types beside
-// it; the player's time-out pages reuse the piece. UI thread.
+// into the settings on every change and on every commit. One shared piece, the ten page types beside
+// it; the player's and the plug-ins' time-out pages reuse the piece. UI thread.
 #pragma once
 #include <windows.h>
 
@@ -79,6 +79,16 @@ class config_pain_viewer_preload_t : public config_pain_number_t {
 class config_pain_viewer_timeout_t : public config_pain_number_t {
  public:
   config_pain_viewer_timeout_t(main_window_base_t* mw, HWND parent);
+};
+
+class config_pain_player_timeout_t : public config_pain_number_t {
+ public:
+  config_pain_player_timeout_t(main_window_base_t* mw, HWND parent);
+};
+
+class config_pain_susie_timeout_t : public config_pain_number_t {
+ public:
+  config_pain_susie_timeout_t(main_window_base_t* mw, HWND parent);
 };
 
 class config_pain_viewer_lupe_t : public config_pain_number_t {

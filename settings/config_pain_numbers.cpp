@@ -1,4 +1,4 @@
-// The eight number pages: their settings, ranges and label texts. UI thread.
+// The ten number pages: their settings, ranges and label texts. UI thread.
 #include "settings/config_pain_number.h"
 #include "settings/main_windows.h"
 
@@ -26,6 +26,14 @@ config_pain_viewer_preload_t::config_pain_viewer_preload_t(main_window_base_t* m
 config_pain_viewer_timeout_t::config_pain_viewer_timeout_t(main_window_base_t* mw, HWND parent)
     : config_pain_number_t(mw, parent, L"config_pain_viewer_timeout_t", label_left,
                            {{L"タイムアウト[s]:", "timeout_static", &v::viewer_timeout, 1, 60}}) {}
+
+config_pain_player_timeout_t::config_pain_player_timeout_t(main_window_base_t* mw, HWND parent)
+    : config_pain_number_t(mw, parent, L"config_pain_player_timeout_t", label_left,
+                           {{L"タイムアウト[s]:", "timeout_static", &v::player_timeout, 1, 60}}) {}
+
+config_pain_susie_timeout_t::config_pain_susie_timeout_t(main_window_base_t* mw, HWND parent)
+    : config_pain_number_t(mw, parent, L"config_pain_susie_timeout_t", label_left,
+                           {{L"タイムアウト[s]:", "timeout_static", &v::susie_timeout, 1, 60}}) {}
 
 config_pain_viewer_lupe_t::config_pain_viewer_lupe_t(main_window_base_t* mw, HWND parent)
     : config_pain_number_t(mw, parent, L"config_pain_viewer_lupe_t", label_left,

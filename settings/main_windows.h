@@ -23,6 +23,17 @@ class main_windows_t {
   // list is rebuilt.
   virtual void rename_audio_output(const std::wstring& old_name, const std::wstring& new_name) {}
 
+  // Every main window of the list, spare and windows being built included, whose player view exists:
+  // the view re-reads `player_ignore_exts`.
+  virtual void update_ignore_exts() {}
+  // Every main window in use rebuilds its player's filter-profile menus from the profile list.
+  virtual void update_ds_filter_menu() {}
+  // The name of the output that main window `wid`'s player marks as in use (the last marked one);
+  // false when the window or its player's list does not exist or nothing is marked.
+  virtual bool audio_output_in_use(int wid, std::wstring* name) { return false; }
+  // The name of the filter profile main window `wid`'s player uses; false when it has no player view.
+  virtual bool ds_filter_in_use(int wid, std::wstring* name) { return false; }
+
   // The indexes of the main windows in use, in the order of the list of main windows (spares and
   // windows being built are left out).
   virtual std::vector<int> in_use() { return {}; }

@@ -56,6 +56,34 @@ class in_use_windows_t : public main_windows_t {
       w->filelist_window->view->update_threads_size();
     }
   }
+  // Windows still being built may have no player view yet: they read the setting when they make it.
+  void update_ignore_exts() override {
+    for (main_window_t* w : *main_window_t::get_list()) {
+      if (!w->player_window || !w->player_window->view) continue;
+      wid_scope_t scope(w->id);
+      w->player_window->view->update_ignore_exts();
+    }
+  }
+  void update_ds_filter_menu() override {
+    for_each_window_in_use([](main_window_t* w, int) { w->player_window->update_ds_filter_menu(); }, 0);
+  }
+  bool audio_output_in_use(int wid, std::wstring* name) override {
+    player_view_t* view = view_of(wid);
+    if (!view) return false;
+    bool found = false;
+    for (const auto& o : view->outputs)
+      if (o->selected) {
+        *name = o->name;
+        found = true;
+      }
+    return found;
+  }
+  bool ds_filter_in_use(int wid, std::wstring* name) override {
+    player_view_t* view = view_of(wid);
+    if (!view) return false;
+    *name = view->ds_filter_name;
+    return true;
+  }
   void init_audio_outputs() override {
     for_each_window_in_use([](main_window_t* w, int) { w->player_window->view->init_audio_outputs(nullptr); }, 0);
   }
@@ -81,6 +109,11 @@ class in_use_windows_t : public main_windows_t {
   }
 
  private:
+  static player_view_t* view_of(int wid) {
+    for (main_window_t* w : *main_window_t::get_list())
+      if (w->id == wid && w->player_window) return w->player_window->view.get();
+    return nullptr;
+  }
   static main_window_t* in_use_window(int wid) {
     for (main_window_t* w : *main_window_t::get_list())
       if (w->id == wid && w->window_state == main_window_t::state_in_use) return w;

@@ -2,6 +2,8 @@
 // whose name holds "DirectSound", then both WASAPI modes of every active render endpoint. UI thread
 // (COM initialised) for the listing; the merge rule on any thread.
 #pragma once
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -16,6 +18,17 @@ std::vector<std::wstring> merge_output_names(const std::vector<std::wstring>& re
 // The merge over this system's audio renderers and active render endpoints. A failed enumerator or
 // endpoint listing is fatal.
 std::vector<std::wstring> list_output_names();
+
+// The friendly names of the DirectShow filters registered under `category`, in the enumerator's order;
+// filters without a readable name are left out. A failed enumerator is fatal; an empty category gives none.
+std::vector<std::wstring> list_category_filter_names(const GUID& category);
+// The same for the audio renderer category.
+std::vector<std::wstring> list_renderer_names();
+// The friendly names of the active render endpoints, in the collection's order; an endpoint whose name
+// cannot be read is named by its endpoint id. A failed enumerator or listing is fatal.
+std::vector<std::wstring> list_endpoint_names();
+// Whether a renderer's name holds "DirectSound" in any letter case.
+bool holds_direct_sound(const std::wstring& name);
 
 // Whether two names are the same without regard to letter case.
 bool same_name(const std::wstring& a, const std::wstring& b);

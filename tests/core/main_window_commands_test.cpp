@@ -354,6 +354,53 @@ TEST_F(main_window_commands, the_thread_count_reaches_the_file_list_of_every_win
   close(second);
 }
 
+TEST_F(main_window_commands, the_ignored_extensions_reach_every_player_view_the_spare_included_and_skip_a_window_mid_build) {
+  main_window_t* second = new_window();
+  // A window mid-build has not made its player yet; this one stands in for it while its player is away.
+  main_window_t* building = new_window();
+  wait_for_spare();
+  main_window_t* spare = first_in_state(main_window_t::state_spare);
+  ASSERT_NE(spare, nullptr);
+  std::unique_ptr<g_t::player_window_t> not_yet = std::move(building->player_window);
+  const int building_state = building->window_state;
+  building->window_state = main_window_t::state_building;
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  const std::wstring saved = settings->player_ignore_exts;
+  settings->player_ignore_exts = L".iso;.img";
+  g_t::main_windows_t::inst()->update_ignore_exts();
+  for (main_window_t* x : {w, second, spare})
+    EXPECT_EQ(x->player_window->view->ignore_exts, (std::vector<std::wstring>{L".iso", L".img"}));
+  building->player_window = std::move(not_yet);
+  building->window_state = building_state;
+  settings->player_ignore_exts = saved;
+  g_t::main_windows_t::inst()->update_ignore_exts();
+  close(building);
+  close(second);
+}
+
+TEST_F(main_window_commands, the_filter_profile_menus_of_every_player_in_use_follow_the_profile_list) {
+  main_window_t* second = new_window();
+  g_t::config_params_t* settings = g_t::config_params_t::inst();
+  std::vector<std::unique_ptr<g_t::ds_filter_t>> saved = std::move(settings->ds_filters);
+  settings->ds_filters.clear();
+  settings->ds_filters.push_back(std::make_unique<g_t::ds_filter_t>(g_t::ds_filter_t{L"first", {}}));
+  settings->ds_filters.push_back(std::make_unique<g_t::ds_filter_t>(g_t::ds_filter_t{L"second", {}}));
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  // After a delete the rows are numbered anew: the second profile is picked by the first profile's id.
+  settings->ds_filters.erase(settings->ds_filters.begin());
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  for (main_window_t* x : {w, second})
+    for (popupmenu_t* menu : {x->player_window->ds_filter_menu, x->player_window->ds_filter_popup}) {
+      ASSERT_EQ(menu->items.size(), 2u);
+      EXPECT_EQ(menu->items[0].text, L"none");
+      EXPECT_EQ(menu->items[1].text, L"second");
+      EXPECT_EQ(menu->items[1].id, 3901);
+    }
+  settings->ds_filters = std::move(saved);
+  g_t::main_windows_t::inst()->update_ds_filter_menu();
+  close(second);
+}
+
 TEST_F(main_window_commands, close_window_releases_the_window) {
   main_window_t* other = new_window();
   EXPECT_EQ(::SendMessageW(other->get_handle(), WM_COMMAND, 7, 0), 1);

@@ -40,3 +40,15 @@ velkin_test(settings_pin_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_mana
 # The bookmark manager with a live viewer on generated pictures.
 velkin_test(settings_bookmark_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/bookmark_manager_test.cpp
             LIBS velkin_config_window velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
+# The player's and the plug-ins' pages: time-outs, full screen, extension lists, filter profiles, audio
+# output and the plug-in order.
+velkin_test(settings_player_panes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_panes_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/audio_pane_test.cpp ${CMAKE_CURRENT_LIST_DIR}/susie_order_test.cpp
+                    ${CMAKE_CURRENT_LIST_DIR}/ds_filter_panes_test.cpp
+            LIBS velkin_config_window velkin_ui_widget_test_support velkin_test_support velkin_resources strmiids
+            DEPENDS velkin_player_susie_host tiny_picture TIMEOUT 180)
+set_tests_properties(settings_player_panes_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
+add_test(NAME settings_audio_pane_no_sound_server_test
+         COMMAND settings_player_panes_test --gtest_color=no --gtest_filter=audio_pane_no_sound_server_test.*)
+set_tests_properties(settings_audio_pane_no_sound_server_test PROPERTIES TIMEOUT 60
+                     ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")

@@ -19,10 +19,23 @@ namespace g_t::test {
 
 // Counts what the panes ask of the main windows in use.
 struct told_windows_t : main_windows_t {
-  int dpi_changes = 0, shortcut_updates = 0, thread_updates = 0;
+  int dpi_changes = 0, shortcut_updates = 0, thread_updates = 0, ignore_exts_updates = 0, ds_filter_menu_updates = 0;
   void change_dpi() override { ++dpi_changes; }
   void update_threads_size() override { ++thread_updates; }
   void update_shortcut() override { ++shortcut_updates; }
+  void update_ignore_exts() override { ++ignore_exts_updates; }
+  void update_ds_filter_menu() override { ++ds_filter_menu_updates; }
+  // What the owning window's player has in use; `has_outputs` false: it has built no list yet.
+  bool has_outputs = false;
+  std::wstring output_in_use, ds_filter_in_use_name;
+  bool audio_output_in_use(int, std::wstring* name) override {
+    if (has_outputs) *name = output_in_use;
+    return has_outputs;
+  }
+  bool ds_filter_in_use(int, std::wstring* name) override {
+    *name = ds_filter_in_use_name;
+    return true;
+  }
 };
 
 // The overlay's control window as the overlay client looks for it.
