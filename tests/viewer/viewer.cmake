@@ -35,3 +35,7 @@ velkin_test(viewer_memory_file_test
             LIBS velkin_viewer velkin_core velkin_resources
             DEPENDS velkin_player_saver
             TIMEOUT 240)
+# Their frames are shown on the shared display, where they would lie under the pointer of tests that
+# click or find windows by position.
+set_tests_properties(viewer_view_test viewer_loader_test viewer_pages_test viewer_open_test viewer_drop_test
+                     viewer_bookmarks_test PROPERTIES RESOURCE_LOCK desktop_input)
