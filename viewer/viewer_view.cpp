@@ -199,7 +199,7 @@ LRESULT CALLBACK viewer_view_t::subclass_proc(HWND, UINT message, WPARAM wparam,
 }
 
 // The least of the view's own messages: the swap chain follows the window's size, a paint shows what
-// the back buffer holds, an arrived picture replays the queued turns and the frame timer animates the
+// the spread, an arrived picture replays the queued turns and the frame timer animates the
 // offset. Drawing pages and the input grow with the renderer.
 LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -213,7 +213,7 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_PAINT:
-      if (swap_chain) swap_chain->Present(0, 0);
+      render();
       ::ValidateRect(handle.get(), nullptr);
       return 0;
     case WM_ERASEBKGND:
@@ -237,6 +237,9 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void viewer_view_t::resize_targets() {
   TRACE_ENTER();
+  // The page copies were resampled for the old size.
+  spread_srv[0].reset();
+  spread_srv[1].reset();
   d2d_render_target.reset();
   d2d_bitmap.reset();
   rtv.reset();
