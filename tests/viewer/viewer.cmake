@@ -35,3 +35,4 @@ velkin_test(viewer_memory_file_test
             LIBS velkin_viewer velkin_core velkin_resources
             DEPENDS velkin_player_saver
             TIMEOUT 240)
+velkin_test(viewer_drawing_plan_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawing_plan_test.cpp LIBS velkin_viewer)
