@@ -36,7 +36,7 @@ void viewer_view_t::render() {
   lock_t l(lock);
   const int n = static_cast<int>(items.size());
   if (page < 0 || page >= n) {
-    swap_chain->Present(0, 0);
+    present();
     return;
   }
   const int r = is_two_pages(0);
@@ -44,7 +44,7 @@ void viewer_view_t::render() {
   if (r == -1 || pending_turns != 0 || is_waited_for(source_of(page)) ||
       (spread && is_waited_for(source_of(page + 1)))) {
     wait_window->wait();
-    swap_chain->Present(0, 0);
+    present();
     return;
   }
   if (wait_window->shown) vw->update_ui();
@@ -59,7 +59,7 @@ void viewer_view_t::render() {
   layout_spread([this](item_t* item, int index, RECT* rect, int slot) { draw_page(item, index, rect, slot); });
   layout_spread([this](item_t* item, int index, RECT* rect, int slot) { draw_lupe(item, index, rect, slot); });
   draw_overlays();
-  swap_chain->Present(0, 0);
+  present();
 
   if (!was_positioned) {
     offset_initialised = true;
@@ -70,6 +70,13 @@ void viewer_view_t::render() {
       timer->set_timer();
     }
   }
+}
+
+void (*viewer_view_t::before_present)(viewer_view_t* view) = nullptr;
+
+void viewer_view_t::present() {
+  if (before_present) before_present(this);
+  swap_chain->Present(0, 0);
 }
 
 void viewer_view_t::draw_page(item_t* item, int index, RECT* rect, int slot) {

@@ -260,6 +260,10 @@ class viewer_view_t {
   // as high as the area unless that makes it too wide, centred.
   static D2D1_RECT_F idle_picture_rect(unsigned client_w, unsigned client_h, unsigned bitmap_w, unsigned bitmap_h);
 
+  // Called with each frame just before it is presented (a present may discard the back buffer); tests
+  // read the frame there. Null in the programs.
+  static void (*before_present)(viewer_view_t* view);
+
   // The plug-in host pool the loaders decode with; the program's own unless a test gives its own.
   static sandbox_t* (*pool)();
 
@@ -360,6 +364,7 @@ class viewer_view_t {
                  ID3D11ShaderResourceView* srv, const float constants[4]);
   // The page-turn arrows and the edge cursor icon, through Direct2D.
   void draw_overlays();
+  void present();
 };
 
 }  // namespace g_t

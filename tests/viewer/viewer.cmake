@@ -36,3 +36,5 @@ velkin_test(viewer_memory_file_test
             DEPENDS velkin_player_saver
             TIMEOUT 240)
 velkin_test(viewer_drawing_plan_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawing_plan_test.cpp LIBS velkin_viewer)
+velkin_test(viewer_render_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp
+            LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
