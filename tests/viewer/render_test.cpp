@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/threads/memory_mapped_file.h"
 #include "tests/ui/ui_test_support.h"
@@ -343,6 +344,80 @@ TEST(viewer_render, unknown_page_sizes_are_fitted_without_dividing_and_draw_noth
     ::SetWindowPos(view->hwnd(), nullptr, 0, 0, 1000, 700, SWP_NOZORDER | SWP_NOACTIVATE);
   }
   view->timer->kill_timer();
+}
+
+// One picture of 1200 x 800 (bottom-up BGRA) cut into its left and right halves: a gradient with a grid
+// and a ring around the middle, so that the halves meet into one image at the spine.
+std::vector<uint8_t> half_of_picture(bool right) {
+  std::vector<uint8_t> bytes;
+  for (int row = 0; row < 800; ++row)
+    for (int px = 0; px < 600; ++px) {
+      const int x = px + (right ? 600 : 0), y = 799 - row;
+      const double d = std::hypot(x - 600.0, y - 400.0);
+      uint8_t b = 140, g = static_cast<uint8_t>(y * 255 / 800), r = static_cast<uint8_t>(x * 255 / 1200);
+      if (x % 50 < 3 || y % 50 < 3) b = g = r = 30;
+      if (std::fabs(d - 200) < 14) b = g = r = 250;
+      bytes.insert(bytes.end(), {b, g, r, 255});
+    }
+  return bytes;
+}
+
+void save_frame(const wchar_t* name) {
+  g_t::test::capture_t shot;
+  shot.width = last_frame.w;
+  shot.height = last_frame.h;
+  for (size_t i = 0; i + 3 < last_frame.bytes.size(); i += 4)
+    shot.pixels.push_back(last_frame.bytes[i] | last_frame.bytes[i + 1] << 8 | last_frame.bytes[i + 2] << 16);
+  shot.save_bmp(g_t::get_module_dir() + name);
+}
+
+TEST(viewer_render, a_right_to_left_spread_with_its_overlays_and_the_loupe_across_the_spine) {
+  pages_run_t run(1000, 700);
+  g_t::viewer_view_t* view = run.view();
+  run.options(g_t::page_mode_spread, true);
+  run.zoom(-1);
+  run.build({portrait(), portrait()});
+  {
+    g_t::lock_t l(view->lock);
+    // Reading right to left the current page is the right one: the picture's right half.
+    give_pixels(view->items[0], 600, 800, half_of_picture(true));
+    give_pixels(view->items[1], 600, 800, half_of_picture(false));
+    view->items[0]->bookmarked = true;
+  }
+  run.pane->tool->lupe_state = 1;
+  view->show_overlay = true;
+  view->render();  // places the spread
+  view->timer->kill_timer();
+  const RECT* pages = view->page_rects;
+  ASSERT_EQ(pages[1].right, pages[0].left);
+  view->is_mouse_inside = true;
+  view->lupe_pos = POINT{pages[0].left, (pages[0].top + pages[0].bottom) / 2};
+  frame_watch_t watch;
+  view->render();
+  save_frame(L"viewer_spread_rtl.bmp");
+  // The loupe's square is magnified picture on both sides of the spine, not the black between pages.
+  const int half = 150;
+  for (int dx : {-half + 10, -10, 10, half - 10}) {
+    const uint8_t* p = &last_frame.bytes[(view->lupe_pos.y * last_frame.w + view->lupe_pos.x + dx) * 4];
+    EXPECT_GT(p[0] + p[1] + p[2], 60) << "loupe at " << dx;
+  }
+
+  // The full-screen layout: the marks clear the strip, the bars and the edge panels.
+  run.host.layout = 3;
+  run.host.left_panel = 480;
+  g_t::viewer_window_t* pane = run.pane.get();
+  const int top_min = pane->tool->calc_height(1000) + pane->menubar->calc_height() + pane->address_window->get_height();
+  view->spread_srv[0].reset();
+  view->spread_srv[1].reset();
+  view->render();
+  save_frame(L"viewer_spread_rtl_full_screen.bmp");
+  const RECT* marks = view->mark_rects;
+  EXPECT_EQ(marks[0].top, top_min);
+  EXPECT_EQ(marks[1].top, top_min);
+  EXPECT_EQ(marks[1].left, 480 + 16) << "moved right of the left panel";
+  EXPECT_EQ(marks[0].left, pages[0].left) << "already clear, at the spine";
+  run.host.layout = 0;
+  run.host.left_panel = 0;
 }
 
 }  // namespace
