@@ -9,6 +9,12 @@
 #define IDR_DI_BACK 106        // 24 x 16: number field background
 #define IDR_DI_BACK_HOVER 107  // 24 x 16: number field background with the focus
 #define IDR_DI_NUMBERS 108     // 96 x 16: digits 0-9, point, minus; 8 x 16 each
+#define IDR_VIEWER_ARROW_LEFT 350   // 128 x 256: the viewer's left page-turn arrow
+#define IDR_VIEWER_ARROW_RIGHT 351  // 128 x 256: the right page-turn arrow
+#define IDR_VIEWER_MARK_ON 352      // 128 x 128: the mark of a bookmarked page
+#define IDR_VIEWER_MARK_OFF 353     // 128 x 128: the mark of a page without bookmark
+#define IDR_VIEWER_CUR_LEFT 354     // 64 x 64: the cursor icon over the left page-turn zone
+#define IDR_VIEWER_CUR_RIGHT 355    // 64 x 64: the cursor icon over the right zone
 
 // The programs' own icons, 256 x 256 (art/app_icon.txt, art/ch_div.txt), each in its program's own
 // resource script.

@@ -52,8 +52,14 @@ const viewer_view_t::dx11_res_t& viewer_view_t::dx11_res_t::inst() {
 
 void viewer_view_t::dx11_res_t::fill_quad(float out[vertex_count * 5], float u0, float u1, float v_top,
                                           float v_bottom) {
-  const float quad[vertex_count * 5] = {-1, 1, 0, u0, v_top,    1, 1, 0, u1, v_top,
-                                        -1, -1, 0, u0, v_bottom, 1, -1, 0, u1, v_bottom};
+  fill_quad_at(out, -1, 1, 1, -1, 0, u0, u1, v_top, v_bottom);
+}
+
+void viewer_view_t::dx11_res_t::fill_quad_at(float out[vertex_count * 5], float x_left, float y_top, float x_right,
+                                             float y_bottom, float z, float u0, float u1, float v_top,
+                                             float v_bottom) {
+  const float quad[vertex_count * 5] = {x_left, y_top,    z, u0, v_top,    x_right, y_top,    z, u1, v_top,
+                                        x_left, y_bottom, z, u0, v_bottom, x_right, y_bottom, z, u1, v_bottom};
   for (int i = 0; i < vertex_count * 5; ++i) out[i] = quad[i];
 }
 

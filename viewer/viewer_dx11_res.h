@@ -20,6 +20,9 @@ struct viewer_view_t::dx11_res_t {
   // The quad's corners in strip order: top left, top right, bottom left, bottom right, with the texture
   // coordinates u0..u1 across and v_top at the top, v_bottom at the bottom.
   static void fill_quad(float out[vertex_count * 5], float u0, float u1, float v_top, float v_bottom);
+  // The same for a quad from (x_left, y_top) to (x_right, y_bottom) in clip space, at depth z.
+  static void fill_quad_at(float out[vertex_count * 5], float x_left, float y_top, float x_right, float y_bottom,
+                           float z, float u0, float u1, float v_top, float v_bottom);
 
   com_ptr_t<ID3D11VertexShader> vertex_shader;
   com_ptr_t<ID3D11InputLayout> input_layout;

@@ -1,5 +1,5 @@
 // The image viewer's view: showing a page with the windows of decoded pictures and textures kept around
-// it, the loaders' restart, the file lists told of the page and the offset clip. UI thread.
+// it, the loaders' restart and the file lists told of the page. UI thread.
 #include <algorithm>
 #include <string>
 
@@ -104,36 +104,6 @@ void viewer_view_t::tell_file_lists() {
     const int index = find_file_list_item(list, page_text.c_str());
     if (index >= 0) ::PostMessageW(list.view, WM_FILELIST_SELECT_ITEM, index, 0);
   });
-}
-
-void viewer_view_t::render() {
-  ::InvalidateRect(handle.get(), nullptr, FALSE);
-  ::UpdateWindow(handle.get());
-}
-
-void viewer_view_t::clip_offset() {
-  lock_t l(lock);
-  const int n = static_cast<int>(items.size()), z = get_zoom();
-  if (n == 0 || z == -1 || page >= n) return;
-  const int r = is_two_pages(0);
-  const item_t* first = items[page];
-  int content_w = first->header.biWidth * z / 100, content_h = std::abs(static_cast<int>(first->header.biHeight)) * z / 100;
-  if (r == 1 && page + 1 < n) {
-    const item_t* second = items[page + 1];
-    content_w += second->header.biWidth * z / 100;
-    content_h = std::max(content_h, std::abs(static_cast<int>(second->header.biHeight)) * z / 100);
-  }
-  auto clip = [](int content, int view, int* target, double* drawn) {
-    if (content < view) {
-      *target = (view - content) / 2;
-      *drawn = *target;
-      return;
-    }
-    *target = std::min(0, std::max(view - content, *target));
-    *drawn = std::min(0.0, std::max(static_cast<double>(view - content), *drawn));
-  };
-  clip(content_w, client_width, &target_x, &offset_x);
-  clip(content_h, client_height, &target_y, &offset_y);
 }
 
 }  // namespace g_t

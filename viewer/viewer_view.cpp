@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include <commctrl.h>
+#include <windowsx.h>
 #include <imm.h>
 
 #include "core/base/cs.h"
@@ -15,6 +16,8 @@
 #include "core/threads/work_mgr.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "resources/resource_ids.h"
+#include "ui/device/bitmap.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/tooltips.h"
 #include "viewer/load_image_thread.h"
@@ -140,6 +143,14 @@ void viewer_view_t::make_targets() {
       D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED),
       96, 96);
   TRACE( SUCCEEDED ( dx->d2d_factory->CreateDxgiSurfaceRenderTarget ( surface.get(), &d2d_rt_prop, d2d_render_target.put() ) ) );
+  // The overlay bitmaps belong to the render target: made again with it. A missing one is not drawn.
+  const struct {
+    int id;
+    com_ptr_t<ID2D1Bitmap>* bitmap;
+  } overlays[] = {{IDR_VIEWER_ARROW_LEFT, &arrow_marks[0]}, {IDR_VIEWER_ARROW_RIGHT, &arrow_marks[1]},
+                  {IDR_VIEWER_MARK_ON, &bookmark_marks[0]},  {IDR_VIEWER_MARK_OFF, &bookmark_marks[1]},
+                  {IDR_VIEWER_CUR_LEFT, &turn_marks[0]},     {IDR_VIEWER_CUR_RIGHT, &turn_marks[1]}};
+  for (const auto& o : overlays) load_bitmap(d2d_render_target.get(), o.id, o.bitmap->put(), nullptr);
 }
 
 viewer_view_t::~viewer_view_t() {
@@ -199,7 +210,7 @@ LRESULT CALLBACK viewer_view_t::subclass_proc(HWND, UINT message, WPARAM wparam,
 }
 
 // The least of the view's own messages: the swap chain follows the window's size, a paint shows what
-// the back buffer holds, an arrived picture replays the queued turns and the frame timer animates the
+// the spread, an arrived picture replays the queued turns and the frame timer animates the
 // offset. Drawing pages and the input grow with the renderer.
 LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
@@ -213,11 +224,27 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
     }
     case WM_PAINT:
-      if (swap_chain) swap_chain->Present(0, 0);
+      render();
       ::ValidateRect(handle.get(), nullptr);
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    // The least of the mouse: where the loupe goes, and whether the mouse is over the view at all.
+    case WM_MOUSEMOVE: {
+      lupe_pos = POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      if (!is_mouse_inside) {
+        is_mouse_inside = true;
+        TRACKMOUSEEVENT track = {sizeof track, TME_LEAVE, handle.get(), 0};
+        ::TrackMouseEvent(&track);
+      }
+      if (vw->tool->is_lupe()) ::InvalidateRect(handle.get(), nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSELEAVE:
+      is_mouse_inside = false;
+      hot_hit = hit_none;
+      ::InvalidateRect(handle.get(), nullptr, FALSE);
+      return 0;
     case WM_VIEWER_LOADED:
       replay_pending_turns();
       return 0;
@@ -237,6 +264,13 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 
 void viewer_view_t::resize_targets() {
   TRACE_ENTER();
+  // The page copies were resampled for the old size.
+  spread_srv[0].reset();
+  spread_srv[1].reset();
+  for (auto* marks : {arrow_marks, bookmark_marks, turn_marks}) {
+    marks[1].reset();
+    marks[0].reset();
+  }
   d2d_render_target.reset();
   d2d_bitmap.reset();
   rtv.reset();

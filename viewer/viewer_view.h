@@ -9,6 +9,7 @@
 #include <dxgi1_2.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/base/com_ptr.h"
@@ -102,12 +103,35 @@ class viewer_view_t {
   // restarts and wakes the loaders around it and tells the file lists. `backward`: reached by a
   // backward move. `render_now` draws at once instead of invalidating. Out of range: only a repaint.
   void set_page(int page, bool backward, bool render_now);
-  // Draws the view now (the least of it until the drawing lands: the window repaints at once).
+  // --- Drawing (viewer_render.cpp, viewer_layout.cpp, viewer_textures.cpp).
+  // The zones of the view under a client point.
+  enum hit_t { hit_none, hit_image, hit_mark0, hit_mark1, hit_left, hit_right };
+  // Draws the current spread, its loupe and overlays and presents the frame; only presents while the
+  // list is empty, shows the wait window while the spread is not ready. Holds the view lock throughout.
   void render();
-  // The display scale of the shown spread in percent; -1 while none applies (sizes unknown, fitted).
-  int get_zoom() const { return zoom; }
+  // The display scale of the shown spread in percent; -1: fitted into the view exactly.
+  int get_zoom();
   // Keeps the content covering the view, or centres it where it is smaller than the view.
   void clip_offset();
+  // Whether the view shows the later page of a spread wider than the view; then the offsets are clipped.
+  void update_is_next_div();
+  hit_t hit_test(int x, int y);
+  // Lays out the shown pages and calls `fn` (item, index, rectangle, slot) for each, the left one first.
+  void layout_spread(const std::function<void(item_t*, int, RECT*, int)>& fn);
+  // A page: resampled once to its rectangle's size, then drawn 1:1 through the sharpening pass, with
+  // its bookmark mark.
+  void draw_page(item_t* item, int index, RECT* rect, int slot);
+  // The loupe over one page; over a spread the two draws meet into one magnified picture.
+  void draw_lupe(item_t* item, int index, RECT* rect, int slot);
+  // The full, mip-mapped texture of a picture's bottom-up BGRA rows; null when it cannot be made.
+  ID3D11ShaderResourceView* create_srv(ID3D11DeviceContext* context, void* pixels, int width, int height,
+                                       int* mips);
+  // A dst_w x dst_h copy of a source rectangle of `src`, resampled; null when a creation fails. The
+  // context's render target is kept.
+  ID3D11ShaderResourceView* update_resize_srv(int dst_w, int dst_h, ID3D11ShaderResourceView* src, int src_x,
+                                              int src_y, int src_w, int src_h, int tex_w, int tex_h, int mips);
+  // The item whose pixels and texture a page uses: the one before for a second half.
+  item_t* source_of(int index) const;
   // The folder walk to the next or previous folder (the least of it: which one was asked for).
   void next_dir_async(bool skip_empty, bool from_turn);
   void prev_dir_async(bool skip_empty, bool from_turn);
@@ -236,6 +260,10 @@ class viewer_view_t {
   // as high as the area unless that makes it too wide, centred.
   static D2D1_RECT_F idle_picture_rect(unsigned client_w, unsigned client_h, unsigned bitmap_w, unsigned bitmap_h);
 
+  // Called with each frame just before it is presented (a present may discard the back buffer); tests
+  // read the frame there. Null in the programs.
+  static void (*before_present)(viewer_view_t* view);
+
   // The plug-in host pool the loaders decode with; the program's own unless a test gives its own.
   static sandbox_t* (*pool)();
 
@@ -255,6 +283,8 @@ class viewer_view_t {
   com_ptr_t<ID3D11BlendState> blend_state;
   com_ptr_t<ID3D11Buffer> vertex_buffer, const_buffer;
   com_ptr_t<ID2D1RenderTarget> d2d_render_target;
+  // Overlay bitmaps: the cursor icons at the edges (left, right), the marks (bookmarked, not) and the
+  // page-turn arrows (left, right).
   com_ptr_t<ID2D1Bitmap> turn_marks[2], bookmark_marks[2];
   com_ptr_t<ID2D1Bitmap1> d2d_bitmap;
   com_ptr_t<ID2D1Bitmap> arrow_marks[2];
@@ -297,7 +327,12 @@ class viewer_view_t {
   bool cursor_shown = true;
   int trackbar_gesture[6] = {};
 
-  int zoom = -1;              // set by the drawing
+  static constexpr int mark_size = 48;  // the bookmark mark's side, in pixels at any DPI
+  RECT mark_rects[2] = {};                // per slot, as last drawn
+  bool show_overlay = false;              // arrows and every mark visible
+  int hot_hit = hit_none, pressed_hit = hit_none;
+  POINT lupe_pos = {};  // the last mouse position
+  bool is_mouse_inside = false;
   int walk_asked = 0;         // the last folder walk asked for: 1 next, -1 previous, 0 none
 
  private:
@@ -322,6 +357,14 @@ class viewer_view_t {
   void replay_pending_turns();
   // One animation step of the drawn offset towards the target.
   void on_animation_tick();
+  // The first frame of a page: the target offset at its reading start, or at its end entered backwards.
+  void set_start_offset();
+  // A quad drawn with the view's vertex shader and blend state into the bound render target.
+  void draw_quad(const float quad[20], ID3D11PixelShader* shader, ID3D11SamplerState* sampler,
+                 ID3D11ShaderResourceView* srv, const float constants[4]);
+  // The page-turn arrows and the edge cursor icon, through Direct2D.
+  void draw_overlays();
+  void present();
 };
 
 }  // namespace g_t

@@ -31,7 +31,13 @@ viewer_window_t::viewer_window_t(pane_host_t* mw) : mw(mw) {
   menubar = make_pane_menubar(mw);
   statusbar = std::make_unique<statusbar_t>(mw->get_handle(), mw);
   tool = std::make_unique<viewer_tool_window_t>(handle.get(), mw);
-  div_page_checked = config_params_t::inst()->with_lock([](const config_params_t& c) { return c.viewer_div_page != 0; });
+  config_params_t::inst()->with_lock([this](const config_params_t& c) {
+    div_page_checked = c.viewer_div_page != 0;
+    big_fit_checked = c.viewer_big_fit != 0;
+    filter_sharp = c.viewer_filter_sharp;
+    tool->fit_state = c.viewer_fit != 0 ? 1 : 0;
+    tool->zoom_pos = c.viewer_fit != 0 ? c.viewer_fit_zoom : c.viewer_zoom;
+  });
   address_window_t::owner_t owner;
   owner.viewer = true;
   owner.window = handle.get();

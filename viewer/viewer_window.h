@@ -33,10 +33,14 @@ class viewer_tool_window_t : public filled_window_t {
   int get_page_mode() const;
   bool is_right_to_left() const { return right_to_left_state == 1; }
   bool is_cover_one_page() const { return cover_one_page_checked == 1; }
+  bool is_lupe() const { return lupe_state == 1; }
+  bool is_fit() const { return fit_state == 1; }
 
   // The states of the page-mode toggles, the right-to-left toggle and the "cover alone" menu item;
   // the strip's buttons and menus show and change them once they are built.
   int single_page_state = 0, spread_state = 0, right_to_left_state = 0, cover_one_page_checked = 0;
+  // The fit-to-window and loupe toggles and the zoom track bar's position (0..8 with fit off, 0..9 on).
+  int fit_state = 1, lupe_state = 0, zoom_pos = 3;
   std::unique_ptr<trackbar_t> trackbar;  // one position per page
 };
 
@@ -78,6 +82,9 @@ class viewer_window_t : public toolkit_window_t {
   std::unique_ptr<address_window_t> address_window;
   std::unique_ptr<viewer_view_t> view;
   bool div_page_checked = false;  // the divide option's menu item
+  bool big_fit_checked = false;   // the "fit the larger side" option's menu item
+  int filter_sharp = 0;           // the sharpening menu's choice: 0 off, 1 weak, 2 strong
+  int get_filter_sharp() const { return filter_sharp; }
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

@@ -60,4 +60,14 @@ void pages_run_t::options(int page_mode, bool right_to_left, bool cover_alone, b
   pane->div_page_checked = divide;
 }
 
+void pages_run_t::zoom(int percent) {
+  g_t::viewer_tool_window_t* tool = pane->tool.get();
+  pane->big_fit_checked = false;
+  tool->fit_state = percent == -1 ? 1 : 0;
+  const int table[] = {25, 50, 75, 100, 150, 200, 300, 400, 800};
+  tool->zoom_pos = 3;
+  for (int i = 0; i < 9; ++i)
+    if (table[i] == percent) tool->zoom_pos = i;
+}
+
 }  // namespace g_t::test

@@ -27,6 +27,8 @@ struct pages_run_t : viewer_run_t {
   void build(const std::vector<page_t>& pages, int page = 0);
   // The page modes and options of the pane.
   void options(int page_mode, bool right_to_left = false, bool cover_alone = false, bool divide = false);
+  // The tool strip set for a zoom of `percent` (fit off), or -1 for the plain fit.
+  void zoom(int percent);
   int n() const { return static_cast<int>(view()->items.size()); }
   static std::wstring page_path(int i);
 };

@@ -353,7 +353,7 @@ TEST(viewer_screenfuls, a_part_divides_into_equal_overlapping_steps_row_by_row) 
 
 // The view as the drawing leaves it after the first frame of a page: placed, at 100 percent.
 void first_frame(pages_run_t& run, int target_x, int target_y = 0) {
-  run.view()->zoom = 100;
+  run.zoom(100);
   run.view()->offset_initialised = true;
   run.view()->target_x = target_x;
   run.view()->target_y = target_y;
@@ -439,7 +439,7 @@ TEST(viewer_screenfuls, whole_spreads_turn_when_a_step_cannot_be_taken) {
       {"a fitted display", 1000, 700, false, true, -1},
       {"a view 20 pixels wide", 20, 700, false, true, 100},
       {"a view 20 pixels high", 1000, 20, false, true, 100},
-      {"the spread fits the view", 1000, 700, false, true, 30},
+      {"the spread fits the view", 1000, 700, false, true, 25},
   };
   for (const auto& c : cases) {
     run.place_view(c.w, c.h);
@@ -448,7 +448,7 @@ TEST(viewer_screenfuls, whole_spreads_turn_when_a_step_cannot_be_taken) {
     auto as_the_case_says = [&] {
       first_frame(run, 0);
       run.view()->offset_initialised = c.initialised;
-      run.view()->zoom = c.zoom;
+      run.zoom(c.zoom);
       run.host.key_repeat = c.key_repeat;
     };
     as_the_case_says();
