@@ -37,6 +37,9 @@ class pane_host_t : public main_window_base_t {
   virtual void open_filer_path_async(path_t*) {}
   virtual void open_viewer_path_async(path_t*, int) {}
   virtual void open_player_path_async(path_t*, bool) {}
+  // Several paths at once in the viewer or the player (the playlist's selections).
+  virtual void open_viewer_paths_async(path_t**, int) {}
+  virtual void open_player_paths_async(path_t**, int, bool) {}
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
   // Set while the window handles a key that auto-repeats (held down).
