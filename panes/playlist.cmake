@@ -11,4 +11,4 @@ add_library(velkin_playlist STATIC
   playlist/playlist_view_select.cpp
   playlist/playlist_window.cpp
 )
-target_link_libraries(velkin_playlist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_filesys comctl32 shlwapi imm32)
+target_link_libraries(velkin_playlist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_filesys comctl32 shlwapi imm32 msimg32)

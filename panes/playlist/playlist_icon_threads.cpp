@@ -22,7 +22,7 @@
 
 namespace g_t {
 
-std::function<void(pl_item_t* node)> playlist_icon_load_hook;
+std::function<void(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
 
 namespace {
 
@@ -127,6 +127,7 @@ struct fast_kind_t {
   void work(playlist_view_t*, std::vector<entry_t>& batch, std::atomic<uint8_t>& cancel) {
     for (entry_t& e : batch) {
       if (cancel.load()) return;
+      if (playlist_icon_load_hook) playlist_icon_load_hook("fast", e.node, 0);
       e.index = filesys_t::inst()->load_icon_idx_fast(&e.path);
     }
   }
@@ -166,9 +167,10 @@ struct icons_kind_t {
         const ITEMIDLIST* child = nullptr;
         cache.folder = fs->bind_parent_sf_real(&e.path, &child);
       }
-      if (playlist_icon_load_hook) playlist_icon_load_hook(e.node);
       for (int s = v->text_height; !e.icon; s /= 2) {
         if (e.index >= 0 || s < 16) break;
+        if (playlist_icon_load_hook) playlist_icon_load_hook("icons", e.node, s);
+        if (cancel.load()) return;
         fs->load_icon(cache.folder.get(), &e.path, s, &e.icon, &e.index);
       }
     }

@@ -16,8 +16,9 @@
 
 namespace g_t {
 
-// Called on the icons thread before each icon load, with the node; tests hold a load up here.
-extern std::function<void(pl_item_t* node)> playlist_icon_load_hook;
+// Called before each load of the fast thread ("fast", size 0) and each icon load of the icons thread
+// ("icons", the size asked for), on that thread; tests watch or hold loads up here.
+extern std::function<void(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
 
 #define VELKIN_PLAYLIST_ICON_THREAD(name)                            \
   class playlist_view_t::name {                                      \

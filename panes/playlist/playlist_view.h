@@ -132,6 +132,8 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   pane_host_t* mw;
   com_ptr_t<ID2D1Bitmap> strip;  // the toolkit's 16-pixel image strip
   back_dc_t back_dc{128};
+  back_dc_t marker_dc{16};  // the current-child images 40 to 42 on black, text height square each
+  int marker_size = 0;      // the text height marker_dc was drawn for
   font_t font, font_bold;
   int text_height = 18;
   uint8_t is_drop_hover = 0;

@@ -239,17 +239,29 @@ void playlist_view_t::on_paint_back_dc(const RECT& update) {
     for (const RECT& bar : bars) ::FillRect(dc, &bar, white);
   }
 
-  rt->BindDC(dc, &rc);
-  rt->BeginDraw();
-  rt->SetTransform(D2D1::Matrix3x2F::Identity());
+  // The current-child images go over the icons. A second Direct2D pass over the buffer would replace
+  // what GDI drew (the shared render target ignores alpha and does not read the DC back), so the three
+  // images are drawn once into a strip of their own on black and copied with black as the clear colour.
+  const int th = text_height;
+  if (marker_size != th) {
+    marker_dc.resize(3 * th, th);
+    RECT strip_rc = {0, 0, 3 * th, th};
+    rt->BindDC(marker_dc.dc.get(), &strip_rc);
+    rt->BeginDraw();
+    rt->SetTransform(D2D1::Matrix3x2F::Identity());
+    rt->Clear(D2D1::ColorF(0, 0, 0, 1));
+    for (int i = 0; i < 3; ++i) draw_strip_image(rt, current_cell + i, i * th, 0);
+    rt->EndDraw();
+    marker_size = th;
+  }
   const bool has_process = playlist_seams_t::inst().has_process(wid);
   for (int s = 0; s < disp_size(); ++s) {
     pl_item_t* node = disp_rows[static_cast<size_t>(s)];
     if (node->is_placeholder || !slot_in_area(s) || !is_current_child(node)) continue;
     const int cell = playing && is_bold(node) ? (has_process ? playing_cell : stopped_cell) : current_cell;
-    draw_strip_image(rt, cell, x0_of(node) + icon_dx, s * h + icon_dy);
+    ::TransparentBlt(dc, x0_of(node) + icon_dx, s * h + icon_dy, th, th, marker_dc.dc.get(), (cell - current_cell) * th,
+                     0, th, th, RGB(0, 0, 0));
   }
-  rt->EndDraw();
 }
 
 }  // namespace g_t

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_window_links.h"
@@ -55,6 +56,7 @@ int playlist_view_t::v_pos() const { return plw->v_scrollbar->pos; }
 int playlist_view_t::h_pos() const { return plw->h_scrollbar->pos; }
 
 void playlist_view_t::update_traverse() {
+  wid_scope_t scope(wid);  // the tree walk reads the calling thread's window slots
   {
     lock_t l(lock);
     pl_item_t* focus_node = nullptr;
