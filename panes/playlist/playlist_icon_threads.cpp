@@ -22,7 +22,7 @@
 
 namespace g_t {
 
-std::function<void(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
+std::function<bool(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
 
 namespace {
 
@@ -127,8 +127,8 @@ struct fast_kind_t {
   void work(playlist_view_t*, std::vector<entry_t>& batch, std::atomic<uint8_t>& cancel) {
     for (entry_t& e : batch) {
       if (cancel.load()) return;
-      if (playlist_icon_load_hook) playlist_icon_load_hook("fast", e.node, 0);
-      e.index = filesys_t::inst()->load_icon_idx_fast(&e.path);
+      const bool load = !playlist_icon_load_hook || playlist_icon_load_hook("fast", e.node, 0);
+      e.index = load ? filesys_t::inst()->load_icon_idx_fast(&e.path) : -1;
     }
   }
   void store(playlist_view_t*, entry_t& e) { e.node->shared_icon_idx = e.index; }
@@ -169,9 +169,9 @@ struct icons_kind_t {
       }
       for (int s = v->text_height; !e.icon; s /= 2) {
         if (e.index >= 0 || s < 16) break;
-        if (playlist_icon_load_hook) playlist_icon_load_hook("icons", e.node, s);
+        const bool load = !playlist_icon_load_hook || playlist_icon_load_hook("icons", e.node, s);
         if (cancel.load()) return;
-        fs->load_icon(cache.folder.get(), &e.path, s, &e.icon, &e.index);
+        if (load) fs->load_icon(cache.folder.get(), &e.path, s, &e.icon, &e.index);
       }
     }
   }

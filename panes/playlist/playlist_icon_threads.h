@@ -17,8 +17,9 @@
 namespace g_t {
 
 // Called before each load of the fast thread ("fast", size 0) and each icon load of the icons thread
-// ("icons", the size asked for), on that thread; tests watch or hold loads up here.
-extern std::function<void(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
+// ("icons", the size asked for), on that thread; false makes that load find nothing. Tests watch, fail
+// or hold loads up here.
+extern std::function<bool(const char* thread, pl_item_t* node, int size)> playlist_icon_load_hook;
 
 #define VELKIN_PLAYLIST_ICON_THREAD(name)                            \
   class playlist_view_t::name {                                      \
