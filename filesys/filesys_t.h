@@ -445,6 +445,7 @@ class filesys_t {
   std::vector<cache_entry_t*> file_cache2;  // members extracted for drag and drop and commands
   file_info_entry_t* archive_infos[3] = {};  // the newest listings first, each holding a reference
   sandbox_t* hosts = nullptr;  // the plug-in host pool; null for the program's own
+  sandbox_t* host_pool();      // the pool in use
   thumb_cache_t* thumbs = nullptr;  // the thumbnail cache; null for the program's own
   // Item information by path text. Nothing stores into it yet, so lookups find nothing and the
   // callers read the disk; it has its own lock, taken after `cs`.
@@ -518,7 +519,6 @@ class filesys_t {
   bool get_member_info(path_t* path, file_info_t* out);
   // The children of a folder level inside an archive.
   bool get_children_archive(path_t* folder, std::vector<gc_result_t*>* out, int record_size, bool folders_only);
-  sandbox_t* host_pool();
   bool expand_level(path_t* path, cache_entry_t** cache, file_info_entry_t** listing, std::string* container,
                     std::wstring* member, bool as_folder, int depth);
   // What an extracted nested archive is as a member of the archive that holds it.

@@ -38,10 +38,11 @@ player_view_t::load_thumb_thread_t::~load_thumb_thread_t() {
   is_running = false;
   is_cancelled = true;
   wake();
-  // A thumbnail request may hang on a plug-in host: end the busy hosts until the thread is out.
+  // A thumbnail request may hang on a plug-in host: end the busy hosts of the pool the file system
+  // asks until the thread is out.
   while (::WaitForSingleObject(thread.get(), 100) == WAIT_TIMEOUT) {
     wake();
-    sandbox_t::inst()->terminate_processes(0, true);
+    filesys_t::inst()->host_pool()->terminate_processes(0, true);
   }
 }
 

@@ -102,6 +102,7 @@ HRESULT player_view_t::drop_target_t::DragEnter(IDataObject* data, DWORD, POINTL
   if (effect) *effect = result;
   pane_host_t* mw = view->pw->mw;
   mw->set_dragging(true);
+  view->set_drop_highlight(true);
   if (IDropTargetHelper* helper = mw->get_drop_target_helper()) {
     POINT p = {point.x, point.y};
     helper->DragEnter(view->hwnd(), data, &p, result);
@@ -114,6 +115,7 @@ HRESULT player_view_t::drop_target_t::DragOver(DWORD, POINTL point, DWORD* effec
   set_point(point);
   pane_host_t* mw = view->pw->mw;
   mw->set_dragging(true);
+  view->set_drop_highlight(true);
   const DWORD result = get_effect();
   if (effect) *effect = result;
   message_hook_mgr_t::inst()->send_mouse_move(view->hwnd());
@@ -130,6 +132,7 @@ HRESULT player_view_t::drop_target_t::DragLeave() {
   own_virtual_data_object.reset();
   pane_host_t* mw = view->pw->mw;
   mw->set_dragging(false);
+  view->set_drop_highlight(false);
   if (IDropTargetHelper* helper = mw->get_drop_target_helper()) helper->DragLeave();
   ::InvalidateRect(view->hwnd(), nullptr, TRUE);
   return S_OK;
@@ -163,6 +166,7 @@ void player_view_t::drop_target_t::drop_async(drop_target_t* self, DWORD effect)
     }
   } done{self};
   player_view_t* view = self->view;
+  view->set_drop_highlight(false);
   view->pw->mw->set_dragging(false);
   if (effect != DROPEFFECT_LINK) return;
   com_ptr_t<data_object_base_t> own = self->own_data_object;

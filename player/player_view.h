@@ -166,6 +166,9 @@ class player_view_t : public filled_window_t {
   int stall_count = 0;
   uint32_t last_repaint_time = 0;
   bool cursor_shown = true;
+  // A drag is over the view: painted as a frame in the highlight colour.
+  bool drop_highlight = false;
+  void set_drop_highlight(bool on);
   int pre_volume = 1000;
   std::wstring ds_filter_name;
   std::atomic<unsigned> pending_preload_releases{0};

@@ -57,6 +57,15 @@ void player_view_t::draw_window_async() {
                                               static_cast<float>(r.right), static_cast<float>(r.bottom)),
                    1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   }
+  if (drop_highlight) {
+    const COLORREF c = ::GetSysColor(COLOR_HIGHLIGHT);
+    com_ptr_t<ID2D1SolidColorBrush> brush;
+    rt->CreateSolidColorBrush(D2D1::ColorF(GetRValue(c) / 255.0f, GetGValue(c) / 255.0f, GetBValue(c) / 255.0f),
+                              brush.put());
+    if (brush)
+      rt->DrawRectangle(D2D1::RectF(1.5f, 1.5f, static_cast<float>(rc.right) - 1.5f, static_cast<float>(rc.bottom) - 1.5f),
+                        brush.get(), 3.0f);
+  }
   rt->EndDraw();
   ::ReleaseDC(handle.get(), dc);
 }
@@ -86,6 +95,12 @@ void player_view_t::start_drag() {
   ::DoDragDrop(object.get(), drop_source, effects, &effect);
 }
 
+void player_view_t::set_drop_highlight(bool on) {
+  if (drop_highlight == on) return;
+  drop_highlight = on;
+  ::InvalidateRect(handle.get(), nullptr, TRUE);
+}
+
 void player_view_t::show_cursor() {
   ::KillTimer(handle.get(), cursor_timer);
   if (!cursor_shown) {
@@ -110,6 +125,7 @@ void player_view_t::run_view_command(int number) {
   }
   const int index = number - 100;
   process_t* p = process;
+  if (!p) return;  // the item ended while its stream menu was open
   p->add_ref();
   a_sync(1, false) << [p, index] {
     process_ref_t hold(p);

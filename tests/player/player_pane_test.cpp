@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
+#include <uuids.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/async/a_sync.h"
+#include "core/async/wid_scope.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
@@ -18,12 +22,14 @@
 #include "core/base/cs.h"
 #include "player/ds_graph_viewer.h"
 #include "player/player_drop.h"
+#include "player/player_stream_names.h"
 #include "player/player_tool_window.h"
 #include "player/player_window.h"
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/process.h"
+#include "tests/ui/ui_test_support.h"
 
 namespace {
 
@@ -250,6 +256,124 @@ TEST_F(player_pane, the_views_own_numbers_run_full_screen_and_mute) {
   view()->outputs.clear();
 }
 
+// Two audio streams (group 1, indexes 0 and 1, the first chosen) as the view's source groups.
+void two_audio_streams(player_view_t* view) {
+  static g_t::player_source_stream_t records[2] = {};
+  std::vector<g_t::player_source_stream_t*> pointers;
+  for (uint32_t i = 0; i < 2; ++i) {
+    records[i].has_media_type = 1;
+    records[i].majortype = MEDIATYPE_Audio;
+    records[i].group = 1;
+    records[i].index = i;
+    records[i].flags = i == 0 ? 1 : 0;
+    wcscpy(records[i].name, i == 0 ? L"main" : L"commentary");
+    pointers.push_back(&records[i]);
+  }
+  view->source_groups.clear();
+  player_view_t::build_groups(pointers, {}, &view->source_groups);
+}
+
+TEST_F(player_pane, the_views_numbers_play_stop_walk_and_choose_streams_and_outputs) {
+  run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n16 u32:1\n");
+  g_t::test::write_file_bytes(run->box.dir() + L"b.wav", "RIFF");
+  path_t a = make(run->box.dir() + L"a.wav"), b = make(run->box.dir() + L"b.wav");
+  path_t* pair[] = {&a, &b};
+  ASSERT_EQ(run_op(keeper, [&] { view()->set_paths_async(pair, 2); }), "done");
+  auto playing = [] { return view()->current_item ? std::wstring(view()->current_item->name.c_str()) : L""; };
+  ASSERT_EQ(playing(), L"a.wav");
+  HWND v = view()->hwnd();
+  struct case_t {
+    int number;
+    const wchar_t* item;  // what plays afterwards; empty: nothing
+  } cases[] = {{2, L"b.wav"}, {3, L"a.wav"}, {1, L""}, {0, L"a.wav"}};
+  for (const case_t& c : cases) {
+    ::SendMessageW(v, WM_COMMAND, c.number, 0);
+    EXPECT_TRUE(run_until([&] { return (view()->process ? playing() : L"") == c.item; }, 10000))
+        << c.number << " plays " << playing().c_str();
+  }
+  ASSERT_NE(view()->process, nullptr);
+  ::KillTimer(v, player_view_t::poll_timer);
+
+  // 100 + index chooses a stream of its group.
+  const DWORD pid = view()->process->process_id();
+  two_audio_streams(view());
+  ::SendMessageW(v, WM_COMMAND, 101, 0);
+  std::vector<std::string> chosen;
+  run_until([&] {
+    chosen.clear();
+    for (const std::string& l : run->log(pid))
+      if (l.rfind("6 ", 0) == 0) chosen.push_back(l);
+    return !chosen.empty();
+  }, 5000);
+  EXPECT_EQ(chosen, (std::vector<std::string>{"6 01000000"}));
+  ASSERT_EQ(view()->source_groups.size(), 1u);
+  EXPECT_FALSE(view()->source_groups[0]->streams[0]->selected);
+  EXPECT_TRUE(view()->source_groups[0]->streams[1]->selected);
+
+  // 200 + index selects that output.
+  view()->outputs.clear();
+  for (const wchar_t* name : {L"Wasapi: Speakers", L"Wasapi: Headphones"})
+    view()->outputs.push_back(std::make_unique<player_audio_output_t>(name));
+  view()->outputs[0]->selected = true;
+  ::SendMessageW(v, WM_COMMAND, 201, 0);
+  EXPECT_TRUE(run_until([] { return view()->outputs.size() == 2 && view()->outputs[1]->selected; }, 5000));
+
+  // Without a process a stream number does nothing.
+  stop_view();
+  ASSERT_EQ(view()->process, nullptr);
+  ::SendMessageW(v, WM_COMMAND, 100, 0);
+  ::SendMessageW(v, WM_SIZE, 0, MAKELPARAM(200, 100));
+  view()->source_groups.clear();
+  view()->outputs.clear();
+}
+
+TEST_F(player_pane, the_stream_menus_list_each_group_with_its_choice) {
+  two_audio_streams(view());
+  pane()->update_source_menu();
+  for (g_t::popupmenu_t* menu : {pane()->io_popup, pane()->popup.get()}) {
+    g_t::popupmenu_t::item_t* group = nullptr;
+    for (auto& item : menu->items)
+      if (item.sub && item.sub->get_item(g_t::player_command::stream_first)) group = &item;
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->text, g_t::stream_type_name(view()->source_groups[0]->streams[0]->record));
+    ASSERT_EQ(group->sub->items.size(), 2u);
+    EXPECT_EQ(group->sub->items[0].id, 3700);
+    EXPECT_EQ(group->sub->items[0].state, 1);
+    EXPECT_EQ(group->sub->items[1].id, 3701);
+    EXPECT_EQ(group->sub->items[1].state, 0);
+  }
+  view()->source_groups.clear();
+  pane()->update_source_menu();
+  for (auto& item : pane()->io_popup->items)
+    EXPECT_TRUE(!item.sub || !item.sub->get_item(g_t::player_command::stream_first)) << "no stream rows left";
+}
+
+TEST_F(player_pane, hard_and_soft_volume_go_to_the_process_and_the_output_is_stored) {
+  const DWORD pid = play("", L"Wasapi: Store test");
+  ASSERT_NE(pid, 0u);
+  g_t::config_params_t* c = g_t::config_params_t::inst();
+  for (int command : {3015, 3014}) {
+    ::SendMessageW(pane()->hwnd(), WM_COMMAND, command, 0);
+    const uint32_t soft = command == 3015 ? 1 : 0;
+    EXPECT_EQ(view()->outputs[0]->is_soft_volume, soft) << command;
+    EXPECT_EQ(c->get_is_soft_volume(L"Wasapi: Store test"), static_cast<int>(soft)) << command;
+  }
+  std::vector<std::string> modes;
+  run_until([&] {
+    modes.clear();
+    for (const std::string& l : run->log(pid))
+      if (l.rfind("30 ", 0) == 0) modes.push_back(l);
+    return modes.size() >= 2;
+  }, 5000);
+  EXPECT_EQ(modes, (std::vector<std::string>{"30 01000000", "30 00000000"}));
+  // What the commands store: the selected output's volumes and mute, and the output itself.
+  EXPECT_EQ(c->get_volume(L"Wasapi: Store test"), -300);
+  EXPECT_FALSE(c->get_mute(L"Wasapi: Store test"));
+  std::wstring stored;
+  c->with_lock([&](g_t::config_params_t& k) { stored = k.player_audio_output; });
+  EXPECT_EQ(stored, L"Wasapi: Store test");
+}
+
 TEST_F(player_pane, a_thumbnail_of_height_0_gives_the_default_picture_and_no_retry) {
   view()->clear_thumb();
   {
@@ -408,6 +532,27 @@ TEST_F(player_pane, three_dropped_files_become_three_entries_in_drop_order_and_t
   EXPECT_EQ(std::vector<std::wstring>(first, first + 3), (std::vector<std::wstring>{L"z.wav", L"x.wav", L"y.wav"}));
 }
 
+TEST_F(player_pane, a_drag_over_the_view_frames_it_in_the_highlight_colour_until_it_leaves) {
+  const int layout = keeper->get_layout();
+  keeper->change_layout(4);
+  run_until([] { return false; }, 200);
+  const COLORREF c = ::GetSysColor(COLOR_HIGHLIGHT);
+  const uint32_t highlight = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  auto frame_drawn = [&] {
+    view()->draw_window_async();
+    g_t::test::capture_t shot = g_t::test::capture_window(view()->hwnd());
+    return shot.width > 10 && shot.at(1, 1) == highlight && shot.at(shot.width - 2, shot.height / 2) == highlight;
+  };
+  foreign_object_t object(CF_HDROP, hdrop({run->box.dir() + L"a.wav"}));
+  enter(&object);
+  EXPECT_TRUE(view()->drop_highlight);
+  EXPECT_TRUE(frame_drawn());
+  view()->drop_target->DragLeave();
+  EXPECT_FALSE(view()->drop_highlight);
+  EXPECT_FALSE(frame_drawn());
+  keeper->change_layout(layout);
+}
+
 TEST_F(player_pane, a_dropped_file_name_longer_than_511_characters_is_read_whole) {
   const std::wstring name = L"C:\\" + std::wstring(600, L'n') + L".wav";
   foreign_object_t object(CF_HDROP, hdrop({name}));
@@ -433,6 +578,81 @@ TEST_F(player_pane, a_drag_out_goes_on_drops_or_cancels_by_keys_and_shows_the_ha
   EXPECT_EQ(view()->drop_source->GiveFeedback(8), S_OK);
   for (DWORD effect : {DROPEFFECT_NONE, DROPEFFECT_COPY, DROPEFFECT_LINK, DROPEFFECT_MOVE})
     EXPECT_EQ(view()->drop_source->GiveFeedback(effect), DRAGDROP_S_USEDEFAULTCURSORS) << effect;
+}
+
+// A drop target that takes nothing and keeps the effects a drag offered it.
+class offer_recorder_t : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid == IID_IUnknown || riid == IID_IDropTarget) {
+      *out = this;
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }  // lives on the test's stack
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    offered = *effect;
+    entered = true;
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  DWORD offered = 0;
+  std::atomic<bool> entered{false};
+};
+
+TEST_F(player_pane, a_drag_out_of_the_playing_entry_offers_copy_and_link_but_no_move) {
+  ASSERT_NE(play("", L"Wasapi: Speakers"), 0u);
+  ASSERT_NE(view()->current_item, nullptr);
+  // A window of the test's own under the cursor, the left button held while the drag enters it, then let go.
+  WNDCLASSW plain = {};
+  plain.lpfnWndProc = ::DefWindowProcW;
+  plain.lpszClassName = L"player_pane_test_target";  // a static control is transparent to hit tests
+  ::RegisterClassW(&plain);
+  HWND target = ::CreateWindowExW(WS_EX_TOPMOST, plain.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 600, 400, 100,
+                                  100, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(target, nullptr);
+  offer_recorder_t recorder;
+  ASSERT_EQ(::RegisterDragDrop(target, &recorder), S_OK);
+  ::SetCursorPos(650, 450);
+  INPUT press = {INPUT_MOUSE};
+  press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  ::SendInput(1, &press, sizeof press);
+  ASSERT_TRUE(g_t::test::wait_until(5000, [] { return ::GetAsyncKeyState(VK_LBUTTON) < 0; }));
+  std::thread release([&recorder] {
+    // The drag looks at the window under the cursor as the mouse moves.
+    for (int i = 0; i < 50 && !recorder.entered; ++i) {
+      ::Sleep(100);
+      ::SetCursorPos(650 + i % 2, 450);
+    }
+    INPUT up = {INPUT_MOUSE};
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(1, &up, sizeof up);
+  });
+  {
+    g_t::wid_scope_t scope(keeper->id);  // the window's own entries are named through its slot
+    view()->start_drag();
+  }
+  release.join();
+  ::RevokeDragDrop(target);
+  ::DestroyWindow(target);
+  ASSERT_TRUE(recorder.entered.load()) << "the drag reached the window under the cursor";
+  EXPECT_TRUE(recorder.offered & DROPEFFECT_COPY);
+  EXPECT_TRUE(recorder.offered & DROPEFFECT_LINK);
+  EXPECT_FALSE(recorder.offered & DROPEFFECT_MOVE);
+  EXPECT_FALSE(view()->dragging);
 }
 
 }  // namespace

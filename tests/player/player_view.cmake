@@ -18,6 +18,12 @@ set_tests_properties(player_view_walk_test PROPERTIES RESOURCE_LOCK "desktop_inp
 velkin_test(player_pane_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_pane_parts_test.cpp
   LIBS velkin_player_pane TIMEOUT 60)
 velkin_test(player_pane_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_pane_test.cpp
-  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
+  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources velkin_ui_test_support
   DEPENDS player_stand_in TIMEOUT 240)
 set_tests_properties(player_pane_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# The player view's thumbnail thread against a plug-in host pool of the test's own.
+velkin_test(player_thumb_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_thumb_test.cpp
+  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_sandbox_client_test_support
+       velkin_resources
+  DEPENDS player_stand_in velkin_player_susie_host hang TIMEOUT 240)
+set_tests_properties(player_thumb_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")

@@ -106,7 +106,9 @@ __declspec(dllexport) int WINAPI GetPicture(const char* input, intptr_t length, 
   auto* h = static_cast<BITMAPINFOHEADER*>(::LocalLock(info));
   h->biSize = sizeof *h;
   h->biWidth = static_cast<LONG>(width);
-  h->biHeight = -static_cast<LONG>(height);  // top-down, as the rows arrive
+  // The plain decoder's rows are top-down, as they arrive; the others' single row is given bottom-up,
+  // the order thumbnails take.
+  h->biHeight = SPI_BEHAVIOUR == SPI_PLAIN ? -static_cast<LONG>(height) : static_cast<LONG>(height);
   h->biPlanes = 1;
   h->biBitCount = 32;
   ::LocalUnlock(info);
