@@ -61,6 +61,8 @@ void playlist_window_t::change_dpi(int new_dpi) {
 bool playlist_window_t::is_accept_click_shortcut(HWND window, UINT message, WPARAM, LPARAM lparam) {
   if (!::IsWindowVisible(handle.get())) return true;
   POINT p = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
+  // Wheel messages carry screen coordinates, button messages the window's client coordinates.
+  if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) ::ScreenToClient(window, &p);
   POINT in_pane = p;
   ::MapWindowPoints(window, handle.get(), &in_pane, 1);
   RECT rc;
