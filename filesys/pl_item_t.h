@@ -40,9 +40,17 @@ class data_object_base_t;
 struct pl_item_t {
   // What one window's playlist pane keeps of the node.
   struct window_view_t {
-    int depth = 0;  // row depth set by collect_rows
-    int row = -1;   // row index, -1 when not shown
-    HICON icon = nullptr;
+    int depth = 0;         // row depth set by collect_rows
+    int row = -1;          // row index, -1 when not shown
+    int disp_row = -1;     // display slot, -1 when not shown
+    int name_width = 0;    // 0: not measured yet
+    int bold_name_width = 0;
+    uint8_t is_name_cut = 0;
+    HICON icon = nullptr;  // owned; replaced under both locks
+    int icon_size = 0;     // the size `icon` was loaded for
+    uint8_t is_no_icon = 0;  // the item has no icon of its own
+    int img_idx = -1;        // system image-list index of its own icon, -1 none
+    int mark_count = 0;      // marks drawn on the row last time
   };
 
   // The children as the calling window sees them: its temporary node (if any), then `children`.
@@ -170,6 +178,7 @@ struct pl_item_t {
   uint8_t is_update_failed = 0;
   uint32_t current_pos = 0;
   int32_t overlay_idx = 0;
+  int32_t shared_icon_idx = -1;  // system image-list index by kind and extension, for every window
   uint8_t is_overlay_done = 0;
   std::atomic<uint32_t> ref_count{1};
   std::atomic<uint32_t> open_count{0};

@@ -1,3 +1,14 @@
-# The playlist pane and its view.
-add_library(velkin_playlist STATIC playlist/playlist_window.cpp)
-target_link_libraries(velkin_playlist PUBLIC velkin_ui_widgets velkin_filesys)
+# The playlist pane and its view: rows and scrolling, painting, input, selection and renaming, the item
+# actions and the icon loader threads.
+add_library(velkin_playlist STATIC
+  playlist/playlist_icon_threads.cpp
+  playlist/playlist_links.cpp
+  playlist/playlist_view.cpp
+  playlist/playlist_view_actions.cpp
+  playlist/playlist_view_input.cpp
+  playlist/playlist_view_paint.cpp
+  playlist/playlist_view_rows.cpp
+  playlist/playlist_view_select.cpp
+  playlist/playlist_window.cpp
+)
+target_link_libraries(velkin_playlist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_filesys comctl32 shlwapi imm32 msimg32)

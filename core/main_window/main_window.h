@@ -111,9 +111,9 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void open_filer_path_async(path_t* path) override;
   void follow_filer_tree_async(const path_t* path) override;
   void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
-  void open_viewer_paths_async(path_t** paths, int count);
+  void open_viewer_paths_async(path_t** paths, int count) override;
   void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;
-  void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure);
+  void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure) override;
 
   // --- Layouts, pins and full screen (main_window_layout.cpp, main_window_bare.cpp).
   void change_layout(int new_layout) override;

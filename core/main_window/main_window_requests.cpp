@@ -8,8 +8,11 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/pl_window_links.h"
 #include "filesys/view_links.h"
 #include "panes/filelist/filelist_window.h"
+#include "panes/playlist/playlist_links.h"
+#include "panes/playlist/playlist_seams.h"
 #include "player/ch_div_folder.h"
 #include "player/player_seams.h"
 #include "player/player_window.h"
@@ -108,8 +111,17 @@ void main_window_t::install_player_seams() {
     main_window_t* w = get_window(wid);
     if (w && w->layout == 5) w->change_layout(4);
   };
-  // The playlist views' rows come with the playlist view itself.
-  seams.update_traverse = [] {};
+  seams.update_traverse = update_traverse_all;
+  // Each window's playlist view shows what its player plays, and whether a process plays it.
+  for (int wid = 0; wid < MAX_WINDOW; ++wid)
+    pl_window_links_t::set_playing_node(wid, [wid]() -> const pl_item_t* {
+      main_window_t* w = get_window(wid);
+      return w && w->player_window ? w->player_window->view->current_item : nullptr;
+    });
+  playlist_seams_t::inst().has_process = [](int wid) {
+    main_window_t* w = get_window(wid);
+    return w && w->player_window && w->player_window->view->process != nullptr;
+  };
   view_links_t::inst().shell_change.settings_profiles = on_shell_change_ch_div;
   seams.for_each_view = [](const std::function<void(player_view_t*)>& f) {
     std::vector<main_window_t*> in_use;

@@ -1,23 +1,17 @@
-// The playlist pane of a main window. For now it holds its view, which fills it; the tree of entries, the
-// tool strip with its search box and the scroll bars grow here later. UI thread.
+// The playlist pane of a main window: the playlist view, its two scroll bars and their layout, and the
+// playlist's commands turned into calls on the view. The tool strip with its search box grows on top
+// later. UI thread.
 #pragma once
 #include <windows.h>
 
 #include <memory>
 
-#include "ui/widgets/filled_window.h"
+#include "panes/playlist/playlist_view.h"
 #include "ui/widgets/pane_host.h"
+#include "ui/widgets/scrollbar.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {
-
-class playlist_view_t : public filled_window_t {
- public:
-  playlist_view_t(HWND parent, int window_index);
-  void reset();
-  // Runs external command `slot` on the selected entries when the view has the focus; false otherwise.
-  bool exec_command(int slot);
-};
 
 class playlist_window_t : public toolkit_window_t {
  public:
@@ -25,6 +19,7 @@ class playlist_window_t : public toolkit_window_t {
   explicit playlist_window_t(pane_host_t* mw);
   ~playlist_window_t() override;
 
+  // The first call builds the view's rows.
   void reinit();
   void reset();
   void change_dpi(int new_dpi) override;
@@ -32,12 +27,20 @@ class playlist_window_t : public toolkit_window_t {
   // The search box of the tool strip, which alone takes the search commands as shortcuts; null until the
   // strip has one.
   HWND get_search_edit() const { return nullptr; }
+  // Lays out the view and the shown bars in a client area of w x h.
+  void layout(int w, int h);
 
   pane_host_t* mw;
+  std::unique_ptr<scrollbar_t> v_scrollbar;  // position: the first row shown
+  std::unique_ptr<scrollbar_t> h_scrollbar;  // position in units of the view's indent
   std::unique_ptr<playlist_view_t> view;
+  uint8_t is_initialised = 0;
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  LRESULT on_command(int id, LPARAM lparam);
 };
 
 }  // namespace g_t

@@ -42,6 +42,9 @@ class pane_host_t : public main_window_base_t {
   virtual void set_window_text(const path_t* path) { (void)path; }
   // Shows a short message in the window's information strip.
   virtual void show_info(const wchar_t* text) { (void)text; }
+  // Several paths at once in the viewer or the player (the playlist's selections).
+  virtual void open_viewer_paths_async(path_t**, int) {}
+  virtual void open_player_paths_async(path_t**, int, bool) {}
   // A new window in use that looks like this one; null when none can be had.
   virtual pane_host_t* clone() { return nullptr; }
   // Shows a window made by `clone`.
