@@ -98,7 +98,11 @@ void viewer_view_t::set_path_async(path_t path, viewer_sp_mode_t mode, bool take
   a_wait([&] { found = set_path_main_async(&result, &path, mode, take_opened, focus, 0, deadline, path, file_list); });
   if (!found) failed_a_sync();
 
-  vw->address_window->set_path_async(result.folder);
+  // The address bar and the folder tree show the new folder side by side; either may fail alone.
+  const path_t shown = result.folder;
+  side_a_sync([this, shown] { vw->address_window->set_path_async(shown); });
+  side_a_sync([this, shown] { vw->mw->follow_viewer_tree_async(&shown); });
+  barrier();
   folder_steps[0] = folder_steps[1] = false;
   pending_turns = 0;
   folder = result.folder;

@@ -264,4 +264,13 @@ bool on_resume_chains_message() {
   return true;
 }
 
+void side_a_sync(std::function<void()> body) {
+  a_sync(1, false) << [body] {
+    try {
+      body();
+    } catch (const failed_t&) {
+    }
+  };
+}
+
 }  // namespace g_t

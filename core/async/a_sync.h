@@ -34,6 +34,11 @@ struct a_sync {
 // operation, or in a sync one, the call runs here.
 void a_wait(std::function<void()> call);
 
+// Starts a side operation in the running operation's chain whose failure stays its own (a tree or an
+// address bar following what a pane shows must not keep the pane's work from finishing); meet it with
+// barrier().
+void side_a_sync(std::function<void()> body);
+
 // Waits until the whole chain has reached its barrier.
 void barrier();
 // Leaves the chain and clears the barrier state.

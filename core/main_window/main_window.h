@@ -91,6 +91,12 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   main_window_t* clone() override;
   bool is_handling_key_repeat() const override { return is_key_repeat; }
   int get_layout() const override { return layout; }
+  // The tree's and the playlist's widths in the layout shown (96-DPI units): what lies over the edges
+  // of a full-screen viewer.
+  void get_edge_panel_widths(int* left, int* right) const override {
+    *left = layouts[layout].left_width;
+    *right = layouts[layout].right_width;
+  }
   // Drops one use: the last one stores the settings and keeps the window as a spare, destroys it, or
   // (for the last window in use) ends the program.
   void release();
@@ -110,6 +116,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void open_path_async(const path_t& path) override;
   void open_filer_path_async(path_t* path) override;
   void follow_filer_tree_async(const path_t* path) override;
+  void follow_viewer_tree_async(const path_t* path) override;
   void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
   void open_viewer_paths_async(path_t** paths, int count) override;
   void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;

@@ -103,6 +103,7 @@ void main_window_t::open_filer_path_async(path_t* path) {
 }
 
 void main_window_t::follow_filer_tree_async(const path_t* path) { f_tree_window->set_path_async(path); }
+void main_window_t::follow_viewer_tree_async(const path_t* path) { v_tree_window->set_path_async(path); }
 
 void main_window_t::open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) {
   switch_pane_async(1, [&] { viewer_window->set_path_async(path, mode, false, nullptr); });

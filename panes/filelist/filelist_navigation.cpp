@@ -28,17 +28,6 @@ bool is_below(const wchar_t* text, const wchar_t* prefix) {
   return std::wcslen(text) > n && _wcsnicmp(text, prefix, n) == 0;
 }
 
-// The move of the tree or the address bar is one of two side operations: its failure must not keep the
-// listing from being installed.
-void follow_side(const std::function<void()>& body) {
-  a_sync(1, false) << [body] {
-    try {
-      body();
-    } catch (const failed_t&) {
-    }
-  };
-}
-
 // An archive member read through a plug-in host. The two bits mean this only on members: other items
 // carry the shell's own attribute bits there.
 bool read_by_host(const path_t& p) { return p.container_len && (p.attributes & (ATTR_SEVEN_ZIP | ATTR_MUPDF)); }
@@ -69,10 +58,12 @@ void filelist_view_t::set_path_async(path_t path, bool parent) {
     a_wait([&] {
       if (!fs->get_children(&folder, &children, sizeof(filesys_t::gc_result_t), false)) failed_a_wait();
     });
-    follow_side([this, &folder] {
+    // The tree and the address bar follow as side operations: a failure of either still installs the
+    // listing.
+    side_a_sync([this, &folder] {
       if (mw) mw->follow_filer_tree_async(&folder);
     });
-    follow_side([this, &folder] {
+    side_a_sync([this, &folder] {
       if (on_path) on_path(folder);
     });
     barrier();

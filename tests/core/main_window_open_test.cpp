@@ -13,6 +13,8 @@
 #include "core/main_window/shell_open.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
+#include "navigation/tree_view.h"
+#include "navigation/tree_window.h"
 #include "panes/filelist/filelist_window.h"
 #include "player/player_window.h"
 #include "tests/core/main_window_support.h"
@@ -136,6 +138,10 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
         g_t::viewer_view_t* v = w->viewer_window->view.get();
         ASSERT_LT(v->page, static_cast<int>(v->items.size())) << c.label;
         EXPECT_STREQ(v->items[v->page]->path.path.c_str(), path.path.c_str()) << c.label;
+        // The viewer's folder tree follows the folder the viewer shows.
+        const g_t::tree_view_t::item_t* current = w->v_tree_window->view->get_current();
+        ASSERT_NE(current, nullptr) << c.label;
+        EXPECT_EQ(::lstrcmpiW(current->path.path.c_str(), v->folder.path.c_str()), 0) << c.label;
       }
         break;
       case player:

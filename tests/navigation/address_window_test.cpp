@@ -58,8 +58,9 @@ class address_window : public g_t::test::tree_test_t {
     bar = std::make_unique<address_window_t>(host.get(), host->get_handle(), std::move(owner));
     place(600);
   }
+  // Above the frame's tree, which fills the frame: the pointer over the bar must be over the bar.
   void place(int width) {
-    ::SetWindowPos(bar->hwnd(), nullptr, 0, 0, width, bar->get_height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(bar->hwnd(), HWND_TOP, 0, 0, width, bar->get_height(), SWP_NOACTIVATE);
   }
   // Segments named `names`, measured at the bar's DPI, without a path behind them.
   void segments(const std::vector<std::wstring>& names) {
@@ -164,7 +165,10 @@ TEST_P(address_layout, a_long_name_is_cut_to_256_pixels_and_hovering_shows_it_af
   g_t::tooltips_impl_t* tip = bar->tooltips->impl;
   EXPECT_FALSE(::IsWindowVisible(tip->hwnd()));
   EXPECT_EQ(tip->text, long_name);
-  EXPECT_TRUE(run_until([&] { return ::IsWindowVisible(tip->hwnd()) != FALSE; }, 3000));
+  // The half second is the tip's delay timer, whose message is sent here rather than waited for: the
+  // real pointer may lie anywhere, and the bar hears it leave.
+  ::SendMessageW(tip->hwnd(), WM_TIMER, g_t::tooltips_impl_t::delay_timer, 0);
+  EXPECT_TRUE(::IsWindowVisible(tip->hwnd()));
 }
 
 TEST_P(address_layout, leading_segments_hide_behind_the_omitted_button) {

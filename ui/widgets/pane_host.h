@@ -51,6 +51,8 @@ class pane_host_t : public main_window_base_t {
   virtual void show_window() {}
   // Inside an async operation: the file list's folder tree follows the folder the file list shows.
   virtual void follow_filer_tree_async(const path_t*) {}
+  // Inside an async operation: the viewer's folder tree follows the folder the viewer shows.
+  virtual void follow_viewer_tree_async(const path_t*) {}
   // Set while the window handles a key that auto-repeats (held down).
   virtual bool is_handling_key_repeat() const { return false; }
   // The window's layout number; the odd ones are the full-screen layouts.
