@@ -19,3 +19,5 @@ set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_navigation_test.cpp
             LIBS velkin_filelist_test_support velkin_archive_test_support velkin_core velkin_resources dxgi
             DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in TIMEOUT 240)
+# Its frame is shown on the shared display, over the windows of tests that read the screen back.
+set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_input)
