@@ -1,13 +1,17 @@
 # The playlist pane and its view: rows and scrolling, painting, input, selection and renaming, the item
-# actions and the icon loader threads.
+# actions, searches, the icon loader threads, drag and drop, the tool strip and the item properties dialog.
 add_library(velkin_playlist STATIC
+  playlist/playlist_drop.cpp
   playlist/playlist_icon_threads.cpp
   playlist/playlist_links.cpp
+  playlist/playlist_prop_window.cpp
+  playlist/playlist_tool_window.cpp
   playlist/playlist_view.cpp
   playlist/playlist_view_actions.cpp
   playlist/playlist_view_input.cpp
   playlist/playlist_view_paint.cpp
   playlist/playlist_view_rows.cpp
+  playlist/playlist_view_search.cpp
   playlist/playlist_view_select.cpp
   playlist/playlist_window.cpp
 )

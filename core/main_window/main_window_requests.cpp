@@ -7,6 +7,7 @@
 #include "core/async/wid_scope.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
+#include "core/main_window/message_window.h"
 #include "core/main_window/progress_window.h"
 #include "filesys/pl_window_links.h"
 #include "filesys/view_links.h"
@@ -121,6 +122,19 @@ void main_window_t::install_player_seams() {
   playlist_seams_t::inst().has_process = [](int wid) {
     main_window_t* w = get_window(wid);
     return w && w->player_window && w->player_window->view->process != nullptr;
+  };
+  // The playlist's full search shows the window's message pop-up, whose click cancels it.
+  playlist_seams_t::inst().show_search_message = [](pane_host_t* host, bool show) {
+    main_window_t* w = get_window(host->get_id());
+    if (!w || !w->message_window) return;
+    if (show)
+      w->message_window->show(0);
+    else
+      w->message_window->hide();
+  };
+  playlist_seams_t::inst().is_search_cancelled = [](pane_host_t* host) {
+    main_window_t* w = get_window(host->get_id());
+    return w && w->message_window && w->message_window->cancelled.load();
   };
   view_links_t::inst().shell_change.settings_profiles = on_shell_change_ch_div;
   seams.for_each_view = [](const std::function<void(player_view_t*)>& f) {

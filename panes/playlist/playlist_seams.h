@@ -1,6 +1,6 @@
 // What the playlist view asks of the parts beside it that it may not include (the player of its main
-// window, the file list's context menu, the item properties dialog); the main program installs the
-// answers. UI thread.
+// window, its message pop-up, the file list's context menu); the main program installs the answers.
+// UI thread.
 #pragma once
 #include <windows.h>
 #include <ole2.h>
@@ -20,8 +20,19 @@ struct playlist_seams_t {
   // The file list's context menu of main window `mw` for the paths.
   std::function<void(pane_host_t* mw, path_t** paths, int count)> show_context_menu = [](pane_host_t*, path_t**,
                                                                                          int) {};
-  // The modal properties dialog of a node.
-  std::function<void(pane_host_t* mw, pl_item_t* node)> show_item_prop = [](pane_host_t*, pl_item_t*) {};
+
+  // The main window's message pop-up while a full search runs (it offers ESC to cancel), and whether
+  // the user cancelled it by a click.
+  std::function<void(pane_host_t* mw, bool show)> show_search_message = [](pane_host_t*, bool) {};
+  std::function<bool(pane_host_t* mw)> is_search_cancelled = [](pane_host_t*) { return false; };
+
+  // The right-button drop menu at the cursor, owned by `owner`: the chosen command, 0 for none.
+  std::function<UINT(HMENU menu, HWND owner)> track_drop_menu = [](HMENU menu, HWND owner) {
+    POINT p;
+    ::GetCursorPos(&p);
+    return static_cast<UINT>(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON, p.x, p.y, 0, owner, nullptr));
+  };
 
   // Runs the OLE drag of rows out of a view (DoDragDrop with the toolkit's drop source); the view's
   // own drag-source flag is set meanwhile.

@@ -10,6 +10,7 @@
 #include "core/base/cs.h"
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
+#include "panes/playlist/playlist_drop.h"
 #include "panes/playlist/playlist_icon_threads.h"
 #include "panes/playlist/playlist_links.h"
 #include "panes/playlist/playlist_window.h"
@@ -43,11 +44,16 @@ playlist_view_t::playlist_view_t(playlist_window_t* plw) : plw(plw), mw(plw->mw)
   message_hook_mgr_t::inst()->attach(this);
   ::SetWindowSubclass(name_editor.get(), editor_proc, 1, reinterpret_cast<DWORD_PTR>(this));
   register_playlist_view(this);
+  drop_target = new drop_target_t(this);
+  mw->register_drag_drop(handle.get(), drop_target);
   ::ShowWindow(handle.get(), SW_SHOW);
 }
 
 playlist_view_t::~playlist_view_t() {
   unregister_playlist_view(this);
+  // OLE must not call a target whose view is gone.
+  ::RevokeDragDrop(handle.get());
+  drop_target->Release();
   message_hook_mgr_t::inst()->detach(this);
   tooltips.reset();
   // The threads release the nodes of their batches before they end.
@@ -88,6 +94,8 @@ void playlist_view_t::reset() {
     icon_pass_limit = 200;
     if (search_hit) std::exchange(search_hit, nullptr)->release();
   }
+  last_search_text.clear();
+  last_results.clear();
   ::SetWindowTextW(name_editor.get(), L"");
   is_editing = 0;
   ::ShowWindow(name_editor.get(), SW_HIDE);

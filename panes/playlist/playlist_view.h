@@ -7,8 +7,9 @@
 // The facets live in files of their own: playlist_view.cpp (life, metrics, reset), playlist_view_rows.cpp
 // (rows, display rows, scroll ranges, hit test), playlist_view_paint.cpp (drawing),
 // playlist_view_input.cpp (messages, mouse, keys, wheel, auto-scroll, drag start),
-// playlist_view_select.cpp (selection and renaming), playlist_view_actions.cpp (opening, toggles, the
-// view's command codes) and playlist_icon_threads.cpp (the icon loader threads).
+// playlist_view_select.cpp (selection and renaming), playlist_view_search.cpp (searches),
+// playlist_view_actions.cpp (opening, toggles, the view's command codes) and playlist_icon_threads.cpp
+// (the icon loader threads).
 #pragma once
 #include <windows.h>
 
@@ -55,6 +56,8 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   class load_icons_fast_thread_t;
   class load_icons_thread_t;
   class load_icons_overlay_thread_t;
+  class drop_source_t;
+  class drop_target_t;
 
   // What an opener does with the collected paths in the target window.
   using action_t = std::function<void(pane_host_t* target, path_t** paths, int count)>;
@@ -114,6 +117,23 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   void end_drag_and_drop_source(bool);
   void message_hook(MSG* msg) override;
 
+  // --- Searches (playlist_view_search.cpp).
+  // One result of the Everything tool: its folder, a backslash and its name (the name alone without a
+  // folder).
+  using search_result_t = std::wstring;
+  // Whether `name` holds `text` without regard to case; an empty name never matches.
+  static bool name_matches(const std::wstring& name, const std::wstring& text);
+  // The quick search over the rows shown, from the focus row on with wrap-around.
+  void search_memory(bool backward);
+  // Makes the node the search hit, rebuilds the rows and selects its row.
+  void search_item(pl_item_t* node);
+  // The full search over the tree, inside an async operation.
+  void search_full_async(bool backward);
+  // Asks the Everything tool for `text` into `results`.
+  static void search_start_async_nob(std::vector<search_result_t>& results, const std::wstring& text);
+  bool search_async(const std::vector<search_result_t>& results, const std::wstring& text, pl_item_t* node,
+                    bool* passed_start, bool backward, pl_item_t* start);
+
   // --- Actions (playlist_view_actions.cpp).
   int open_any(bool by_mouse, int x, int y, bool new_window, bool selection, bool target, const action_t& action);
   int toggle_shuffle(bool by_mouse, int x, int y);
@@ -156,6 +176,7 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   POINT scroll_band_point = {};
   double scroll_band_acc = 0;
   int first_normal_slot = 0, last_normal_slot = 0;
+  drop_target_t* drop_target = nullptr;  // registered for the view's window; one reference
   std::unique_ptr<load_icons_fast_thread_t> load_icons_fast_thread;
   std::unique_ptr<load_icons_thread_t> load_icons_thread;
   std::unique_ptr<load_icons_overlay_thread_t> load_icons_overlay_thread;
@@ -166,6 +187,8 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   pl_item_t* rename_target = nullptr;  // with a reference
   std::wstring saved_name;
   pl_item_t* search_hit = nullptr;  // with a reference
+  std::wstring last_search_text;
+  std::vector<search_result_t> last_results;
   int wheel_rest_v = 0, wheel_dir_v = 0, wheel_rest_h = 0, wheel_dir_h = 0;
   POINT pan_start = {}, pan_start_pos = {};
   CRITICAL_SECTION* lock;
@@ -191,6 +214,11 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
   void paint_marks(ID2D1RenderTarget* target, pl_item_t* node, int slot, int top, bool highlighted);
   void draw_strip_image(ID2D1RenderTarget* target, int cell, int left, int top);
   void restart_dead_icon_threads();
+  std::wstring search_box_text() const;
+  bool search_test(const std::vector<search_result_t>& results, const std::wstring& text, pl_item_t* node,
+                   bool passed_start, bool backward, bool* refresh);
+  static void match_real_path(const std::vector<search_result_t>& results, pl_item_t* node, bool* equal,
+                              bool* prefix);
   void wake_icon_threads();
 };
 

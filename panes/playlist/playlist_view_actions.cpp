@@ -12,6 +12,7 @@
 #include "core/base/cs.h"
 #include "filesys/ex_command.h"
 #include "filesys/filesys_t.h"
+#include "panes/playlist/playlist_prop_window.h"
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/widgets/pane_host.h"
@@ -213,7 +214,7 @@ void playlist_view_t::show_popup() {
 
 void playlist_view_t::show_item_prop() {
   if (sel_count != 1 || sel_start < 0 || sel_start >= rows_size()) return;
-  playlist_seams_t::inst().show_item_prop(mw, rows[static_cast<size_t>(sel_start)]);
+  playlist_prop_window_t dialog(mw->get_handle(), rows[static_cast<size_t>(sel_start)]);
 }
 
 bool playlist_view_t::exec_command(int n) {

@@ -13,11 +13,11 @@
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
+#include "panes/playlist/playlist_drop.h"
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_view.h"
 #include "panes/playlist/playlist_window.h"
 #include "ui/dnd/data_object.h"
-#include "ui/dnd/statusbar.h"
 #include "ui/widgets/gesture.h"
 #include "ui/widgets/scrollbar.h"
 #include "ui/widgets/wheel.h"
@@ -245,8 +245,8 @@ void playlist_view_t::begin_drag_and_drop_source() {
     if (seams.run_drag) {
       seams.run_drag(data, effects);
     } else {
-      com_ptr_t<statusbar_t::drop_source_t> source;
-      source.attach(new statusbar_t::drop_source_t(nullptr));
+      com_ptr_t<drop_source_t> source;
+      source.attach(new drop_source_t(this));
       DWORD effect = 0;
       ::DoDragDrop(data, source.get(), effects, &effect);
     }

@@ -6,7 +6,9 @@
 #include "core/async/a_sync.h"
 #include "core/base/cs.h"
 #include "core/base/trace.h"
+#include "core/async/set_focus.h"
 #include "filesys/filesys_t.h"
+#include "filesys/pl_window_links.h"
 
 namespace g_t {
 
@@ -22,6 +24,7 @@ playlist_window_t::playlist_window_t(pane_host_t* mw) : mw(mw) {
   create_child(L"playlist_window_t", mw->get_handle());
   ::SetWindowLongPtrW(handle.get(), GWL_STYLE, ::GetWindowLongPtrW(handle.get(), GWL_STYLE) | WS_CLIPCHILDREN);
   ::MoveWindow(handle.get(), 0, 0, 300, 100, FALSE);
+  pltw = std::make_unique<playlist_tool_window_t>(this);
   v_scrollbar = std::make_unique<scrollbar_t>(mw, handle.get(), false);
   h_scrollbar = std::make_unique<scrollbar_t>(mw, handle.get(), true);
   v_scrollbar->show(false);
@@ -31,6 +34,7 @@ playlist_window_t::playlist_window_t(pane_host_t* mw) : mw(mw) {
 
 playlist_window_t::~playlist_window_t() {
   view.reset();
+  pltw.reset();
   v_scrollbar.reset();
   h_scrollbar.reset();
   destroy();
@@ -52,6 +56,7 @@ void playlist_window_t::reset() {
 
 void playlist_window_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
+  pltw->change_dpi(new_dpi);
   v_scrollbar->change_dpi(new_dpi);
   h_scrollbar->change_dpi(new_dpi);
   view->change_dpi(new_dpi);
@@ -86,7 +91,8 @@ bool playlist_window_t::is_accept_click_shortcut(HWND window, UINT message, WPAR
 }
 
 void playlist_window_t::layout(int w, int h) {
-  const int t = 0;  // the tool strip's height, once the pane has one
+  const int t = pltw->calc_height(w);
+  ::MoveWindow(pltw->hwnd(), 0, 0, w, t, TRUE);
   const int v = v_scrollbar->visible ? v_scrollbar->calc_size() : 0;
   const int g = h_scrollbar->visible ? h_scrollbar->calc_size() : 0;
   ::MoveWindow(view->hwnd(), 0, t, w - v, h - t - g, TRUE);
@@ -121,6 +127,37 @@ LRESULT playlist_window_t::on_command(int id, LPARAM lparam) {
     case 5010: return view->toggle_pin(by_mouse, p.x, p.y);
     case 5011: return view->toggle_play_mode(by_mouse, p.x, p.y);
     case 5025: return view->toggle_shuffle(by_mouse, p.x, p.y);
+    case 5012:
+    case 5013:
+      a_sync(1, false) << [this, id] {
+        if (id == 5012)
+          search_next_async();
+        else
+          search_prev_async();
+      };
+      return 1;
+    case 5024: {
+      HWND box = get_search_edit();
+      set_focus_t::set_focus(box);
+      ::SendMessageW(box, EM_SETSEL, 0, ::GetWindowTextLengthW(box));
+      return 1;
+    }
+    case 5026: {
+      pl_item_t* playing = pl_window_links_t::hold_playing_node(wid);
+      if (!playing) return 1;
+      {
+        lock_t l(view->lock);
+        const int row = playing->view[wid].row;
+        if (row >= 0 && row < view->rows_size() && view->rows[static_cast<size_t>(row)] == playing)
+          view->select_item(row);
+      }
+      playing->release();
+      return 1;
+    }
+    case 5027:
+    case 5028:
+      view->search_memory(id == 5028);
+      return 1;
     case 5014:
       filesys_t::inst()->undo_pl();
       return 1;

@@ -1,6 +1,6 @@
 // The playlist view's icon loader threads on two main windows: the outward walk from the start row, the
-// pass limits, which items get icons of their own and at which sizes, per-window handles beside shared
-// indices, and a view destroyed while a load is held up.
+// pass limits, an empty view going quiet, which items get icons of their own and at which sizes,
+// per-window handles beside shared indices, and a view destroyed while a load is held up.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -91,6 +91,26 @@ TEST_F(playlist_icons_test, passes_walk_outward_from_the_start_row_and_stop_at_t
   EXPECT_TRUE(loads.icon_sizes.count(v->rows[104]));
   EXPECT_FALSE(loads.icon_sizes.count(v->rows[106]));
   EXPECT_EQ(loads.fast_count.size(), 296u) << "the fast thread reaches every entry";
+}
+
+TEST_F(playlist_icons_test, an_empty_view_kills_its_repaint_timers_and_repaints_once) {
+  playlist_view_t* v = view(0);
+  ASSERT_EQ(v->rows_size(), 0);
+  HWND window = v->hwnd();
+  run_until([] { return false; }, 300);
+  ::ValidateRect(window, nullptr);
+  {
+    wid_scope_t scope(0);
+    v->update_scroll_pos();  // wakes the three threads over no rows
+  }
+  // Each thread arms its timer on waking, finds nothing and goes back to sleep with one repaint.
+  EXPECT_TRUE(run_until([&] { return ::GetUpdateRect(window, nullptr, FALSE) != FALSE; }, 5000));
+  ::Sleep(300);
+  ::ValidateRect(window, nullptr);
+  // A timer left running would ask for a repaint every 200 ms.
+  run_until([] { return false; }, 600);
+  EXPECT_FALSE(::GetUpdateRect(window, nullptr, FALSE));
+  EXPECT_EQ(v->fast_pass.step + v->icons_pass.step + v->overlay_pass.step, 0);
 }
 
 TEST_F(playlist_icons_test, own_icons_are_loaded_only_for_exe_lnk_ico_and_folders_at_halving_sizes) {

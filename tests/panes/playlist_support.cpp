@@ -99,8 +99,9 @@ void playlist_test_t::open_in(int wid, pl_item_t* node) {
 
 void playlist_test_t::size_pane(int wid, int w, int h) {
   wid_scope_t scope(wid);
-  ::MoveWindow(pane(wid)->hwnd(), 0, 0, w, h, TRUE);
-  pane(wid)->layout(w, h);
+  const int strip = pane(wid)->pltw->calc_height(w);
+  ::MoveWindow(pane(wid)->hwnd(), 0, 0, w, strip + h, TRUE);
+  pane(wid)->layout(w, strip + h);
 }
 
 void playlist_test_t::rebuild(int wid) {

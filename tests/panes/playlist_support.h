@@ -54,7 +54,7 @@ class playlist_test_t : public ::testing::Test {
   static pl_item_t* entry(pl_item_t* parent, const wchar_t* name, bool is_folder = false);
   // Opens the node in window `wid` (and its ancestors).
   static void open_in(int wid, pl_item_t* node);
-  // The pane of window `wid` (0 or 1) sized to w x h, its rows rebuilt.
+  // The pane of window `wid` (0 or 1); size_pane gives its view w x h below the tool strip.
   playlist_window_t* pane(int wid) { return panes[static_cast<size_t>(wid)].get(); }
   playlist_view_t* view(int wid) { return pane(wid)->view.get(); }
   void size_pane(int wid, int w, int h);

@@ -1,0 +1,165 @@
+// The playlist's tool strip: its toolbars and search box, their layout, painting and the search box's
+// keys. UI thread.
+#include "panes/playlist/playlist_tool_window.h"
+
+#include <commctrl.h>
+
+#include "core/async/a_sync.h"
+#include "core/base/text_utils.h"
+#include "core/base/trace.h"
+#include "panes/playlist/playlist_window.h"
+#include "ui/device/draw.h"
+#include "ui/device/dx11.h"
+#include "ui/device/language.h"
+#include "ui/device/step.h"
+
+namespace g_t {
+
+namespace {
+
+// The deferred-move acknowledgement every child of a main window answers with 1.
+constexpr UINT deferred_move_ack = 0x8283;
+
+struct button_t {
+  const wchar_t* text;  // language key; null for a separator
+  int command;
+  int image;
+};
+
+const button_t first_buttons[] = {
+    {L"元に戻す", 5014, 4}, {L"やり直し", 5015, 5}, {nullptr, -1, -1}, {L"再生中の動画を検索", 5026, 55}, {nullptr, -1, -1}};
+const button_t second_buttons[] = {{L"メモリ内検索 - 次へ", 5027, 3},
+                                   {L"メモリ内検索 - 前へ", 5028, 2},
+                                   {L"Everythingで検索 - 次へ", 5012, 56},
+                                   {L"Everythingで検索 - 前へ", 5013, 57}};
+
+template <size_t n>
+std::unique_ptr<toolbar_t> make_toolbar(pane_host_t* mw, HWND parent, const button_t (&buttons)[n]) {
+  dx11_t* dx = dx11_t::inst();
+  auto bar = std::make_unique<toolbar_t>(mw, parent);
+  bar->set_image(dx->d2d_img16_bmp.get(), dx->d2d_img16_g_bmp.get());
+  for (const button_t& b : buttons) {
+    toolbar_t::item_t item;
+    if (b.text) item.text = language_t::inst()->get_text(b.text);
+    item.id = b.command;
+    item.image = b.image;
+    bar->items.push_back(item);
+  }
+  return bar;
+}
+
+}  // namespace
+
+playlist_tool_window_t::playlist_tool_window_t(playlist_window_t* pw) : pw(pw) {
+  TRACE_ENTER();
+  wid = pw->wid;
+  create_child(L"playlist_tool_window_t", pw->hwnd());
+  ::MoveWindow(handle.get(), 0, 0, 300, 100, FALSE);
+  PROG_TRACE((search_box = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0,
+                                             0, 300, 100, handle.get(), nullptr, ::GetModuleHandleW(nullptr),
+                                             nullptr)) != nullptr,
+             "search_box.reset( CreateWindowEx( EDIT ) )");
+  set_search_font();
+  toolbar1 = make_toolbar(pw->mw, handle.get(), first_buttons);
+  toolbar2 = make_toolbar(pw->mw, handle.get(), second_buttons);
+  ::SetWindowSubclass(search_box, search_box_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  ::ShowWindow(handle.get(), SW_SHOW);
+}
+
+playlist_tool_window_t::~playlist_tool_window_t() {
+  toolbar1.reset();
+  toolbar2.reset();
+  ::RemoveWindowSubclass(search_box, search_box_proc, 1);
+  ::DestroyWindow(search_box);
+  destroy();
+}
+
+void playlist_tool_window_t::set_search_font() {
+  font.set(scale(18));
+  ::SendMessageW(search_box, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
+  ::SendMessageW(search_box, EM_SETCUEBANNER, TRUE,
+                 reinterpret_cast<LPARAM>(language_t::inst()->get_text(L"< 検索 >")));
+  text_height = get_font_height(font.get());
+}
+
+void playlist_tool_window_t::change_dpi(int new_dpi) {
+  toolkit_window_t::change_dpi(new_dpi);
+  toolbar1->change_dpi(new_dpi);
+  toolbar2->change_dpi(new_dpi);
+  min_search_width = scale(80);
+  set_search_font();
+  ::InvalidateRect(handle.get(), nullptr, FALSE);
+}
+
+int playlist_tool_window_t::calc_height(int width) const {
+  const SIZE one = toolbar1->calc_size(), two = toolbar2->calc_size();
+  const int rows = one.cx + min_search_width + two.cx <= width ? 1 : min_search_width + two.cx <= width ? 2 : 3;
+  return rows * one.cy;
+}
+
+void playlist_tool_window_t::layout(int W) {
+  const SIZE one = toolbar1->calc_size(), two = toolbar2->calc_size();
+  const int W1 = one.cx, H1 = one.cy, W2 = two.cx, M = min_search_width, T = text_height;
+  ::MoveWindow(toolbar1->hwnd(), 0, 0, W1, H1, TRUE);
+  if (W1 + M + W2 <= W) {
+    ::MoveWindow(search_box, W1, (H1 - T) / 2, W - W2 - W1, T, TRUE);
+    ::MoveWindow(toolbar2->hwnd(), W - W2, 0, W2, H1, TRUE);
+  } else if (M + W2 <= W) {
+    ::MoveWindow(search_box, 0, H1 + (H1 - T) / 2, W - W2, T, TRUE);
+    ::MoveWindow(toolbar2->hwnd(), W - W2, H1, W2, H1, TRUE);
+  } else {
+    ::MoveWindow(search_box, 0, H1 + (H1 - T) / 2, W, T, TRUE);
+    ::MoveWindow(toolbar2->hwnd(), 0, 2 * H1, W2, H1, TRUE);
+  }
+}
+
+LRESULT playlist_tool_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_SIZE:
+      layout(LOWORD(lparam));
+      return 0;
+    case WM_COMMAND:
+      ::SendMessageW(pw->hwnd(), message, wparam, lparam);
+      break;
+    case WM_PAINT:
+      paint_direct([](ID2D1RenderTarget* rt, const RECT& client) {
+        fill_rect(rt, &client, get_def_rt_brush(false, color_t::back));
+      });
+      return 0;
+    case WM_CTLCOLOREDIT:
+      if (reinterpret_cast<HWND>(lparam) != search_box) break;
+      ::SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
+      ::SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
+      ::SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 0));
+      return reinterpret_cast<LRESULT>(::GetStockObject(BLACK_BRUSH));
+  }
+  return default_message(message, wparam, lparam);
+}
+
+LRESULT CALLBACK playlist_tool_window_t::search_box_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                                         UINT_PTR, DWORD_PTR self) {
+  (void)window;
+  return reinterpret_cast<playlist_tool_window_t*>(self)->on_message_search_box(message, wparam, lparam);
+}
+
+LRESULT playlist_tool_window_t::on_message_search_box(UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      // A held key repeats its WM_KEYDOWN with bit 30 set: one search per press.
+      if (wparam == VK_RETURN && !(lparam & (1 << 30))) {
+        playlist_window_t* pane = pw;
+        a_sync(1, false) << [pane] { pane->search_next_async(); };
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wparam == '\r' || wparam == '\n') return 0;  // no beep
+      break;
+    case deferred_move_ack:
+      return 1;
+  }
+  if (is_key_menu(message, wparam)) return 0;
+  return ::DefSubclassProc(search_box, message, wparam, lparam);
+}
+
+}  // namespace g_t
