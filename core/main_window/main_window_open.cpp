@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/app/app_window.h"
 #include "core/async/a_sync.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/shell_open.h"
@@ -104,6 +105,7 @@ void main_window_t::open_filer_path_async(path_t* path) {
 
 void main_window_t::follow_filer_tree_async(const path_t* path) { f_tree_window->set_path_async(path); }
 void main_window_t::follow_viewer_tree_async(const path_t* path) { v_tree_window->set_path_async(path); }
+void main_window_t::set_focus_later(HWND window) { app_window_t::inst()->set_focus(window); }
 
 void main_window_t::open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) {
   switch_pane_async(1, [&] { viewer_window->set_path_async(path, mode, false, nullptr); });

@@ -169,6 +169,8 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     reverse_scan = 0;
     has_listing = true;
   }
+  // The keyboard goes to the list a moment later, after whatever the navigation's caller focuses.
+  if (mw) mw->set_focus_later(handle.get());
   ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 

@@ -200,6 +200,7 @@ TEST_F(filelist_navigation, a_file_path_opens_its_folder_with_the_file_selected_
   EXPECT_EQ(names().size(), 3u);
   EXPECT_EQ(focused(), L"f2");
   EXPECT_EQ(selected(), std::vector<std::wstring>{L"f2"});
+  EXPECT_EQ(run->host.focus_later, view->hwnd()) << "the keyboard follows to the list";
 
   ASSERT_EQ(show(full(L"a\\sub")), "done");
   EXPECT_TRUE(view->items.empty());

@@ -25,8 +25,10 @@ class filelist_host_t : public pane_host_t {
   void register_drag_drop(HWND, IDropTarget*) override {}
   void set_dragging(bool) override {}
   IDragSourceHelper* get_drag_source_helper() const override { return drag_helper; }
+  void set_focus_later(HWND window) override { focus_later = window; }
 
   IDragSourceHelper* drag_helper = nullptr;  // set by the drag tests
+  HWND focus_later = nullptr;                // the window last given the deferred focus
 
   plain_main_window_t frame{0, {40, 40, 1240, 900}};
 };

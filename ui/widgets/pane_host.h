@@ -53,6 +53,8 @@ class pane_host_t : public main_window_base_t {
   virtual void follow_filer_tree_async(const path_t*) {}
   // Inside an async operation: the viewer's folder tree follows the folder the viewer shows.
   virtual void follow_viewer_tree_async(const path_t*) {}
+  // Gives the keyboard focus to `window` 100 ms from now (a later call within that time replaces it).
+  virtual void set_focus_later(HWND) {}
   // Set while the window handles a key that auto-repeats (held down).
   virtual bool is_handling_key_repeat() const { return false; }
   // The window's layout number; the odd ones are the full-screen layouts.
