@@ -9,6 +9,7 @@
 #include "core/async/set_focus.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_window_links.h"
+#include "ui/widgets/pane_openers.h"
 
 namespace g_t {
 
@@ -105,14 +106,9 @@ LRESULT playlist_window_t::on_command(int id, LPARAM lparam) {
   const bool by_mouse = !(sx == no_point && sy == no_point);
   POINT p = {sx, sy};
   if (by_mouse) ::ScreenToClient(view->hwnd(), &p);
-  using action_t = playlist_view_t::action_t;
-  const action_t by_kind = [](pane_host_t* w, path_t** paths, int) { w->open_path_async(*paths[0]); };
-  const action_t in_filer = [](pane_host_t* w, path_t** paths, int) { w->open_filer_path_async(paths[0]); };
-  const action_t in_viewer = [](pane_host_t* w, path_t** paths, int n) { w->open_viewer_paths_async(paths, n); };
-  const action_t in_player = [](pane_host_t* w, path_t** paths, int n) {
-    w->open_player_paths_async(paths, n, false);
-  };
-  auto open = [&](bool new_window, bool selection, bool target, const action_t& action) -> LRESULT {
+  const auto by_kind = pane_openers::by_kind, in_filer = pane_openers::in_filer;
+  const auto in_viewer = pane_openers::in_viewer, in_player = pane_openers::in_player;
+  auto open = [&](bool new_window, bool selection, bool target, const playlist_view_t::action_t& action) -> LRESULT {
     return view->open_any(by_mouse, p.x, p.y, new_window, selection, target, action);
   };
   switch (id) {
