@@ -1,6 +1,7 @@
 // The playlist's full search against the stand-in of the Everything tool: tree order forward, one
 // question for a text repeated in other letter case, the rewrites of the text, the backward walk with
-// no start, entries found by their real paths, and a cancel that keeps the hit.
+// no start, entries found by their real paths, bound folders read again on the way, and a cancel that
+// keeps the hit.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -127,6 +128,26 @@ TEST_F(playlist_search_test, an_entry_is_found_by_its_real_path_among_the_tools_
   view(0)->focus_row = -1;
   search(L"music track");
   EXPECT_EQ(hit(), L"renamed entry");
+}
+
+TEST_F(playlist_search_test, a_bound_folder_holding_a_result_is_read_again_on_the_way) {
+  const std::wstring dir = without_long_prefix(box.dir()) + L"music";
+  ASSERT_TRUE(::CreateDirectoryW(dir.c_str(), nullptr));
+  HANDLE f = ::CreateFileW((dir + L"\\hidden track.mp3").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
+  ::CloseHandle(f);
+  auto* node = new pl_item_t();
+  ASSERT_TRUE(filesys_t::inst()->make_path(node->path, dir.c_str()));
+  node->is_path_assign = 1;
+  node->name.assign(L"music");
+  node->unique_name.assign(L"music");
+  root->add_child(node);
+  rebuild(0);
+  ASSERT_EQ(node->children_size(), 1) << "nothing read yet: only the end mark";
+  tool.configure("when\thidden\nitem\t0\t" + std::string(dir.begin(), dir.end()) + "\thidden track.mp3\n");
+  view(0)->focus_row = -1;
+  search(L"hidden");
+  EXPECT_EQ(hit(), L"hidden track.mp3");
 }
 
 TEST_F(playlist_search_test, a_cancelled_search_ends_and_keeps_the_hit_it_had) {
