@@ -1,5 +1,5 @@
 # The file-list pane and its view: text textures, the dirty-rectangle timer, the shared Direct3D objects
-# and the quad batch; the view's items, geometry, selection, sorting, drop source, navigation and model merges. Programs that make views also link velkin_resources (the shaders). The pane holds
+# and the quad batch; the view's items, geometry, selection, sorting, drop source, navigation, model merges and loader threads. Programs that make views also link velkin_resources (the shaders). The pane holds
 # an address bar of the folder navigation.
 add_library(velkin_filelist STATIC
   filelist/eco_timer.cpp
@@ -22,6 +22,10 @@ add_library(velkin_filelist STATIC
   filelist/filelist_view_layout.cpp
   filelist/filelist_view_setters.cpp
   filelist/filelist_view_sort.cpp
+  filelist/filelist_loader.cpp
+  filelist/load_disp_name_thread.cpp
+  filelist/load_icons_threads.cpp
+  filelist/load_info_threads.cpp
   filelist/load_thumb_thread.cpp
   filelist/filelist_view_status.cpp
   filelist/filelist_view_window.cpp

@@ -12,6 +12,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_item.h"
+#include "panes/filelist/filelist_loaders.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
 #include "ui/widgets/scrollbar.h"
@@ -68,7 +69,11 @@ void filelist_view_t::set_path_async(path_t path, bool parent) {
     });
     barrier();
   } catch (...) {
-    // The loaders resume on the old listing.
+    // The loaders resume on the old listing, whose work the archive step above may have made stale.
+    {
+      lock_t hold(lock);
+      for (loader_t* l : all_loaders()) l->update_seq();
+    }
     update_scroll_pos();
     throw;
   }
@@ -85,6 +90,7 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     // Results still on their way for the old listing become stale. The view's plug-in host work is
     // its loaders', which end their busy hosts themselves once they run here.
     work_mgr_t::inst().inc_seq(work_id);
+    for (loader_t* l : all_loaders()) l->update_seq();
 
     // The selection memory: the focused item's entry learns its position, and a folder left for one
     // that is not below it rebuilds the memory down to the focused item.
@@ -172,6 +178,7 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
   // The keyboard goes to the list a moment later, after whatever the navigation's caller focuses.
   if (mw) mw->set_focus_later(handle.get());
   ::InvalidateRect(handle.get(), nullptr, FALSE);
+  resume_worker_thread();
 }
 
 bool filelist_view_t::select_item_from_memory() {

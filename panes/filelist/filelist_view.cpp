@@ -7,23 +7,27 @@
 #include "filesys/pl_item_t.h"
 #include "panes/filelist/filelist_drop_source.h"
 #include "panes/filelist/filelist_item.h"
+#include "panes/filelist/filelist_loaders.h"
 
 namespace g_t {
 
 filelist_view_t::filelist_view_t()
     : dx11_res(dx11_res_t::inst()), work_id(work_mgr_t::inst().make_work_id()), lock(cs_t::inst()) {
   drop_source.attach(new drop_source_t(this));
-  update_threads_size();
 }
 
 filelist_view_t::~filelist_view_t() {
   drop_source->view = nullptr;  // drag callbacks that still arrive do nothing
-  stop_thumb_threads();
   update_config_params();
   unregister_view(this);
-  lock_t hold(lock);
-  drop_all_items();
-  if (pl_node) pl_node->release();
+  end_loaders();
+  free_retired_icons();
+  {
+    lock_t hold(lock);
+    drop_all_items();
+    if (pl_node) pl_node->release();
+  }
+  eco_timer.reset();
 }
 
 void filelist_view_t::drop_all_items() {
@@ -69,6 +73,7 @@ void filelist_view_t::reset() {
     drag_threshold = scale(16);
     info_count = fast_info_count = 0;
     scan_start = 0;
+    restart_scans(0);
     thumb_range_size = 10000;
     gpu_range_size = icon_range_size = 1000;
     for (int32_t* r : {thumb_range, gpu_range, icon_range}) r[0] = r[1] = 0;

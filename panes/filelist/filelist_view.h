@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "filesys/path_t.h"
+#include "panes/filelist/eco_timer.h"
+#include "ui/device/icon.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/window.h"
@@ -47,7 +50,33 @@ class filelist_view_t : public toolkit_window_t {
   class quad_batch_t;
   struct item_t;
   class drop_source_t;
+  // The loader threads (filelist_loaders.h).
+  struct loader_t;
   struct load_thumb_thread_t;
+  struct load_icons_thread_t;
+  struct load_icons_fast_thread_t;
+  struct load_overlays_thread_t;
+  struct load_info_thread_t;
+  struct load_info_fast_thread_t;
+  struct load_info_select_thread_t;
+  struct load_disp_name_thread_t;
+  // Where one kind of loader walks: from `start`, `step` steps done so far.
+  struct scan_t {
+    int32_t start = 0;
+    int32_t step = 0;
+  };
+  // Worker ids of the loaders in the dirty-rectangle timer's busy list.
+  enum worker_id_t : uint32_t {
+    icons_worker = 10, thumb_worker = 11, disp_name_worker = 12, icons_fast_worker = 13, info_worker = 14,
+    overlays_worker = 15, info_fast_worker = 16,
+  };
+  // The view's dirty-rectangle timer and its window timer id; the status-bar timer of the selection
+  // loader; the message on which the view sorts again once every item has its information.
+  static constexpr UINT eco_timer_id = 1000;
+  static constexpr UINT statusbar_timer_id = 17;
+  static constexpr UINT sort_again_message = WM_APP + 110;
+  // Most thumbnail loaders a view runs, whatever config.ini says.
+  static constexpr int max_thumb_threads = 64;
 
   enum mode_t : int32_t { icon_mode = 0, list_mode = 1, report_mode = 2 };
   enum hit_t : int32_t {
@@ -117,11 +146,29 @@ class filelist_view_t : public toolkit_window_t {
   // Replaces the listing by `fresh` (the view takes the list's hold of each) in listing order.
   void set_items(std::vector<item_t*> fresh);
   void update_config_params();
-  // Starts or stops thumbnail loader threads until there are `filelist_threads_size` of them
-  // (load_thumb_thread.cpp).
+  // --- Loader threads (filelist_loader.cpp)
+  // Starts or stops thumbnail loader threads until there are `filelist_threads_size` of them (0 to 64);
+  // surplus ones end on the thread pool, so the UI thread never waits for a decode.
   void update_threads_size();
-  // Stops every loader thread and frees it, waiting for each (load_thumb_thread.cpp).
-  void stop_thumb_threads();
+  // Construction: the thumbnail loaders, then the other seven in their fixed order.
+  void make_loaders();
+  // Destruction: the thumbnail loaders stop, lose their view under the lock and end on the thread
+  // pool; then the other seven end here, each waited for, in the order they were made.
+  void end_loaders();
+  // The pane became inactive: every pass but the selection loader's ends without storing.
+  void suspend_worker_thread();
+  // The pane became active or a listing arrived: the loaders start over on the current work.
+  void resume_worker_thread();
+  // The thumbnail loaders take the current work again once pictures are shown (size 64 or more).
+  void resume_thumb_loaders();
+  // Wakes the loaders that follow the shown part (and the thumbnail ones from size 64 on).
+  void wake_loaders();
+  // Every loader, the thumbnail ones first.
+  std::vector<loader_t*> all_loaders();
+  // Every scan starts again at `start` with no steps done.
+  void restart_scans(int32_t start);
+  // Icons replaced on loader threads; their textures are released here, on the UI thread.
+  void free_retired_icons();
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   // --- Settings and setters (filelist_view_setters.cpp)
@@ -171,7 +218,8 @@ class filelist_view_t : public toolkit_window_t {
   void selecting_by_mouse(int scrolled);
   // Scrolls while a band runs or a drag is over the view and the pointer moves in the edge zone.
   void update_auto_scroll(int x, int y);
-  void start_load_info_select() {}
+  // The selection changed: the selection loader fills it first (made again when its thread ended).
+  void start_load_info_select();
   void sort_items();
   void release_resources();
   void update_statusbar();
@@ -204,6 +252,7 @@ class filelist_view_t : public toolkit_window_t {
   int32_t thumb_range[2] = {}, gpu_range[2] = {}, icon_range[2] = {};
   int32_t range_centre = -1;
   int32_t scan_start = 0;  // where the loaders begin their next pass
+  scan_t thumb_scan, icons_scan, icons_fast_scan, info_scan, info_fast_scan, disp_name_scan, overlays_scan;
   int32_t focus_index = -1;
   int32_t anchor_index = -1;
   hit_t hover_hit = hit_outside;
@@ -220,6 +269,15 @@ class filelist_view_t : public toolkit_window_t {
   std::vector<int32_t> list_columns;
   com_ptr_t<drop_source_t> drop_source;
   std::vector<load_thumb_thread_t*> load_thumb_threads;  // owned
+  load_icons_thread_t* load_icons_thread = nullptr;      // owned, like the six below
+  load_icons_fast_thread_t* load_icons_fast_thread = nullptr;
+  load_overlays_thread_t* load_overlays_thread = nullptr;
+  load_info_thread_t* load_info_thread = nullptr;
+  load_info_fast_thread_t* load_info_fast_thread = nullptr;
+  load_info_select_thread_t* load_info_select_thread = nullptr;
+  load_disp_name_thread_t* load_disp_name_thread = nullptr;
+  std::unique_ptr<eco_timer_t> eco_timer;
+  std::vector<std::unique_ptr<icon_t>> retired_icons;  // under the lock
   int32_t list_item_width = 0;  // client width
   int32_t client_height = 0;
   uint8_t reverse_scan = 0;
@@ -227,6 +285,10 @@ class filelist_view_t : public toolkit_window_t {
   uint8_t sorted_ascending = 1;
   int32_t last_sort_column = -1;
   uint8_t last_sort_ascending = 1;
+  // The sort the header asked for when sort_items last ran: what the information loader reads, since
+  // the header itself belongs to the UI thread. Under the lock.
+  int32_t wanted_sort_column = -1;
+  uint8_t wanted_sort_ascending = 1;
   std::vector<icon_mode_height_t> icon_heights;
   std::vector<select_memory_entry_t> select_memory;  // root first, down to the item last focused
   int32_t work_id;                // the view's loader and plug-in host work

@@ -82,6 +82,7 @@ void filelist_view_t::release_resources() {
   }
   range_centre = std::clamp(range_centre, 0, std::max(0, n - 1));
   scan_start = std::clamp(start, 0, std::max(0, n - 1));
+  restart_scans(scan_start);
 
   if (n == 0 || (range_centre == old_centre && thumb_range_size == old_thumb && gpu_range_size == old_gpu &&
                  icon_range_size == old_icon))

@@ -276,6 +276,7 @@ void filelist_view_t::update_scroll_pos(bool) {
   hover_index = -1;
   layout_time = ::timeGetTime();
   ::InvalidateRect(handle.get(), nullptr, FALSE);
+  wake_loaders();
 }
 
 void filelist_view_t::show_item(int i) {

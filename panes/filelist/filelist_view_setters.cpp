@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/base/cs.h"
+#include "panes/filelist/filelist_loaders.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
@@ -40,12 +41,21 @@ void filelist_view_t::set_mode(mode_t m) {
   update_config_params();
 }
 
+void filelist_view_t::resume_thumb_loaders() {
+  if (thumb_size < 64) return;  // pictures are shown from 64 pixels on
+  for (load_thumb_thread_t* t : load_thumb_threads) {
+    t->update_seq();
+    t->suspended = false;
+  }
+}
+
 void filelist_view_t::set_thumb_size(int s) {
   lock_t hold(lock);
   int t = get_left_top_index();
   set_mode(icon_mode);
   thumb_count = -1;
   thumb_size = s;
+  resume_thumb_loaders();
   reset_disp_name_srv();
   update_scroll_range(true);
   show_item(t);
@@ -58,6 +68,7 @@ void filelist_view_t::set_thumb_count(int n) {
   set_mode(icon_mode);
   thumb_count = n;
   update_img_sz();
+  resume_thumb_loaders();
   update_scroll_range(true);
   show_item(t);
   update_config_params();

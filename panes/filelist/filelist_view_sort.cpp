@@ -37,6 +37,11 @@ void filelist_view_t::sort_items() {
   bool ascending = true;
   if (get_sort_state) get_sort_state(&column, &ascending);
   if (column < -1 || column > 5) column = -1;
+  {
+    lock_t hold(lock);
+    wanted_sort_column = column;
+    wanted_sort_ascending = ascending;
+  }
   if (column == sorted_column && ascending == (sorted_ascending != 0)) return;
   const int n = static_cast<int>(items.size());
   item_t* focused = focus_index >= 0 && focus_index < n ? items[focus_index] : nullptr;

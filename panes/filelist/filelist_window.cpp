@@ -42,9 +42,9 @@ filelist_window_t::~filelist_window_t() {
   destroy();
 }
 
-void filelist_window_t::active() {}
+void filelist_window_t::active() { view->resume_worker_thread(); }
 
-void filelist_window_t::unactive() {}
+void filelist_window_t::unactive() { view->suspend_worker_thread(); }
 
 void filelist_window_t::reinit() {}
 

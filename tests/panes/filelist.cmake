@@ -21,3 +21,6 @@ velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_
             DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in TIMEOUT 240)
 # Its frame is shown on the shared display, over the windows of tests that read the screen back.
 set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The loader threads over hand-made items, their loads watched and held up through the load hook.
+velkin_test(filelist_loaders_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_loaders_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)

@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include "panes/filelist/filelist_loaders.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
@@ -15,9 +16,14 @@ item_t* make_item(const std::wstring& name, bool folder) {
   return item;
 }
 
-filelist_run_t::filelist_run_t() {
+filelist_run_t::filelist_run_t(bool loaders) {
   init_com();
+  // Hand-made items have no files behind them: unless a test watches the loaders itself, their loads
+  // find nothing, so no test waits on the shell or a plug-in host for them.
+  // The hook stays: thumbnail loaders that outlive a view may still call it from the pool.
+  if (!filelist_load_hook) filelist_load_hook = [](const char*, const path_t&, int) { return false; };
   pane = std::make_unique<filelist_window_t>(&host);
+  if (!loaders) view()->end_loaders();
   view()->get_sort_state = [this](int* column, bool* ascending) {
     *column = sort_column;
     *ascending = sort_ascending;

@@ -39,7 +39,9 @@ using item_t = filelist_view_t::item_t;
 item_t* make_item(const std::wstring& name, bool folder = false);
 
 struct filelist_run_t {
-  filelist_run_t();
+  // Without `loaders` the view's loader threads are ended at once, so tests of other behaviours see
+  // no item change that they did not make themselves.
+  explicit filelist_run_t(bool loaders = false);
   ~filelist_run_t();
   filelist_view_t* view() const { return pane->view.get(); }
   // Sizes the pane so that the view, with no scroll bar shown, is `width` x `height`.

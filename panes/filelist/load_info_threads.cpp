@@ -1,0 +1,292 @@
+// The file-list view's information loaders: the full one (batches spread over the pool, only as far as
+// the mode and the sort need), the fast one (the file system's cache, never the disk) and the selection
+// one (the status bar's items first). The bodies run on the loaders' own threads.
+#include <shlobj.h>
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/threads/para.h"
+#include "filesys/pl_item_t.h"
+#include "panes/filelist/filelist_loaders.h"
+
+namespace g_t {
+
+namespace {
+
+constexpr int info_batch = 1024;
+// Without an information sort, report mode reads only this many steps around the shown part.
+constexpr int info_window_steps = 1000;
+
+bool is_info_column(int column) { return column == 1 || column >= 3; }
+
+void count(int32_t* counter) { ::InterlockedIncrement(reinterpret_cast<volatile LONG*>(counter)); }
+
+// A new entry holding `item`. Under the view lock.
+info_entry_t take_entry(filelist_view_t::item_t* item, int index) {
+  item->add_use();
+  info_entry_t e{item, index};
+  e.type_only = item->created != 0;
+  e.path = item->path;
+  if (item->path.is_pl_item && item->path.pl_item && item->path.pl_item->is_path_assign)
+    e.target = item->path.pl_item->path;
+  return e;
+}
+
+void release_all(std::vector<info_entry_t>& entries) {
+  for (info_entry_t& e : entries) e.item->release();
+  entries.clear();
+}
+
+// Runs `fn` on every entry from several threads at once, each taking the next entry from the end,
+// until none is left or `stop` says so.
+template <class fn_t>
+void for_entries_in_parallel(std::vector<info_entry_t>& entries, const std::atomic<bool>& stop, fn_t fn) {
+  std::atomic<int> next{static_cast<int>(entries.size())};
+  para_t::inst().run([&] {
+    for (;;) {
+      if (stop) return;
+      const int k = --next;
+      if (k < 0) return;
+      fn(entries[static_cast<size_t>(k)]);
+    }
+  });
+}
+
+}  // namespace
+
+void store_info(filelist_view_t* view, info_entry_t& e) {
+  filelist_view_t::item_t* item = e.item;
+  if (!item->info_done) {
+    item->info_done = 1;
+    if (!e.type_only) {
+      item->created = e.info.created;
+      item->accessed = e.info.accessed;
+      item->written = e.info.written;
+      item->size = e.info.size;
+    }
+    item->type_name = e.info.type_name;
+    count(&view->info_count);
+  }
+  if (!item->fast_info_done) {
+    count(&view->fast_info_count);
+    item->fast_info_done = 1;
+  }
+}
+
+void load_info_entry(info_entry_t& e, IShellFolder* folder) {
+  filesys_t* fs = filesys_t::inst();
+  if (e.type_only) {
+    fs->get_file_type(&e.path, &e.info.type_name);
+  } else if (folder) {
+    WIN32_FIND_DATAW data;
+    path_t& source = e.path.is_pl_item && e.target.get_idl() ? e.target : e.path;
+    if (source.get_idl() &&
+        SUCCEEDED(::SHGetDataFromIDListW(folder, ::ILFindLastID(source.get_idl()), SHGDFIL_FINDDATA, &data,
+                                         sizeof data))) {
+      auto time = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+      e.info.created = time(data.ftCreationTime);
+      e.info.accessed = time(data.ftLastAccessTime);
+      e.info.written = time(data.ftLastWriteTime);
+      e.info.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    }
+    fs->get_file_type(&e.path, &e.info.type_name);
+  } else {
+    fs->get_file_info(&e.path, &e.info);
+  }
+}
+
+void check_info_complete(filelist_view_t* view) {
+  const int n = static_cast<int>(view->items.size());
+  if (n > 0 && (view->info_count == n || view->fast_info_count == n))
+    ::PostMessageW(view->hwnd(), filelist_view_t::sort_again_message, 0, 0);
+}
+
+// --- Full information
+
+filelist_view_t::load_info_thread_t::load_info_thread_t(filelist_view_t* view)
+    : loader_t(view, info_worker, false, false) {
+  entries.reserve(info_batch);
+  start();
+}
+
+filelist_view_t::load_info_thread_t::~load_info_thread_t() { wait(); }
+
+void filelist_view_t::load_info_thread_t::go_busy() {
+  folder.reset();
+  folder_key = L"///////";  // matches no folder
+  loader_t::go_busy();
+}
+
+bool filelist_view_t::load_info_thread_t::batch() {
+  path_t shown;
+  {
+    lock_t hold(lock);
+    shown = view->path.is_pl_item && view->path.pl_item && view->path.pl_item->is_path_assign
+                ? view->path.pl_item->path
+                : view->path;
+  }
+  // Bound outside the lock: the shell may take its time.
+  if (shown.kind != 0) {
+    folder.reset();
+    folder_key = L"///////";
+  } else if (_wcsicmp(shown.path.c_str(), folder_key.c_str()) != 0) {
+    folder = filesys_t::inst()->bind_sf_real(&shown);
+    folder_key = shown.path.c_str();
+  }
+  {
+    lock_t hold(lock);
+    const int column = view->wanted_sort_column;
+    const bool ascending = view->wanted_sort_ascending != 0;
+    const int n = static_cast<int>(view->items.size());
+    int limit = 2 * n;
+    if (!is_info_column(column)) {
+      if (view->mode != report_mode) return false;
+      limit = std::min(limit, info_window_steps);
+    }
+    // Until the new sort is carried out, items it already counted need not be read again.
+    const bool sort_pending = view->last_sort_column != column || (view->last_sort_ascending != 0) != ascending;
+    walk(view->info_scan, true, limit, nullptr, false, [&](item_t* item, int i) {
+      if (item->info_done || (sort_pending && item->fast_info_done)) return true;
+      entries.push_back(take_entry(item, i));
+      return static_cast<int>(entries.size()) < info_batch;
+    });
+    if (entries.empty()) return false;
+    set_seq();
+  }
+  for_entries_in_parallel(entries, suspended, [this](info_entry_t& e) {
+    if (on_load("info", e.path)) load_info_entry(e, folder.get());
+  });
+  {
+    lock_t hold(lock);
+    if (!aborted && !suspended) {
+      // The pool threads store without the lock: this thread holds it for them, so nothing in the
+      // store may take it.
+      for_entries_in_parallel(entries, std::atomic<bool>{false}, [this](info_entry_t& e) { store_info(view, e); });
+      for (info_entry_t& e : entries) report(e.index);
+    }
+    check_info_complete(view);
+    aborted = false;
+  }
+  // Holds are dropped here, on this thread: a removed item's last hold destroys it, and freeing its
+  // regions takes the lock, which a pool thread must never wait for while this thread holds it.
+  release_all(entries);
+  return true;
+}
+
+// --- Information from the file system's cache
+
+filelist_view_t::load_info_fast_thread_t::load_info_fast_thread_t(filelist_view_t* view)
+    : loader_t(view, info_fast_worker, false, false) {
+  entries.reserve(info_batch);
+  start();
+}
+
+filelist_view_t::load_info_fast_thread_t::~load_info_fast_thread_t() { wait(); }
+
+bool filelist_view_t::load_info_fast_thread_t::batch() {
+  {
+    lock_t hold(lock);
+    const int n = static_cast<int>(view->items.size());
+    bool counted = false;
+    walk(view->info_fast_scan, true, 2 * n, nullptr, false, [&](item_t* item, int i) {
+      if (item->info_done && !item->fast_info_done) {
+        item->fast_info_done = 1;
+        count(&view->fast_info_count);
+        counted = true;
+        return true;
+      }
+      if (item->fast_info_tried || item->info_done) return true;
+      item->fast_info_tried = 1;
+      entries.push_back(take_entry(item, i));
+      return static_cast<int>(entries.size()) < info_batch;
+    });
+    if (counted) check_info_complete(view);
+    if (entries.empty()) return false;
+    set_seq();
+  }
+  filesys_t* fs = filesys_t::inst();
+  {
+    lock_t cache(fs->cs);  // guards the cache for the whole batch
+    for (info_entry_t& e : entries) {
+      if (const file_info_t* hit = fs->get_file_info_cache(&e.path)) {
+        e.info = *hit;
+        e.found = 1;
+      }
+    }
+  }
+  {
+    lock_t hold(lock);
+    if (!aborted && !suspended) {
+      for (info_entry_t& e : entries) {
+        if (!e.found) continue;
+        item_t* item = e.item;
+        if (!item->fast_info_done) {
+          count(&view->fast_info_count);
+          item->fast_info_done = 1;
+        }
+        if (!item->info_done) {
+          if (item->created == 0) {
+            item->created = e.info.created;
+            item->accessed = e.info.accessed;
+            item->written = e.info.written;
+            item->size = e.info.size;
+          }
+          item->type_name = e.info.type_name;
+        }
+        report(e.index);
+      }
+    }
+    check_info_complete(view);
+    aborted = false;
+  }
+  release_all(entries);
+  return true;
+}
+
+// --- Information of the selection
+
+filelist_view_t::load_info_select_thread_t::load_info_select_thread_t(filelist_view_t* view)
+    : loader_t(view, 0, false, false) {
+  start();
+}
+
+filelist_view_t::load_info_select_thread_t::~load_info_select_thread_t() { wait(); }
+
+void filelist_view_t::load_info_select_thread_t::go_idle() {
+  // One last status-bar update for what was stored.
+  ::KillTimer(view->hwnd(), statusbar_timer_id);
+  ::PostMessageW(view->hwnd(), WM_TIMER, statusbar_timer_id, 0);
+}
+
+void filelist_view_t::load_info_select_thread_t::go_busy() {
+  ::SetTimer(view->hwnd(), statusbar_timer_id, 200, nullptr);
+}
+
+bool filelist_view_t::load_info_select_thread_t::batch() {
+  info_entry_t e{nullptr, -1};
+  {
+    lock_t hold(lock);
+    const int n = static_cast<int>(view->items.size());
+    if (view->select_first >= 0) {
+      for (int i = std::max(0, view->select_first); i <= std::min(view->select_last, n - 1) && !e.item; ++i)
+        if (!view->items[static_cast<size_t>(i)]->info_done) e = take_entry(view->items[static_cast<size_t>(i)], i);
+    } else if (view->focus_index >= 0 && view->focus_index < n) {
+      item_t* focused = view->items[static_cast<size_t>(view->focus_index)];
+      if (focused->selected && !focused->info_done) e = take_entry(focused, view->focus_index);
+    }
+    if (!e.item) return false;
+    set_seq();
+  }
+  if (on_load("select", e.path)) load_info_entry(e, nullptr);
+  {
+    lock_t hold(lock);
+    if (!aborted && !suspended) store_info(view, e);
+    check_info_complete(view);
+    aborted = false;
+  }
+  e.item->release();
+  return true;
+}
+
+}  // namespace g_t

@@ -1,0 +1,386 @@
+// The file-list view's loader threads over hand-made items: the walks, what each family takes, loads
+// and stores, and how the view makes, stops and ends them. Loads are watched, failed or held up
+// through the loaders' load hook, so no test depends on the shell's answers for made-up paths.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/async/message_loop.h"
+#include "core/base/cs.h"
+#include "core/settings/config_params.h"
+#include "panes/filelist/filelist_loaders.h"
+#include "tests/panes/filelist_view_support.h"
+#include "tests/ui/ui_test_support.h"
+#include "ui/widgets/scrollbar.h"
+
+namespace g_t::test {
+namespace {
+
+using view_t = filelist_view_t;
+
+std::vector<item_t*> named_items(int n, const std::wstring& ext = L".txt") {
+  std::vector<item_t*> items;
+  for (int i = 0; i < n; ++i) items.push_back(make_item(L"f" + std::to_wstring(i) + ext));
+  return items;
+}
+
+// Pumps the test thread's messages until `done` or `ms` pass; false on the time-out.
+bool run_until(const std::function<bool()>& done, DWORD ms = 20000) {
+  const DWORD start = ::GetTickCount();
+  while (!done()) {
+    if (::GetTickCount() - start > ms) return false;
+    pump_messages(10);
+  }
+  return true;
+}
+
+// Every load the loaders start, by loader and display name, with the size they ask for.
+struct load_log_t {
+  struct load_t {
+    std::string loader;
+    std::wstring name;
+    int size;
+  };
+  std::mutex mutex;
+  std::vector<load_t> loads;
+
+  void add(const char* loader, const path_t& path, int size) {
+    std::lock_guard<std::mutex> hold(mutex);
+    loads.push_back({loader, path.disp_name.c_str(), size});
+  }
+  int count(const std::string& loader, int size = -1) {
+    std::lock_guard<std::mutex> hold(mutex);
+    return static_cast<int>(std::count_if(loads.begin(), loads.end(), [&](const load_t& l) {
+      return l.loader == loader && (size < 0 || l.size == size);
+    }));
+  }
+  std::vector<int> sizes_of(const std::string& loader, const std::wstring& name) {
+    std::lock_guard<std::mutex> hold(mutex);
+    std::vector<int> sizes;
+    for (const load_t& l : loads)
+      if (l.loader == loader && l.name == name) sizes.push_back(l.size);
+    return sizes;
+  }
+};
+
+// A gate that holds up the loads of one loader until opened.
+struct gate_t {
+  handle_t open_event{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<int> entered{0}, left{0};
+  bool pass() {
+    ++entered;
+    ::WaitForSingleObject(open_event.get(), INFINITE);
+    ++left;
+    return false;
+  }
+  void open() { ::SetEvent(open_event.get()); }
+};
+
+class filelist_loaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_threads = config_params_t::inst()->filelist_threads_size;
+    // Every load finds nothing unless a test says otherwise, and is logged.
+    filelist_load_hook = [this](const char* loader, const path_t& path, int size) {
+      log.add(loader, path, size);
+      return hook ? hook(loader, path, size) : false;
+    };
+    run = std::make_unique<filelist_run_t>(true);
+    view = run->view();
+  }
+  void TearDown() override {
+    run.reset();
+    pump_messages(100);  // thumbnail loaders handed to the pool end before the hook goes
+    filelist_load_hook = nullptr;
+    config_params_t::inst()->filelist_threads_size = saved_threads;
+  }
+
+  // Whether every loader is idle: none in the dirty-rectangle timer's busy list, none busy.
+  bool all_idle() {
+    lock_t hold(view->lock);
+    if (!view->eco_timer->busy_ids.empty()) return false;
+    for (view_t::loader_t* l : view->all_loaders())
+      if (l->busy) return false;
+    return true;
+  }
+  // Lets the loaders run after a wake-up until all are idle again.
+  void settle() {
+    pump_messages(50);
+    ASSERT_TRUE(run_until([this] { return all_idle(); }));
+    pump_messages(50);
+    ASSERT_TRUE(run_until([this] { return all_idle(); }));
+  }
+  int count_items(const std::function<bool(item_t*)>& test) {
+    lock_t hold(view->lock);
+    return static_cast<int>(std::count_if(view->items.begin(), view->items.end(), test));
+  }
+
+  int saved_threads = 8;
+  load_log_t log;
+  std::function<bool(const char*, const path_t&, int)> hook;
+  std::unique_ptr<filelist_run_t> run;
+  view_t* view = nullptr;
+};
+
+// ---- Pure rules
+
+TEST(filelist_loader_rules, scan_orders) {
+  struct case_t {
+    bool alternating;
+    int start, k;
+    bool reverse;
+    int index;
+  } cases[] = {
+      {true, 5, 0, false, 5},  {true, 5, 1, false, 4},  {true, 5, 2, false, 6},  {true, 5, 3, false, 3},
+      {true, 5, 4, false, 7},  {true, 0, 1, false, -1}, {true, 5, 3, true, 3},   {false, 5, 0, false, 5},
+      {false, 5, 3, false, 8}, {false, 5, 3, true, 2},  {false, 0, 1, true, -1},
+  };
+  for (const case_t& c : cases)
+    EXPECT_EQ(scan_index(c.alternating, c.start, c.k, c.reverse), c.index)
+        << c.alternating << " start " << c.start << " k " << c.k << " reverse " << c.reverse;
+  // 2n alternating steps cover every index of n items from any start inside the list.
+  for (int n : {1, 3, 10})
+    for (int s = 0; s < n; ++s) {
+      std::vector<int> seen(n, 0);
+      for (int k = 0; k < 2 * n; ++k) {
+        const int i = scan_index(true, s, k, false);
+        if (i >= 0 && i < n) ++seen[i];
+      }
+      EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), n) << "n " << n << " start " << s;
+    }
+}
+
+TEST(filelist_loader_rules, icon_thumbnail_and_folder_sizes) {
+  for (auto [s, size] : {std::pair{96, 64}, {200, 128}, {300, 256}, {20, 16}, {31, 16}, {32, 32}, {256, 256}})
+    EXPECT_EQ(icon_size_for(s), size) << s;
+  for (auto [t, request] : {std::pair{64, 256}, {128, 256}, {256, 256}, {300, 300}})
+    EXPECT_EQ(thumb_request_size(t), request) << t;
+  EXPECT_EQ(folder_text_of(L"C:\\a.txt"), L"C:");
+  EXPECT_EQ(folder_text_of(L"C:\\x\\y\\z.txt"), L"C:\\x\\y");
+  EXPECT_EQ(folder_text_of(L"name"), L"");
+  EXPECT_EQ(folder_text_of((L"C:\\" + std::wstring(600, L'a') + L"\\b").c_str()).size(), 511u);
+}
+
+// ---- Common loop and lifetime
+
+TEST_F(filelist_loaders, an_empty_list_wakes_every_loader_which_goes_idle_without_loading) {
+  view->update_scroll_pos();
+  settle();
+  EXPECT_TRUE(log.loads.empty());
+}
+
+TEST_F(filelist_loaders, the_threads_setting_is_clamped_and_followed) {
+  for (auto [setting, threads] : {std::pair{-3, 0}, {2, 2}, {1000, 64}, {8, 8}}) {
+    config_params_t::inst()->filelist_threads_size = setting;
+    view->update_threads_size();
+    EXPECT_EQ(view->load_thumb_threads.size(), static_cast<size_t>(threads)) << setting;
+  }
+}
+
+TEST_F(filelist_loaders, lowering_the_thread_count_mid_decode_does_not_wait_for_the_decode) {
+  gate_t gate;
+  hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "thumb" ? gate.pass() : false; };
+  run->list(named_items(8, L".jpg"));
+  ASSERT_TRUE(run_until([&] { return gate.entered >= 8; }));
+  config_params_t::inst()->filelist_threads_size = 1;
+  view->update_threads_size();  // would hang here if it waited for a held decode
+  EXPECT_EQ(view->load_thumb_threads.size(), 1u);
+  gate.open();
+  EXPECT_TRUE(run_until([&] { return gate.left == gate.entered; }));
+  settle();
+  // A dropped loader gives its claim back, so the item is not lost to the remaining loaders.
+  view->update_scroll_pos();
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->thumb_claim == 256 || it->thumb_loaded_size == 256; }), 8);
+}
+
+TEST_F(filelist_loaders, destroying_the_view_while_thumbnails_decode_neither_waits_nor_touches_it) {
+  gate_t gate;
+  hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "thumb" ? gate.pass() : false; };
+  run->list(named_items(3, L".jpg"));
+  ASSERT_TRUE(run_until([&] { return gate.entered == 3; }));
+  run.reset();  // would hang if the UI thread waited for the held decodes
+  EXPECT_EQ(gate.left, 0);
+  gate.open();
+  EXPECT_TRUE(run_until([&] { return gate.left == 3; }));
+  pump_messages(300);  // the loaders end on the pool; a touch of the dead view would crash here
+}
+
+TEST_F(filelist_loaders, an_inactive_pane_stores_nothing_and_starts_over_when_active_again) {
+  view->mode = view_t::report_mode;
+  run->list(named_items(20));
+  settle();
+  ASSERT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 20);
+  gate_t gate;
+  hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "info" ? gate.pass() : false; };
+  run->list(named_items(20));
+  ASSERT_TRUE(run_until([&] { return gate.entered > 0; }));
+  view->suspend_worker_thread();  // mid-pass
+  gate.open();
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 0) << "the stopped pass stored nothing";
+  hook = nullptr;
+  view->resume_worker_thread();
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 20);
+}
+
+// ---- Icons
+
+TEST_F(filelist_loaders, one_extension_gets_one_fast_index_and_no_own_icon_loads) {
+  hook = [](const char* loader, const path_t&, int) { return std::string(loader) == "fast"; };
+  std::vector<item_t*> items = named_items(300);
+  items.insert(items.begin(), make_item(L"SHORT.LNK"));
+  run->list(items);
+  settle();
+  const int first = view->items[1]->fast_icon_index;
+  EXPECT_GT(first, 0);
+  EXPECT_EQ(count_items([&](item_t* it) { return it->fast_icon_index == first; }) -
+                (view->items[0]->fast_icon_index == first ? 1 : 0),
+            300);
+  // The icon loader keeps to the icon range; there the ".txt" files cost it nothing, and the shortcut
+  // in capitals is tried at every size from the icon mode's 256 down.
+  int in_range = 0;
+  {
+    lock_t hold(view->lock);
+    ASSERT_LE(view->icon_range[0], 0);
+    in_range = std::min(301, std::min(view->icon_range[1] + 1, view->icon_range_size));
+  }
+  ASSERT_GT(in_range, 1);
+  EXPECT_EQ(count_items([](item_t* it) { return it->icon_done != 0; }), in_range);
+  EXPECT_EQ(log.count("icons"), 5);
+  EXPECT_EQ(log.sizes_of("icons", L"SHORT.LNK"), (std::vector<int>{256, 128, 64, 32, 16}));
+}
+
+// ---- Thumbnails
+
+TEST_F(filelist_loaders, thumbnails_are_asked_once_per_picture_size_and_only_from_size_64) {
+  view->set_mode(view_t::list_mode);
+  run->list(named_items(3, L".jpg"));
+  settle();
+  EXPECT_EQ(log.count("thumb"), 0);
+  struct step_t {
+    std::function<void()> change;
+    int new_256, new_300;
+  } steps[] = {
+      {[&] { view->set_thumb_size(64); }, 3, 0},     // eight loaders, three pictures: three loads
+      {[&] { view->set_thumb_size(128); }, 0, 0},    // the 256 picture serves 128 ...
+      {[&] { view->set_thumb_size(256); }, 0, 0},    // ... and 256, and a failed one is not retried
+      {[&] { view->set_thumb_size(300); }, 0, 3},
+      {[&] { view->set_thumb_size(48); }, 0, 0},
+      {[&] { view->set_mode(view_t::list_mode); }, 0, 0},
+      {[&] { view->set_mode(view_t::report_mode); }, 0, 0},
+  };
+  int seen_256 = 0, seen_300 = 0;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].change();
+    view->update_scroll_pos();
+    settle();
+    EXPECT_EQ(log.count("thumb", 256) - seen_256, steps[i].new_256) << "step " << i;
+    EXPECT_EQ(log.count("thumb", 300) - seen_300, steps[i].new_300) << "step " << i;
+    seen_256 = log.count("thumb", 256);
+    seen_300 = log.count("thumb", 300);
+  }
+}
+
+// ---- Information
+
+TEST_F(filelist_loaders, report_mode_sorted_by_name_reads_a_window_around_the_shown_part) {
+  view->mode = view_t::report_mode;
+  run->list(named_items(3000));
+  settle();
+  // From the top: 1000 steps alternate around index 0, so items 0 to 499.
+  EXPECT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 500);
+  EXPECT_TRUE(view->items[499]->info_done && !view->items[500]->info_done);
+  view->v_bar()->set_pos(2000, true);
+  view->update_scroll_pos();
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 1500);
+  EXPECT_TRUE(view->items[1500]->info_done && view->items[2499]->info_done);
+}
+
+TEST_F(filelist_loaders, a_sort_by_size_reads_every_item_then_sorts_again) {
+  run->sort_column = 5;
+  run->list(named_items(3000));
+  ASSERT_TRUE(run_until([&] { return view->info_count == 3000; }));
+  EXPECT_TRUE(run_until([&] { return view->last_sort_column == 5; }));
+  EXPECT_EQ(count_items([](item_t* it) { return it->created == 0 && it->info_done; }), 3000)
+      << "no find data: times stay 0 but the item is done";
+}
+
+TEST_F(filelist_loaders, items_removed_mid_batch_are_destroyed_without_deadlock) {
+  memory_mapped_file_t sections;
+  std::vector<item_t*> items = named_items(64);
+  for (item_t* it : items) it->thumb = sections.alloc(4096);
+  auto* section = items[0]->thumb.entry;
+  gate_t gate;
+  hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "info" ? gate.pass() : false; };
+  view->mode = view_t::report_mode;
+  run->list(items);
+  ASSERT_TRUE(run_until([&] { return gate.entered > 0; }));
+  view->set_items({});  // the list lets go while the loader holds them
+  hook = nullptr;
+  gate.open();
+  // The loader's release is the last: each item's region goes with it, under the program-wide lock.
+  EXPECT_TRUE(run_until([&] { return section->count == 0; }, 10000));
+}
+
+TEST_F(filelist_loaders, a_selection_away_from_the_shown_rows_is_filled_item_by_item) {
+  view->mode = view_t::report_mode;
+  run->list(named_items(3000));
+  settle();
+  {
+    lock_t hold(view->lock);
+    for (int i = 2100; i <= 2110; ++i) view->items[i]->selected = 1;
+    view->select_first = 2100;
+    view->select_last = 2110;
+  }
+  view->start_load_info_select();
+  EXPECT_TRUE(run_until([&] {
+    lock_t hold(view->lock);
+    for (int i = 2100; i <= 2110; ++i)
+      if (!view->items[i]->info_done) return false;
+    return true;
+  }));
+  EXPECT_EQ(log.count("select"), 11);
+}
+
+// ---- Names
+
+TEST_F(filelist_loaders, names_follow_the_mode) {
+  run->list(named_items(10));
+  settle();
+  EXPECT_EQ(log.count("name"), 0) << "icon mode before the painting knows the label lines takes nothing";
+  view->set_mode(view_t::list_mode);
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->name_tex.entry != nullptr && it->name_width > 0; }), 10);
+  EXPECT_EQ(count_items([](item_t* it) { return it->folder_tex.entry != nullptr; }), 0);
+}
+
+TEST_F(filelist_loaders, a_mode_switch_mid_pass_discards_the_batch) {
+  gate_t gate;
+  hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "name" ? gate.pass() : false; };
+  view->set_mode(view_t::list_mode);
+  run->list(named_items(5));
+  ASSERT_TRUE(run_until([&] { return gate.entered > 0; }));
+  {
+    // The switch as the loader sees it, without the relayout that would wake it again; icon mode
+    // takes nothing until the painting knows the label lines, so whatever is stored came from the batch.
+    lock_t hold(view->lock);
+    view->mode = view_t::icon_mode;
+    view->thumb_size = 256;
+  }
+  gate.open();
+  settle();
+  EXPECT_EQ(count_items([](item_t* it) { return it->name_tex.entry != nullptr; }), 0);
+}
+
+}  // namespace
+}  // namespace g_t::test
