@@ -14,7 +14,9 @@
 
 #include "core/async/message_loop.h"
 #include "core/base/cs.h"
+#include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
+#include "core/threads/work_mgr.h"
 #include "panes/filelist/filelist_loaders.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/ui/ui_test_support.h"
@@ -288,6 +290,23 @@ TEST_F(filelist_loaders, thumbnails_are_asked_once_per_picture_size_and_only_fro
     seen_256 = log.count("thumb", 256);
     seen_300 = log.count("thumb", 300);
   }
+}
+
+TEST_F(filelist_loaders, a_refused_thumbnail_of_stale_work_ends_the_pass_instead_of_retrying) {
+  config_params_t::inst()->filelist_threads_size = 1;
+  view->update_threads_size();
+  // Each load is refused as the plug-in host client refuses stale work, and the work moves on again,
+  // as while a navigation into an archive waits for its listing.
+  hook = [this](const char* loader, const path_t&, int) {
+    if (std::string(loader) != "thumb") return false;
+    work_mgr_t::inst().inc_seq(view->work_id);
+    g_worker->aborted = true;
+    return false;
+  };
+  run->list(named_items(3, L".jpg"));
+  settle();
+  EXPECT_EQ(log.count("thumb"), 1);
+  EXPECT_EQ(count_items([](item_t* it) { return it->thumb_claim != 0; }), 0) << "the item is given back";
 }
 
 // ---- Information
