@@ -36,11 +36,15 @@ int wmain(int argc, wchar_t** argv) {
   bar.begin_edit();
   g_t::address_suggest_t* suggest = bar.suggest.get();
 
-  // Typed text to its answer handled (the list shown or closed).
+  // The last letter of `text` typed after the rest, timed to its answer handled (the list shown or
+  // closed). The rest is put in as the suggestions put text in, so that it asks for nothing itself.
   auto type = [&](const std::wstring& text) {
+    const std::wstring head = text.substr(0, text.size() - 1);
+    suggest->completing = 1;
+    ::SetWindowTextW(bar.editor, head.c_str());
+    ::SendMessageW(bar.editor, EM_SETSEL, head.size(), head.size());
     const double t0 = now_seconds();
-    ::SetWindowTextW(bar.editor, text.c_str());
-    ::SendMessageW(bar.editor, EM_SETSEL, text.size(), text.size());
+    ::SendMessageW(bar.editor, WM_CHAR, text.back(), 0);
     bench_run_until([&] {
       g_t::lock_t hold(suggest->lock);
       return suggest->result_text == suggest->text;
@@ -52,7 +56,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<double> first, later;
   size_t shown = 0;
   for (int round = 0; round < rounds; ++round) {
-    type(L"");  // another parent, so that the next letter lists again
+    type(L"C:\\x");  // another parent, so that the next letter lists again
     first.push_back(type(dir + L"\\f"));
     later.push_back(type(dir + L"\\fo"));
     later.push_back(type(dir + L"\\folder 1"));
