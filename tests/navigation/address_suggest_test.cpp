@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,10 +51,20 @@ class address_suggest : public g_t::test::tree_test_t {
     suggest = bar->suggest.get();
   }
   void TearDown() override {
+    ::SetEvent(go);
     g_t::address_suggest_list_hook = nullptr;
     settle();
     bar.reset();
+    ::CloseHandle(go);
     tree_test_t::TearDown();
+  }
+  // Holds the thread inside each listing of `parent` until `go` is set, counting those listings.
+  void hold_listings(const std::wstring& parent) {
+    g_t::address_suggest_list_hook = [this, parent](const wchar_t* listed) {
+      if (listed != parent) return;
+      ++listings;
+      ::WaitForSingleObject(go, 10000);
+    };
   }
   // Puts all but the last letter of `text` into the editor and types that letter at the end.
   void type(const std::wstring& text) {
@@ -90,6 +101,8 @@ class address_suggest : public g_t::test::tree_test_t {
 
   std::unique_ptr<address_window_t> bar;
   address_suggest_t* suggest = nullptr;
+  HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<int> listings{0};
 };
 
 TEST_F(address_suggest, completion_and_list_by_what_was_typed) {
@@ -177,13 +190,7 @@ TEST_F(address_suggest, letters_typed_while_the_thread_lists_give_one_more_pass_
   make_dirs(L"fast\\abcd");
   make_dirs(L"fast\\abxy");
   const std::wstring p = base + L"\\fast\\";
-  HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<int> listings{0};
-  g_t::address_suggest_list_hook = [&](const wchar_t* parent) {
-    if (parent != p) return;
-    ++listings;
-    ::WaitForSingleObject(go, 10000);
-  };
+  hold_listings(p);
   type(p + L"a");
   ASSERT_TRUE(run_until([&] { return listings.load() == 1; }));
   const int before = suggest->passes.load();
@@ -197,7 +204,6 @@ TEST_F(address_suggest, letters_typed_while_the_thread_lists_give_one_more_pass_
   // The answer to "a" (two matches, a list) never showed: "abc" matches one folder, completed inline.
   EXPECT_EQ(editor_text(), p + L"abcd");
   EXPECT_FALSE(suggest->popup->is_open());
-  ::CloseHandle(go);
 }
 
 TEST_F(address_suggest, tab_steps_through_the_suggestions_and_wraps) {
@@ -273,13 +279,7 @@ TEST_F(address_suggest, arrows_hover_rows_into_the_editor_and_a_click_ends_the_e
 TEST_F(address_suggest, a_reset_while_the_thread_lists_drops_that_listing) {
   make_dirs(L"reset\\Alpha");
   const std::wstring p = base + L"\\reset\\";
-  HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-  std::atomic<int> listings{0};
-  g_t::address_suggest_list_hook = [&](const wchar_t* parent) {
-    if (parent != p) return;
-    ++listings;
-    ::WaitForSingleObject(go, 10000);
-  };
+  hold_listings(p);
   type(p + L"A");
   ASSERT_TRUE(run_until([&] { return listings.load() == 1; }));
   const int before = suggest->passes.load();
@@ -296,7 +296,6 @@ TEST_F(address_suggest, a_reset_while_the_thread_lists_drops_that_listing) {
   answered();
   EXPECT_EQ(listings.load(), 2);
   EXPECT_EQ(leaves(), std::vector<std::wstring>{L"Alpha"});
-  ::CloseHandle(go);
 }
 
 TEST_F(address_suggest, a_parent_that_vanishes_before_its_listing_offers_nothing) {
