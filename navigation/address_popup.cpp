@@ -9,6 +9,7 @@
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
+#include "navigation/popup_icons.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
 
@@ -45,12 +46,14 @@ address_popup_t::address_popup_t(main_window_base_t* mw, notify_t* notify, bool 
   filesys_t::inst()->make_path(desktop_item->path, L"");
   message_hook_mgr_t::inst()->attach(this);
   subclass();
+  start_icon_threads();
   // A list that keeps the focus is never shown on opening: it waits visible, off screen, from the end of
   // its main window's construction, and opening only moves it under its anchor.
   if (keep_focus) mw->add_shown_popup(handle.get());
 }
 
 address_popup_t::~address_popup_t() {
+  stop_icon_threads();
   message_hook_mgr_t::inst()->detach(this);
   ol_windows_t::inst()->detach(handle.get());
   {
@@ -161,6 +164,7 @@ void address_popup_t::open_rows(const RECT& anchor, const wchar_t* select) {
   scrollbar->set_size(n <= max_rows ? 1 : n - (max_rows - 1));
   scrollbar->show(n > max_rows);
   for (auto& cursor : load_cursors) cursor = {};
+  wake_icon_threads(true);
   hover = -1;
   if (!select) return;
   for (int i = 0; i < n; ++i) {
@@ -193,6 +197,7 @@ void address_popup_t::show_and_focus() {
 void address_popup_t::close() {
   release_shadow();
   if (!is_open()) return;
+  abort_icon_threads();
   mw->set_popup_locked(false);
   {
     lock_t hold(lock);

@@ -58,6 +58,11 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
     ~notify_t() = default;
   };
 
+  // The icon threads (popup_icons.h).
+  class load_icons_fast_thread_t;
+  class load_icons_thread_t;
+  class load_icons_overlay_thread_t;
+
   static constexpr int max_rows = 16;
   static constexpr int parked = -10000;
 
@@ -115,6 +120,16 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
   int wheel_rest = 0, wheel_direction = 0;
   POINT pan_start = {}, pan_last = {};
   CRITICAL_SECTION* lock = cs_t::inst();
+  std::unique_ptr<load_icons_fast_thread_t> load_icons_fast_thread;
+  std::unique_ptr<load_icons_thread_t> load_icons_thread;
+  std::unique_ptr<load_icons_overlay_thread_t> load_icons_overlay_thread;
+
+  // popup_icons.cpp. Waking for a list that opens also clears the threads' abort flags.
+  void start_icon_threads();
+  void stop_icon_threads();
+  void wake_icon_threads(bool opening);
+  // A closed list: the threads end their rounds after their current batch.
+  void abort_icon_threads();
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

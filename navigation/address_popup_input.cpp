@@ -8,6 +8,7 @@
 
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
+#include "navigation/icon_thread.h"
 #include "ui/device/draw.h"
 
 namespace g_t {
@@ -17,6 +18,7 @@ LRESULT address_popup_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_VSCROLL: {
       lock_t hold(lock);
       for (auto& cursor : load_cursors) cursor = {scroll_pos() + visible_rows() / 2, 0};
+      wake_icon_threads(false);
       tooltips->hide();
       hover = -1;
       ::InvalidateRect(handle.get(), nullptr, FALSE);
@@ -42,8 +44,11 @@ LRESULT address_popup_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
       on_key(wparam);
       break;
     case WM_TIMER:
-      if (wparam == 10 || wparam == 11) ::InvalidateRect(handle.get(), nullptr, FALSE);
+      if (wparam == 10 || wparam == 11) ::InvalidateRect(handle.get(), nullptr, TRUE);
       break;
+    case icon_timer_message:
+      on_icon_timer_message(handle.get(), message, wparam, lparam);
+      return 0;
     case WM_LBUTTONDOWN: {
       const int row = hit_test(static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam)));
       if (row >= 0) {

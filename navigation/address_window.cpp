@@ -6,6 +6,7 @@
 #include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
+#include "navigation/address_icons.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
@@ -57,6 +58,7 @@ address_window_t::address_window_t(pane_host_t* mw, HWND parent, owner_t owner) 
   text_height = get_font_height(font.get());
   popup = std::make_unique<address_popup_t>(mw, this, false);
   hist_popup = std::make_unique<address_popup_t>(mw, this, false);
+  suggest = std::make_unique<address_suggest_t>(this);
   tooltips = std::make_unique<tooltips_t>(mw, ::GetAncestor(handle.get(), GA_ROOT));
   back_dc.resize(16, 16);
   make_toolbars();
@@ -64,10 +66,19 @@ address_window_t::address_window_t(pane_host_t* mw, HWND parent, owner_t owner) 
   message_hook_mgr_t::inst()->attach(this);
   ::SetWindowSubclass(editor, editor_proc, 1, reinterpret_cast<DWORD_PTR>(this));
   update_ui();
+  register_drop_target();
+  start_icon_threads();
+  register_bar();
   ::ShowWindow(handle.get(), SW_SHOW);
 }
 
 address_window_t::~address_window_t() {
+  unregister_bar();
+  stop_icon_threads();
+  ::RevokeDragDrop(handle.get());
+  drop_target.reset();
+  drop_source.reset();
+  suggest.reset();
   popup.reset();
   hist_popup.reset();
   tooltips.reset();
@@ -132,6 +143,7 @@ void address_window_t::change_dpi(int new_dpi) {
   max_item_width = scale(256);
   popup->change_dpi(new_dpi);
   hist_popup->change_dpi(new_dpi);
+  suggest->change_dpi(new_dpi);
   tooltips->change_dpi(new_dpi);
   for (toolbar_t* bar : {tool.get(), tool2.get(), tool3.get(), tool4.get()}) {
     bar->change_dpi(static_cast<int>(static_cast<float>(new_dpi) * tool_scale));
@@ -146,16 +158,14 @@ void address_window_t::change_dpi(int new_dpi) {
 
 void address_window_t::reset() {
   lock_t hold(lock);
-  if (icon) ::DestroyIcon(icon);
-  icon = nullptr;
-  icon_idx = fast_icon_idx = overlay_idx = 0;
-  overlay_done = false;
+  reset_icon_(nullptr);
   path = path_t();
   items.clear();
   hover = pressed = part_t();
   right_pressed = false;
   popup->reset();
   hist_popup->reset();
+  suggest->reset_();
   editing = false;
   ::ShowWindow(editor, SW_HIDE);
   for (toolbar_t* bar : {tool.get(), tool2.get(), tool3.get(), tool4.get()}) bar->reset();
@@ -203,8 +213,15 @@ LRESULT address_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam)
       ::SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 0));
       return reinterpret_cast<LRESULT>(::GetStockObject(BLACK_BRUSH));
     case WM_COMMAND:
-      // EN_CHANGE of the editor starts a suggestion pass once the suggestion engine exists.
-      if (LOWORD(wparam) == editor_id) break;
+      if (LOWORD(wparam) == editor_id) {
+        // Text the suggestions put in is no typing.
+        if (HIWORD(wparam) == EN_CHANGE && !suggest->completing) {
+          std::wstring typed(static_cast<size_t>(::GetWindowTextLengthW(editor)) + 1, L'\0');
+          typed.resize(static_cast<size_t>(::GetWindowTextW(editor, typed.data(), static_cast<int>(typed.size()))));
+          suggest->update(typed.c_str());
+        }
+        return 0;
+      }
       on_command(LOWORD(wparam));
       return 0;
     case WM_LBUTTONDOWN:

@@ -12,10 +12,14 @@
 
 #include "core/async/message_hook.h"
 #include "core/base/cs.h"
+#include "filesys/change_notify_t.h"
 #include "filesys/path_t.h"
 #include "navigation/address_popup.h"
+#include "navigation/address_suggest.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
+#include "ui/dnd/drop_target.h"
+#include "ui/dnd/statusbar.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/shadow_window.h"
 #include "ui/widgets/toolbar.h"
@@ -24,8 +28,18 @@
 
 namespace g_t {
 
-class address_window_t : public toolkit_window_t, public message_hook_t, public address_popup_t::notify_t {
+// Called with the path a press dragged out of the bar, before the drag loop; false skips the loop
+// (tests).
+extern std::function<bool(const path_t& dragged)> address_drag_out_hook;
+
+class address_window_t : public toolkit_window_t,
+                         public message_hook_t,
+                         public address_popup_t::notify_t,
+                         public drop_target_t::client_t {
  public:
+  // The bar's IDropSource: the status bar's rules (left or right button alone, the hand for a run).
+  using drop_source_t = statusbar_t::drop_source_t;
+
   // The parts of the address area.
   enum hit_t : int { hit_icon, hit_item, hit_arrow, hit_root_arrow, hit_omitted, hit_space, hit_none };
   struct part_t {
@@ -78,6 +92,10 @@ class address_window_t : public toolkit_window_t, public message_hook_t, public 
   static constexpr int viewer_back = 2014, viewer_forward = 2013, viewer_up = 2012;
   static constexpr int editor_id = 10;
 
+  // The icon threads (address_icons.h).
+  class load_icon_thread_t;
+  class load_icon_overlay_thread_t;
+
   // A hidden child of `parent`.
   address_window_t(pane_host_t* mw, HWND parent, owner_t owner);
   ~address_window_t() override;
@@ -116,11 +134,32 @@ class address_window_t : public toolkit_window_t, public message_hook_t, public 
   void on_click(address_popup_t* from, path_t* chosen, int index) override;
   void on_hover(address_popup_t*, path_t*, int) override {}
 
+  // Drag and drop (address_window_drag.cpp). The drop-target slots, screen points.
+  path_t* dt_hit_test(int x, int y) override;
+  void dt_drag_enter(int x, int y) override;
+  void dt_drag_over(int x, int y) override;
+  void dt_drag_leave() override;
+  void dt_drop() override;
+  // A press moved out of the bar drags its icon's or segment's path; true when a drag ran.
+  bool drag_out(int x, int y);
+
+  // Following renames and playlist edits (address_window_changes.cpp).
+  void on_shell_change(change_notify_t::cn_event_t* event);
+  void on_update_playlist();
+  // Gives the file system's change fan-out the live bars' answers.
+  static void install_change_links();
+  // The segments of a path text (unmade paths).
+  static std::vector<std::unique_ptr<item_t>> make_items(const std::wstring& text);
+  // The change counter of a playlist entry's node; 0 for other paths. The file system's lock held.
+  static int pl_change_of(const path_t& p);
+
   // Editing a typed path.
   void begin_edit();
   void end_edit_async();
   void message_hook(MSG* msg) override;
   LRESULT on_editor_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // Puts suggestion `suggest_sel` into the editor and highlights its row.
+  void apply_suggestion();
 
   pane_host_t* mw;
   owner_t owner;
@@ -130,6 +169,10 @@ class address_window_t : public toolkit_window_t, public message_hook_t, public 
   int fast_icon_idx = 0;
   int overlay_idx = 0;
   bool overlay_done = false;
+  // The icon of the shown path was loaded, with or without a result.
+  bool icon_done = false;
+  // Counts the shown path's changes: a load for an older path is not stored.
+  unsigned path_generation = 0;
   int margin = 4;
   int arrow_width = 16;
   int max_item_width = 256;
@@ -153,8 +196,19 @@ class address_window_t : public toolkit_window_t, public message_hook_t, public 
   int hist_idx = -1;
   bool nav_forward = false, nav_back = false, hist_list_forward = false, hist_list_back = false;
   int drop_hover = -2;
+  com_ptr_t<drop_target_t> drop_target;
+  com_ptr_t<drop_source_t> drop_source;
   shadow_window_t* hover_shadow = nullptr;
   int suggest_sel = -1;
+  std::unique_ptr<address_suggest_t> suggest;
+  std::unique_ptr<load_icon_thread_t> load_icon_thread;
+  std::unique_ptr<load_icon_overlay_thread_t> load_icon_overlay_thread;
+
+  // address_icons.cpp. Under `lock`: forgets the icon of the old path, takes the fast index of `shown`
+  // (none when null) and wakes both threads.
+  void reset_icon_(path_t* shown);
+  void start_icon_threads();
+  void stop_icon_threads();
   CRITICAL_SECTION* lock = cs_t::inst();
 
  protected:
@@ -167,7 +221,15 @@ class address_window_t : public toolkit_window_t, public message_hook_t, public 
   void on_size();
   void paint();
   void on_mouse_move(int x, int y);
+  // The hover feedback of a newly hovered part: highlight, glow and the tooltip of a cut name.
+  void show_hover(part_t now);
   void release_hover_shadow();
+  void register_drop_target();
+  // The live bars that the change fan-out reaches (address_window_changes.cpp).
+  void register_bar();
+  void unregister_bar();
+  // Moves the drop highlight (-2 none, -1 the icon, else a segment), repainting on a change.
+  void set_drop_hover(int now);
   void on_command(int command);
   void on_button_down(int x, int y, bool right);
   void on_left_up(int x, int y);

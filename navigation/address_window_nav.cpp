@@ -15,9 +15,6 @@ namespace g_t {
 
 namespace {
 
-// The change counter of a playlist entry's node; 0 for other paths. The caller holds the file system's lock.
-int pl_change_of(const path_t& p) { return p.is_pl_item && p.pl_item ? static_cast<int>(p.pl_item->change_count) : 0; }
-
 // Whether `text` contains `part`, ignoring case.
 bool text_contains_ignore_case(const wchar_t* text, const wchar_t* part) {
   std::wstring a = text, b = part;
@@ -35,21 +32,31 @@ struct flag_scope_t {
 
 }  // namespace
 
+int address_window_t::pl_change_of(const path_t& p) {
+  return p.is_pl_item && p.pl_item ? static_cast<int>(p.pl_item->change_count) : 0;
+}
+
+std::vector<std::unique_ptr<address_window_t::item_t>> address_window_t::make_items(const std::wstring& text) {
+  std::vector<std::unique_ptr<item_t>> out;
+  std::wstring joined;
+  for (const std::wstring& part : filesys_t::parse_path(text.c_str())) {
+    if (!out.empty()) joined += L"\\";
+    joined += part;
+    auto item = std::make_unique<item_t>();
+    item->name = part;
+    item->path_text = joined;
+    out.push_back(std::move(item));
+  }
+  return out;
+}
+
 void address_window_t::set_path_async(path_t shown) {
   // Until installed, the new segments belong to this step and go with it when it is cancelled.
   std::vector<std::unique_ptr<item_t>> fresh;
   const std::wstring text = shown.path.c_str();
   const bool pl_entry = shown.is_pl_item != 0;
   a_wait([&] {
-    std::wstring joined;
-    for (const std::wstring& part : filesys_t::parse_path(text.c_str())) {
-      if (!fresh.empty()) joined += L"\\";
-      joined += part;
-      auto item = std::make_unique<item_t>();
-      item->name = part;
-      item->path_text = joined;
-      fresh.push_back(std::move(item));
-    }
+    fresh = make_items(text);
     if (!pl_entry) return;
     lock_t hold(filesys_t::inst()->cs);
     for (auto& item : fresh) item->pl_seen_change = pl_change_of(item->get_path());
@@ -57,12 +64,8 @@ void address_window_t::set_path_async(path_t shown) {
   if (g_fiber) barrier();
   {
     lock_t hold(lock);
-    if (icon) ::DestroyIcon(icon);
-    icon = nullptr;
-    icon_idx = overlay_idx = 0;
-    overlay_done = false;
-    fast_icon_idx = filesys_t::inst()->load_icon_idx_fast(&shown) + 1;
     path = shown;
+    reset_icon_(&path);
   }
   items = std::move(fresh);
   is_saved_search = path.kind == 2;

@@ -98,7 +98,11 @@ void address_window_t::paint() {
 void address_window_t::on_mouse_move(int x, int y) {
   part_t now;
   now.hit = hit_test(x, y, &now.index);
-  if (now == hover) return;
+  if (now != hover) show_hover(now);
+  if (pressed.hit != hit_none) drag_out(x, y);
+}
+
+void address_window_t::show_hover(part_t now) {
   hover = now;
   track_leave();
   ::InvalidateRect(handle.get(), nullptr, FALSE);

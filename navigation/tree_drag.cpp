@@ -13,6 +13,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
+#include "navigation/drag_out.h"
 #include "navigation/tree_window.h"
 #include "ui/dnd/data_object.h"
 #include "ui/dnd/drop_source_rules.h"
@@ -182,22 +183,8 @@ LRESULT CALLBACK tree_view_t::drag_window_t::subclass_proc(HWND window, UINT mes
 // --- OLE drag out and registration.
 
 void tree_view_t::start_ole_drag(item_t* item) {
-  path_t path = item->path;  // the item may go while the drag's loop runs
-  path_t* items[] = {&path};
-  DWORD effects = 0;
-  data_object_base_t* object = data_object_base_t::create_data_object(items, 1, &effects);
-  if (!object) {
-    object = new data_object_base_t();
-    effects = 0;
-  }
-  if (IDragSourceHelper* helper = tw->mw->get_drag_source_helper()) {
-    POINT origin = {0, 0};
-    helper->InitializeFromWindow(nullptr, &origin, static_cast<IDataObject*>(object));
-  }
   is_drag_source = true;
-  DWORD effect = 0;
-  ::DoDragDrop(static_cast<IDataObject*>(object), drop_source, effects, &effect);
-  object->Release();
+  drag_path_out(tw->mw, item->path, drop_source);
 }
 
 void tree_view_t::register_drop_target() {

@@ -13,6 +13,7 @@
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_drag.h"
+#include "navigation/tree_icons.h"
 #include "navigation/tree_listing.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
@@ -58,9 +59,11 @@ tree_view_t::tree_view_t(tree_window_t* tw) : tw(tw) {
   // the traversal holds when it first asks for the list.
   get_pined_paths();
   register_tree(this);
+  start_icon_threads();
 }
 
 tree_view_t::~tree_view_t() {
+  stop_icon_threads();
   unregister_tree(this);
   ::RevokeDragDrop(handle.get());
   {
@@ -254,6 +257,9 @@ LRESULT tree_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_KEYDOWN:
       on_key_down(wparam, lparam);
       break;
+    case icon_timer_message:
+      on_icon_timer_message(handle.get(), message, wparam, lparam);
+      return 0;
     case WM_TIMER:
       if (wparam == update_timer) {
         ::KillTimer(handle.get(), update_timer);
@@ -261,7 +267,7 @@ LRESULT tree_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       for (UINT_PTR id : icon_timers)
-        if (wparam == id) ::InvalidateRect(handle.get(), nullptr, FALSE);
+        if (wparam == id) ::InvalidateRect(handle.get(), nullptr, TRUE);
       break;
     case WM_GESTURE:
       scrollbar_t::on_pan_gesture(message, wparam, lparam, pan_start, pan_start_pos, tw->h_scrollbar.get(),

@@ -39,15 +39,17 @@ void tree_view_t::change_dpi(int new_dpi) {
   box_width = scale(16);
   font.set(scale(18));
   font_bold.set(scale(18), 700);
-  text_height = get_font_height(font.get());
-  img_list = filesys_t::get_img_list(text_height);
+  img_list = filesys_t::get_img_list(get_font_height(font.get()));
   if (tooltips) tooltips->change_dpi(new_dpi);
   {
-    // Widths measured at the old size would be wrong at the new one.
+    // Widths measured at the old size would be wrong at the new one; the icon thread reads the height.
     lock_t lock(cs_t::inst());
+    text_height = get_font_height(font.get());
     for (item_t* item : flat_list) item->name_width = item->name_width_bold = 0;
   }
   update_disp_name_width();
+  // Icons loaded as handles for the old height are loaded again.
+  wake_icon_threads();
   ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 
@@ -109,8 +111,12 @@ void tree_view_t::update_scroll_pos() {
   update_display();
   const int count = static_cast<int>(flat_list.size());
   const int pos = tw->v_scrollbar->pos;
-  fast_load_centre = (pos + std::min(count, std::max(get_h_count(), 1) + pos)) / 2;
-  fast_load_step = 0;
+  {
+    lock_t lock(cs_t::inst());
+    fast_load_centre = (pos + std::min(count, std::max(get_h_count(), 1) + pos)) / 2;
+    fast_load_step = 0;
+  }
+  wake_icon_threads();
   hover_hit = hit_none;
   hover_row = -1;
   ::InvalidateRect(handle.get(), nullptr, FALSE);

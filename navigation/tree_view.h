@@ -183,6 +183,10 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   class drop_source_t;
   // The translucent window that carries a folder dragged out with the right button.
   class drag_window_t;
+  // The icon threads (tree_icons.h).
+  class load_icons_fast_thread_t;
+  class load_icons_thread_t;
+  class load_icons_overlay_thread_t;
 
   using opener_t = std::function<void(pane_host_t*, path_t*)>;
 
@@ -249,6 +253,12 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   // The space an item's row needs to show its name whole.
   int item_extent(item_t* item);
 
+  // --- Icon threads (tree_icons.cpp).
+  void start_icon_threads();
+  // Ends all three, waiting for loads in progress.
+  void stop_icon_threads();
+  void wake_icon_threads();
+
   // --- Drawing (tree_paint.cpp).
   void draw_item_rt(ID2D1RenderTarget* target, const RECT& rect, item_t* item, int row, bool draw_pin);
   void draw_item_dc(HDC dc, const RECT& rect, item_t* item, int row, bool draw_pin);
@@ -280,6 +290,9 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   int first_fixed_row = 0, last_fixed_row = 0;
   int pad_y = 2, indent = 8, pin_width = 24, box_width = 16;
   int fast_load_centre = 0, fast_load_step = 0;
+  std::unique_ptr<load_icons_fast_thread_t> load_icons_fast_thread;
+  std::unique_ptr<load_icons_thread_t> load_icons_thread;
+  std::unique_ptr<load_icons_overlay_thread_t> load_icons_overlay_thread;
   int drop_row = -1;
   std::unique_ptr<tooltips_t> tooltips;
   std::unique_ptr<drag_window_t> drag_window;

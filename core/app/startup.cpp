@@ -30,6 +30,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "viewer/viewer_view.h"
+#include "navigation/address_window.h"
 #include "navigation/tree_view.h"
 #include "panes/filelist/filelist_view.h"
 #include "ui/device/ui_settings.h"
@@ -81,6 +82,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   g_t::viewer_view_t::install_saver_sources(g_t::saver_t::inst());
   // The folder trees and their pins follow shell, playlist and saved-search changes.
   g_t::tree_view_t::install_change_links();
+  g_t::address_window_t::install_change_links();
   g_t::viewer_view_t::install_change_links();
   g_t::filelist_view_t::install_change_links();
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });

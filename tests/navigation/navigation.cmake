@@ -40,3 +40,14 @@ velkin_test(navigation_address_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/add
             LIBS velkin_tree_test_support velkin_resources)
 # Both move the keyboard focus (the list takes it when it opens, the editor when typing starts).
 set_tests_properties(navigation_address_popup_test navigation_address_window_test PROPERTIES RESOURCE_LOCK desktop_input)
+# Suggestions under the address bar's editor on generated folders; the editor keeps the focus.
+velkin_test(navigation_address_suggest_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_suggest_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+set_tests_properties(navigation_address_suggest_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The icon threads of the tree, the pop-up and the bar; the screenshot reads the screen.
+velkin_test(navigation_icon_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/icon_threads_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)
+set_tests_properties(navigation_icon_threads_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The address bar's drag and drop and its following of shell and playlist changes.
+velkin_test(navigation_address_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_changes_test.cpp
+            LIBS velkin_tree_test_support velkin_resources)

@@ -176,24 +176,10 @@ TEST_F(tree_changes, a_contents_updated_event_without_an_item_list_queues_every_
 
 TEST_F(tree_changes, renamed_playlists_show_their_new_names_listed_when_open_texts_only_when_closed_pins_kept) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
-  auto* root = new g_t::pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
-  auto add = [](g_t::pl_item_t* parent, const wchar_t* name) {
-    auto* node = new g_t::pl_item_t();
-    node->name.assign(name);
-    node->unique_name.assign(name);
-    parent->add_child(node);
-    return node;
-  };
-  g_t::pl_item_t* shown = add(root, L"shown");
-  add(shown, L"inner");
-  g_t::pl_item_t* folded = add(root, L"folded");
-  {
-    g_t::lock_t l(fs->cs);
-    if (fs->pl_root) fs->pl_root->release();
-    fs->pl_root = root;
-  }
+  g_t::pl_item_t* root = g_t::test::install_pl_root();
+  g_t::pl_item_t* shown = g_t::test::add_pl_node(root, L"shown");
+  g_t::test::add_pl_node(shown, L"inner");
+  g_t::pl_item_t* folded = g_t::test::add_pl_node(root, L"folded");
   item_t* shown_item = nullptr;
   ASSERT_EQ(run_op([&] {
               shown_item = view->open_item_async(L"<Playlist>\\shown");
@@ -223,9 +209,7 @@ TEST_F(tree_changes, renamed_playlists_show_their_new_names_listed_when_open_tex
   }
   EXPECT_TRUE(folded_item->is_pin);
   EXPECT_TRUE(link->is_dirty(g_t::saver_pin));
-  g_t::lock_t l(fs->cs);
-  fs->pl_root = nullptr;
-  root->release();
+  g_t::test::remove_pl_root(root);
 }
 
 TEST_F(tree_changes, a_changed_saved_search_relists_the_everything_root) {

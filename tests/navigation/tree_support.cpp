@@ -15,6 +15,7 @@
 #include "core/base/cs.h"
 #include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
 #include "filesys/view_links.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -47,6 +48,40 @@ change_links_t::~change_links_t() {
   view_links_t::inst() = view_links_t();
   std::swap(tree_view_t::get_pined_paths().entries, saved_pins_);
   for (tree_view_t::pin_t* entry : saved_pins_) delete entry;
+}
+
+std::unique_ptr<address_window_t> make_plain_bar(host_t* host) {
+  address_window_t::owner_t owner;
+  owner.window = host->get_handle();
+  owner.show_path = [](path_t*, int, path_t*) {};
+  owner.opened_text = [] { return std::wstring(); };
+  return std::make_unique<address_window_t>(host, host->get_handle(), std::move(owner));
+}
+
+pl_item_t* install_pl_root() {
+  filesys_t* fs = filesys_t::inst();
+  auto* root = new pl_item_t(true);
+  root->name.assign(L"<Playlist>");
+  root->unique_name.assign(L"<Playlist>");
+  lock_t l(fs->cs);
+  if (fs->pl_root) fs->pl_root->release();
+  fs->pl_root = root;
+  return root;
+}
+
+pl_item_t* add_pl_node(pl_item_t* parent, const wchar_t* name) {
+  auto* node = new pl_item_t();
+  node->name.assign(name);
+  node->unique_name.assign(name);
+  parent->add_child(node);
+  return node;
+}
+
+void remove_pl_root(pl_item_t* root) {
+  filesys_t* fs = filesys_t::inst();
+  lock_t l(fs->cs);
+  fs->pl_root = nullptr;
+  root->release();
 }
 
 void notify_paths(LONG event, const std::wstring& a, const std::wstring& b) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "navigation/address_window.h"
 #include "navigation/tree_drag.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
@@ -53,6 +54,7 @@ class host_t : public pane_host_t {
   }
   // A new window while `clones_left` allows; null after.
   pane_host_t* clone() override;
+  void set_window_text(const path_t* path) override { titles.push_back(path->path.c_str()); }
 
   std::vector<opened_t>* log;
   int id;
@@ -60,6 +62,7 @@ class host_t : public pane_host_t {
   int clones_left = 4;
   std::vector<std::unique_ptr<host_t>> clones;
   std::vector<HWND> shown_popups;
+  std::vector<std::wstring> titles;  // every title the window was given
 };
 
 // For one test: the shell's change notifications reach the trees of the windows `wids` (all in use)
@@ -76,6 +79,15 @@ class change_links_t {
  private:
   std::vector<tree_view_t::pin_t*> saved_pins_;
 };
+
+// A file-list address bar on `host` whose owner shows nothing.
+std::unique_ptr<address_window_t> make_plain_bar(host_t* host);
+
+// A "<Playlist>" root installed as the file system's (the old one released); nodes added below it.
+pl_item_t* install_pl_root();
+pl_item_t* add_pl_node(pl_item_t* parent, const wchar_t* name);
+// Takes the root away again and releases it.
+void remove_pl_root(pl_item_t* root);
 
 // Sends a shell notification with path texts, as a program that changed the folders does.
 void notify_paths(LONG event, const std::wstring& a, const std::wstring& b = L"");

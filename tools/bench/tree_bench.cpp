@@ -1,6 +1,7 @@
 // Folder tree benchmark: a folder of 10,000 subfolders (made once and kept in the build folder) opened
-// in the tree by a click on its triangle, timed from the click to the rows drawn, and one full paint of
-// the tree; against the folders-only listing of that folder alone. Usage: tree_bench [rounds]. UI thread.
+// in the tree by a click on its triangle, timed from the click to the rows drawn, then until every
+// visible row has its real icon, and one full paint of the tree; against the folders-only listing of
+// that folder alone. Usage: tree_bench [rounds]. UI thread.
 #include <windows.h>
 #include <ole2.h>
 
@@ -14,48 +15,19 @@
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/base/app_name.h"
+#include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
 #include "tests/navigation/tree_support.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_folders.h"
+#include "tools/bench/bench_loop.h"
 
 namespace {
 
 using g_t::filesys_t;
 using item_t = g_t::tree_view_t::item_t;
-
-constexpr int folder_count = 10000;
-
-// The benchmark's folder beside the build's program folder, made on the first run; a marker file says
-// it is complete.
-std::wstring bench_folder() {
-  std::wstring relative = g_t::without_long_prefix(g_t::get_module_dir()) + L"..\\tree_bench_data";
-  wchar_t full[MAX_PATH] = {};
-  ::GetFullPathNameW(relative.c_str(), MAX_PATH, full, nullptr);
-  std::wstring root = full;
-  ::CreateDirectoryW(root.c_str(), nullptr);
-  std::wstring dir = root + L"\\folders";
-  std::wstring marker = root + L"\\folders.complete";
-  if (::GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return dir;
-  std::printf("making %d folders (once)...\n", folder_count);
-  ::CreateDirectoryW(dir.c_str(), nullptr);
-  for (int i = 0; i < folder_count; ++i) ::CreateDirectoryW((dir + L"\\folder " + std::to_wstring(i)).c_str(), nullptr);
-  HANDLE f = ::CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (f != INVALID_HANDLE_VALUE) ::CloseHandle(f);
-  return dir;
-}
-
-void run_until(const std::function<bool()>& done) {
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 1, nullptr);
-  g_t::message_loop([&] { return done(); });
-  ::KillTimer(nullptr, timer);
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -64,9 +36,10 @@ int wmain(int argc, wchar_t** argv) {
   ::OleInitialize(nullptr);
   g_t::app_window_t::inst();
   const std::wstring dir = bench_folder();
+  constexpr int folder_count = bench_folder_count;
   filesys_t* fs = filesys_t::inst();
 
-  std::vector<double> listing, opening, painting;
+  std::vector<double> listing, opening, icons, painting;
   for (int round = 0; round < rounds; ++round) {
     g_t::path_t folder;
     if (!fs->make_path(folder, dir.c_str())) {
@@ -91,7 +64,7 @@ int wmain(int argc, wchar_t** argv) {
       frame.set_path_async(&folder);
       shown = true;
     };
-    run_until([&] { return shown; });
+    bench_run_until([&] { return shown; });
     item_t* item = view->get_current();
     const int row = item ? item->disp_row : -1;
     if (row < 0) {
@@ -103,17 +76,27 @@ int wmain(int argc, wchar_t** argv) {
     t0 = now_seconds();
     ::SendMessageW(view->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(view->hwnd(), WM_LBUTTONUP, 0, at);
-    run_until([&] { return item->is_open != 0; });
+    bench_run_until([&] { return item->is_open != 0; });
     ::UpdateWindow(view->hwnd());
     opening.push_back(now_seconds() - t0);
+
+    // The icon threads fill the visible rows in the background.
+    bench_run_until([&] {
+      g_t::lock_t hold(g_t::cs_t::inst());
+      for (item_t* shown_item : view->disp_list)
+        if (shown_item && !shown_item->icon_by_type && shown_item->icon_size != view->text_height) return false;
+      return true;
+    });
+    icons.push_back(now_seconds() - t0);
 
     t0 = now_seconds();
     ::InvalidateRect(view->hwnd(), nullptr, FALSE);
     ::UpdateWindow(view->hwnd());
     painting.push_back(now_seconds() - t0);
   }
-  std::printf("folders-only listing of %d folders: %.1f ms (median of %d)\n", folder_count, median(listing) * 1e3, rounds);
-  std::printf("click to rows drawn:                %.1f ms\n", median(opening) * 1e3);
-  std::printf("one full paint:                     %.2f ms\n", median(painting) * 1e3);
+  std::printf("folders-only listing of %d folders: %.1f ms (median of %d)\n", folder_count, bench_median(listing) * 1e3, rounds);
+  std::printf("click to rows drawn:                %.1f ms\n", bench_median(opening) * 1e3);
+  std::printf("click to every visible real icon:   %.1f ms\n", bench_median(icons) * 1e3);
+  std::printf("one full paint:                     %.2f ms\n", bench_median(painting) * 1e3);
   return 0;
 }
