@@ -46,7 +46,7 @@ config_pain_audio_t::config_pain_audio_t(main_window_base_t* mw, HWND parent)
   std::wstring stored;
   bool take_over = false;
   pane_settings()->with_lock([&](const config_params_t& c) {
-    for (const auto& p : c.ch_div_params) profiles.push_back(p->name);
+    for (const auto& p : pane_profiles(c)) profiles.push_back(p->name);
     stored = c.player_audio_output;
     take_over = c.player_audio_output_take_over != 0;
   });
