@@ -32,12 +32,14 @@ class one_window_t : public main_windows_t {
   }
 };
 
-// Edits reach the running engine at once: the main window restarts it when the formats change.
+// Edits reach the running engine at once. The stored profile takes the edit first: a restart of the
+// engine, when the formats change, starts from the stored profile.
 class engine_push_target_t : public ch_div_push_target_t {
  public:
   void push(const ch_div_params_t* params, reason_t) override {
     if (!g_owner) return;
     ch_div_params_t copy = *params;
+    if (ch_div_params_t* stored = config_params_t::inst()->get_ch_div_params(copy.name.c_str())) *stored = copy;
     g_owner->update_ch_div_params(&copy);
   }
 };
