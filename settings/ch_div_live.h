@@ -31,6 +31,8 @@ class ch_div_meter_source_t {
   // The 8 levels (linear amplitudes, one per output channel) and the information text of the first
   // playback of profile `name`; false when none plays it.
   virtual bool read(const std::wstring& name, double* levels, std::wstring* info) = 0;
+  // Whether the information box is emptied while nothing plays the profile (else it keeps its text).
+  virtual bool clears_info_when_idle() const { return true; }
   virtual ~ch_div_meter_source_t() = default;
 
   // The program's source. The main program's: the first main window in use, in list order, whose player

@@ -56,6 +56,8 @@ class engine_meter_source_t : public ch_div_meter_source_t {
     *info = dsp.get_info();
     return true;
   }
+  // The last text of a stopped engine stays readable.
+  bool clears_info_when_idle() const override { return false; }
 };
 
 }  // namespace

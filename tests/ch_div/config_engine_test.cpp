@@ -1,6 +1,7 @@
 // The profile editor opened from the channel divider's settings window while the engine plays the edited
 // profile on the session's sinks: every edit reaches the engine at once, a change of output bits builds a
-// new engine whose crossover the meter then reads, and Cancel gives the engine the stored profile back.
+// new engine whose crossover the meter then reads, a stopped engine leaves the information text, and
+// Cancel gives the engine the stored profile back.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -22,6 +23,12 @@ using g_t::ch_div_config_t;
 using g_t::config_params_t;
 using g_t::config_window_t;
 using g_t::main_window_t;
+
+std::wstring text_of(HWND window) {
+  wchar_t text[4096] = {};
+  ::GetWindowTextW(window, text, 4096);
+  return text;
+}
 
 struct ch_div_config_engine : ::testing::Test {
   config_params_t* settings = config_params_t::inst();
@@ -93,6 +100,14 @@ TEST_F(ch_div_config_engine, edits_reach_the_playing_engine_at_once_and_cancel_r
   dsp->levels_reset = false;
   editor->draw_back_dc();
   EXPECT_TRUE(dsp->levels_reset);  // read, so the crossover starts new peaks
+
+  // Stopped: the last text stays.
+  ::SendMessageW(owner->handle, WM_COMMAND, main_window_t::cmd_play, 0);
+  ASSERT_FALSE(owner->engine);
+  ::SetWindowTextW(editor->info_edit, L"last text");
+  editor->update_info();
+  EXPECT_EQ(text_of(editor->info_edit), L"last text");
+  ::SendMessageW(owner->handle, WM_COMMAND, main_window_t::cmd_play, 0);
 
   ::SendMessageW(editor->handle.get(), WM_COMMAND, ch_div_config_t::id_t::cancel, 0);
   ASSERT_TRUE(owner->engine);
