@@ -5,6 +5,7 @@
 #include "ch_div/engine/endpoints.h"
 #include "ch_div/window/main_window.h"
 #include "core/base/trace.h"
+#include "settings/combo_page.h"
 #include "settings/config_pain_audio.h"
 #include "ui/device/language.h"
 
@@ -63,9 +64,7 @@ void config_pain_audio_input_t::commit() {
     settings->player_audio_input_take_over = 1;
     return;
   }
-  const int length = ::GetWindowTextLengthW(ao_comb);
-  std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-  text.resize(static_cast<size_t>(::GetWindowTextW(ao_comb, text.data(), length + 1)));
+  std::wstring text = combo_text(ao_comb);
   settings->player_audio_input = std::move(text);
   settings->player_audio_input_take_over = 0;
 }
@@ -75,12 +74,9 @@ LRESULT config_pain_audio_input_t::on_message(UINT message, WPARAM wparam, LPARA
     case pane_commit_message:
       commit();
       break;
-    case WM_SIZE: {
-      const int width = LOWORD(lparam);
-      ::MoveWindow(ao_static, 16, 16, width - 32, 16, TRUE);
-      ::MoveWindow(ao_comb, 16, 48, width - 32, 16, TRUE);
+    case WM_SIZE:
+      place_label_and_combo(ao_static, ao_comb, LOWORD(lparam));
       break;
-    }
   }
   return default_message(message, wparam, lparam);
 }
