@@ -126,8 +126,8 @@ class ch_div_config_t {
   bool closing = false;  // set by OK: the close that follows restores nothing
   ch_div_analyzer_t* analyzer = nullptr;  // owned; clears this pointer when its window closes
   // Where edits go live and where the meter reads; the channel-divider program puts its own in place.
-  ch_div_push_target_t* push_target = ch_div_push_target_t::player_views();
-  ch_div_meter_source_t* meter_source = ch_div_meter_source_t::player_views();
+  ch_div_push_target_t* push_target = ch_div_push_target_t::program_target();
+  ch_div_meter_source_t* meter_source = ch_div_meter_source_t::program_source();
 
   // The enabling rules: the filter family's (precision, section lists, crossover Q), and the bands'.
   void apply_filter_type_rule();

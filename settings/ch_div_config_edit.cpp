@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "core/settings/config_params.h"
 #include "settings/ch_div_analyzer.h"
 #include "settings/ch_div_config.h"
+#include "settings/pane_settings.h"
 #include "ui/device/language.h"
 
 namespace g_t {
@@ -37,7 +37,7 @@ bool ch_div_config_t::on_command(WPARAM wparam, LPARAM lparam) {
     return false;
   }
   if (id == id_t::analyzer) {
-    open_analyzer();
+    if (editor_offers_analyzer()) open_analyzer();
   } else {
     if (id == id_t::ways && sender == ways_combo) tick_enable_boxes();
     if (id == id_t::ways || id == id_t::filter_type) apply_filter_type_rule();
@@ -90,7 +90,7 @@ void ch_div_config_t::follow_links(int id) {
 }
 
 bool ch_div_config_t::take_edit(int id) {
-  config_params_t* c = config_params_t::inst();
+  config_params_t* c = pane_settings();
   const ch_div_params_t* stored = c->get_ch_div_params(params.name.c_str());
   if (!stored) return true;  // renamed or deleted meanwhile: nothing is stored, pushed or saved
   ch_div_params_t p;
@@ -129,7 +129,7 @@ bool ch_div_config_t::save_stored(const ch_div_params_t& stored) {
 }
 
 void ch_div_config_t::cancel_async() {
-  const bool found = config_params_t::inst()->with_lock([&](config_params_t& s) {
+  const bool found = pane_settings()->with_lock([&](config_params_t& s) {
     ch_div_params_t* stored = s.get_ch_div_params(params.name.c_str());
     if (stored) *stored = params;
     return stored != nullptr;

@@ -45,7 +45,10 @@ void ch_div_config_t::draw_back_dc() {
 void ch_div_config_t::update_info() {
   double levels[8];
   std::wstring info;
-  if (!meter_source->read(params.name, levels, &info)) info.clear();
+  if (!meter_source->read(params.name, levels, &info)) {
+    if (!meter_source->clears_info_when_idle()) return;
+    info.clear();
+  }
   ::SetWindowTextW(info_edit, info.c_str());
 }
 

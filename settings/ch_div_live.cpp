@@ -34,14 +34,16 @@ class views_meter_source_t : public ch_div_meter_source_t {
 
 }  // namespace
 
-ch_div_push_target_t* ch_div_push_target_t::player_views() {
+ch_div_push_target_t* ch_div_push_target_t::program_target() {
   static views_push_target_t target;
   return &target;
 }
 
-ch_div_meter_source_t* ch_div_meter_source_t::player_views() {
+ch_div_meter_source_t* ch_div_meter_source_t::program_source() {
   static views_meter_source_t source;
   return &source;
 }
+
+bool editor_offers_analyzer() { return true; }
 
 }  // namespace g_t

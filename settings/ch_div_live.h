@@ -19,9 +19,10 @@ class ch_div_push_target_t {
   virtual void push(const ch_div_params_t* params, reason_t reason) = 0;
   virtual ~ch_div_push_target_t() = default;
 
-  // Every main window in use, in list order: an async operation of the reason's kind, not synchronous,
-  // with the thread's window index set to the window's, in which its player view takes the profile.
-  static ch_div_push_target_t* player_views();
+  // The program's target. The main program's: every main window in use, in list order, an async
+  // operation of the reason's kind, not synchronous, with the thread's window index set to the window's,
+  // in which its player view takes the profile.
+  static ch_div_push_target_t* program_target();
 };
 
 // The output levels and information text of a playback that uses the edited profile.
@@ -30,10 +31,16 @@ class ch_div_meter_source_t {
   // The 8 levels (linear amplitudes, one per output channel) and the information text of the first
   // playback of profile `name`; false when none plays it.
   virtual bool read(const std::wstring& name, double* levels, std::wstring* info) = 0;
+  // Whether the information box is emptied while nothing plays the profile (else it keeps its text).
+  virtual bool clears_info_when_idle() const { return true; }
   virtual ~ch_div_meter_source_t() = default;
 
-  // The first main window in use, in list order, whose player view plays the profile.
-  static ch_div_meter_source_t* player_views();
+  // The program's source. The main program's: the first main window in use, in list order, whose player
+  // view plays the profile.
+  static ch_div_meter_source_t* program_source();
 };
+
+// Whether the program's profile editor opens the response analyzer from its button.
+bool editor_offers_analyzer();
 
 }  // namespace g_t

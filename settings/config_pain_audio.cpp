@@ -2,6 +2,7 @@
 #include "settings/config_pain_audio.h"
 
 #include "core/base/trace.h"
+#include "settings/combo_page.h"
 #include "core/settings/output_names.h"
 #include "settings/main_windows.h"
 #include "ui/device/language.h"
@@ -46,7 +47,7 @@ config_pain_audio_t::config_pain_audio_t(main_window_base_t* mw, HWND parent)
   std::wstring stored;
   bool take_over = false;
   pane_settings()->with_lock([&](const config_params_t& c) {
-    for (const auto& p : c.ch_div_params) profiles.push_back(p->name);
+    for (const auto& p : pane_profiles(c)) profiles.push_back(p->name);
     stored = c.player_audio_output;
     take_over = c.player_audio_output_take_over != 0;
   });
@@ -66,9 +67,7 @@ void config_pain_audio_t::commit() {
   config_params_t* settings = pane_settings();
   const LRESULT selection = ::SendMessageW(ao_comb, CB_GETCURSEL, 0, 0);
   if (selection != 0) {
-    const int length = ::GetWindowTextLengthW(ao_comb);
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(ao_comb, text.data(), length + 1)));
+    std::wstring text = combo_text(ao_comb);
     settings->with_lock([&](config_params_t& c) {
       c.player_audio_output = std::move(text);
       c.player_audio_output_take_over = 0;
@@ -89,12 +88,9 @@ LRESULT config_pain_audio_t::on_message(UINT message, WPARAM wparam, LPARAM lpar
     case pane_commit_message:
       commit();
       break;
-    case WM_SIZE: {
-      const int width = LOWORD(lparam);
-      ::MoveWindow(ao_static, 16, 16, width - 32, 16, TRUE);
-      ::MoveWindow(ao_comb, 16, 48, width - 32, 16, TRUE);
+    case WM_SIZE:
+      place_label_and_combo(ao_static, ao_comb, LOWORD(lparam));
       break;
-    }
   }
   return default_message(message, wparam, lparam);
 }

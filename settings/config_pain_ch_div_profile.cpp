@@ -17,9 +17,7 @@ namespace g_t {
 
 namespace {
 
-constexpr int profile_page = 21;
-
-std::vector<std::unique_ptr<ch_div_params_t>>& profiles() { return pane_settings()->ch_div_params; }
+std::vector<std::unique_ptr<ch_div_params_t>>& profiles() { return pane_profiles(*pane_settings()); }
 
 void insert_name(HWND list_box, int index, const std::wstring& name) {
   ::SendMessageW(list_box, LB_INSERTSTRING, index, reinterpret_cast<LPARAM>(name.c_str()));
@@ -68,7 +66,7 @@ config_pain_ch_div_profile_t::~config_pain_ch_div_profile_t() {
 config_pain_ch_div_profile_t* config_pain_ch_div_profile_t::current() {
   config_window_t* window = config_window_t::current();
   if (!window || window->panes.size() != config_window_t::page_count) return nullptr;
-  return dynamic_cast<config_pain_ch_div_profile_t*>(window->panes[window->page_pane[profile_page]].get());
+  return dynamic_cast<config_pain_ch_div_profile_t*>(window->panes[window->page_pane[config_window_t::profile_page]].get());
 }
 
 void config_pain_ch_div_profile_t::layout(int w, int h) {
@@ -124,7 +122,7 @@ bool config_pain_ch_div_profile_t::ask_name(const wchar_t* title_key, const std:
 
 void config_pain_ch_div_profile_t::append(std::unique_ptr<ch_div_params_t> profile) {
   const std::wstring name = profile->name;
-  pane_settings()->with_lock([&](config_params_t& config) { config.ch_div_params.push_back(std::move(profile)); });
+  pane_settings()->with_lock([&](config_params_t& config) { pane_profiles(config).push_back(std::move(profile)); });
   insert_name(list_box, static_cast<int>(::SendMessageW(list_box, LB_GETCOUNT, 0, 0)), name);
 }
 
@@ -157,7 +155,7 @@ void config_pain_ch_div_profile_t::remove() {
         }
       }
     }
-    pane_settings()->with_lock([&](config_params_t& config) { config.ch_div_params.erase(config.ch_div_params.begin() + index); });
+    pane_settings()->with_lock([&](config_params_t& config) { pane_profiles(config).erase(pane_profiles(config).begin() + index); });
     ::SendMessageW(list_box, LB_DELETESTRING, index, 0);
   }
   refresh();

@@ -7,16 +7,13 @@
 #include <commctrl.h>
 
 #include "core/base/handles.h"
-#include "core/settings/config_params.h"
+#include "settings/pane_settings.h"
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {
 
 // Sent to a pane, synchronously, to read its controls into the settings.
 constexpr UINT pane_commit_message = WM_APP;
-
-// The settings object the panes change; the channel divider's own panes put theirs behind this one call.
-inline config_params_t* pane_settings() { return config_params_t::inst(); }
 
 class config_pane_t {
  public:

@@ -17,6 +17,7 @@ namespace g_t {
 class config_window_t {
  public:
   static constexpr int group_count = 7, page_count = 27;
+  static constexpr int profile_page = 21;  // "チャンネルディバイダー"
   static constexpr int width = 800, height = 600, tree_width = 200;
 
   // Builds the window over `mw` and shows it; it becomes the process's settings window.

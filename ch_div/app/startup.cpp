@@ -7,6 +7,8 @@
 #include <mmsystem.h>
 #include <ole2.h>
 
+#include "ch_div/config/config_window.h"
+#include "ch_div/config/program_seams.h"
 #include "ch_div/settings/config_params.h"
 #include "ch_div/window/main_window.h"
 #include "core/async/message_hook.h"
@@ -40,10 +42,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   g_t::message_hook_mgr_t::inst();
   g_t::ol_windows_t::inst();
-  g_t::main_window_t::inst();
+  g_t::install_config_window(g_t::main_window_t::inst());
   g_t::message_loop();
 
-  // The engine plays on until the window is destroyed at process exit, after the settings are written.
+  // A settings window still open goes with the process, but its panes' edits are kept. The engine plays
+  // on until the window is destroyed at process exit, after the settings are written.
+  if (g_t::config_window_t* settings = g_t::config_window_t::current()) settings->commit_all();
   g_t::config_params_t::inst()->write();
   ::timeEndPeriod(1);
   return 0;

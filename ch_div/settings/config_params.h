@@ -73,6 +73,17 @@ class config_params_t : public ch_div_config_values_t {
   // Every key whose stored value differs, creating the folder and the file when they are missing.
   void write();
 
+  // Runs `f` over the settings at once: only the UI thread uses them. The panes shared with the main
+  // program, whose settings other threads read too, reach them through this call.
+  template <class F>
+  auto with_lock(F&& f) {
+    return f(*this);
+  }
+  template <class F>
+  auto with_lock(F&& f) const {
+    return f(*this);
+  }
+
   // The first profile whose name matches without regard to case, or null.
   ch_div_params_t* get_ch_div_params(const wchar_t* name);
   // Position of the first profile whose name matches exactly, or -1.

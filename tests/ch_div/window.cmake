@@ -23,3 +23,17 @@ if(VELKIN_X86_BIN_DIR)
     COMMAND ${CMAKE_COMMAND} -DEXE=${VELKIN_X86_BIN_DIR}/velkin_player_ch_div.exe
             -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
 endif()
+# The channel divider's settings window in the test process, over the settings of the default application
+# name; it lists the session's endpoints.
+velkin_test(ch_div_config_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_window_test.cpp
+  LIBS velkin_ch_div_config velkin_ui_widget_test_support velkin_resources)
+set_tests_properties(ch_div_config_window_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
+# The real program's settings window in sandboxes, with screenshots of its own pages.
+velkin_test(ch_div_config_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings_files.cpp
+  LIBS velkin_ui_test_support DEPENDS velkin_player_ch_div TIMEOUT 180)
+set_tests_properties(ch_div_config_program_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# The profile editor of that window driving the real engine on the session's sinks.
+velkin_test(ch_div_config_engine_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_engine_test.cpp
+  LIBS velkin_ch_div_config velkin_ui_widget_test_support velkin_resources TIMEOUT 240)
+set_tests_properties(ch_div_config_engine_test PROPERTIES RESOURCE_LOCK "null_sink;desktop_input;default_app_name;overlay_window")
