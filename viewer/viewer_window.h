@@ -18,6 +18,7 @@
 #include "viewer/viewer_command_ids.h"
 #include "viewer/viewer_tool_window.h"
 #include "viewer/viewer_view.h"
+#include "viewer/wait_window.h"
 
 namespace g_t {
 
