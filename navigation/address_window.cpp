@@ -156,6 +156,8 @@ void address_window_t::change_dpi(int new_dpi) {
   ::InvalidateRect(handle.get(), nullptr, FALSE);
 }
 
+void address_window_t::reinit() { ::SetWindowTextW(editor, L""); }
+
 void address_window_t::reset() {
   lock_t hold(lock);
   reset_icon_(nullptr);

@@ -101,6 +101,8 @@ class address_window_t : public toolkit_window_t,
   ~address_window_t() override;
 
   void reset();
+  // Empties the edit field: a window set up for a new use shows no text typed before.
+  void reinit();
   void change_dpi(int new_dpi) override;
   // Back and forward states, the Everything button's state, and a repaint of the toolbars.
   void update_ui();

@@ -9,4 +9,5 @@ target_sources(velkin_ui_widgets PRIVATE
   widgets/popupmenu_show.cpp
   widgets/toolbar.cpp
   widgets/toolbar_input.cpp
+  widgets/command_rows.cpp
 )

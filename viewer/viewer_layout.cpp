@@ -27,8 +27,8 @@ viewer_view_t::item_t* viewer_view_t::source_of(int index) const {
 int viewer_view_t::get_zoom() {
   lock_t l(lock);
   const viewer_tool_window_t* tool = vw->tool.get();
-  const bool fit = tool->is_fit(), big = vw->big_fit_checked;
-  const int pos = tool->zoom_pos, n = static_cast<int>(items.size());
+  const bool fit = tool->is_fit(), big = vw->is_big_fit();
+  const int pos = tool->zoom_pos(), n = static_cast<int>(items.size());
   if (!fit || is_plain_fit(fit, big, pos)) return zoom_percent(fit, big, pos, {}, client_width, client_height);
   const int r = page < n ? is_two_pages(0) : -1;
   if (r == -1) return zoom_fit;

@@ -55,7 +55,7 @@ void viewer_view_t::set_page(int new_page, bool backward, bool render_now) {
     page = new_page;
     search_centre = page;
     search_step = 0;
-    vw->tool->trackbar->set_pos(page);
+    vw->tool->trackbar->set_pos(page, false, false);  // no notice: it would show the page again
 
     for (load_image_thread_t*& loader : load_image_threads) {
       if (::WaitForSingleObject(loader->handle.get(), 0) == WAIT_OBJECT_0) {

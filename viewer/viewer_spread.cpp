@@ -16,7 +16,7 @@ bool is_size_undecided(const viewer_view_t::item_t* item) { return !item->size_k
 
 }  // namespace
 
-bool viewer_view_t::is_div_page() const { return vw->div_page_checked; }
+bool viewer_view_t::is_div_page() const { return vw->is_div_page(); }
 
 int viewer_view_t::is_two_pages(int offset) {
   lock_t l(lock);

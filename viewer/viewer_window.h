@@ -1,51 +1,28 @@
-// The image-viewer pane of a main window: its menu bar (a child of the frame, placed by the frame), the
-// tool strip, the address bar and the view (viewer/viewer_view.h). The strip's buttons and the status
-// bar grow here later. UI thread.
+// The image-viewer pane of a main window: the tool strip, the address bar and the view stacked in the
+// pane, and its menu bar, status bar and context menu (children of the frame, placed by the frame). The
+// menus' check marks are the viewer's options, kept in config.ini; the commands of the strip, the menus
+// and the key bindings all meet in one dispatcher. UI thread.
 #pragma once
 #include <windows.h>
 
 #include <memory>
 #include <vector>
 
-#include "core/base/handles.h"
 #include "filesys/path_t.h"
 #include "navigation/address_window.h"
-#include "ui/widgets/filled_window.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menubar.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/trackbar.h"
+#include "ui/widgets/popupmenu.h"
 #include "ui/widgets/window.h"
+#include "viewer/viewer_command_ids.h"
+#include "viewer/viewer_tool_window.h"
 #include "viewer/viewer_view.h"
 #include "viewer/wait_window.h"
 
 namespace g_t {
 
-// Page modes of the tool strip.
-constexpr int page_mode_auto = 2028, page_mode_single = 2029, page_mode_spread = 2030;
-
-class viewer_tool_window_t : public filled_window_t {
- public:
-  viewer_tool_window_t(HWND parent, pane_host_t* mw);
-  // The strip's height for a pane `width` pixels wide: one row of buttons.
-  int calc_height(int width) const;
-  // Single page when its toggle is pressed, else spread when that one is, else auto.
-  int get_page_mode() const;
-  bool is_right_to_left() const { return right_to_left_state == 1; }
-  bool is_cover_one_page() const { return cover_one_page_checked == 1; }
-  bool is_lupe() const { return lupe_state == 1; }
-  bool is_fit() const { return fit_state == 1; }
-
-  // The states of the page-mode toggles, the right-to-left toggle and the "cover alone" menu item;
-  // the strip's buttons and menus show and change them once they are built.
-  int single_page_state = 0, spread_state = 0, right_to_left_state = 0, cover_one_page_checked = 0;
-  // The fit-to-window and loupe toggles and the zoom track bar's position (0..8 with fit off, 0..9 on).
-  int fit_state = 1, lupe_state = 0, zoom_pos = 3;
-  std::unique_ptr<trackbar_t> trackbar;  // one position per page
-};
-
-// The viewer window's command that divides wide pictures into half pages.
-constexpr int cmd_div_page = 2053;
+struct key_t;
 
 class viewer_window_t : public toolkit_window_t {
  public:
@@ -60,34 +37,70 @@ class viewer_window_t : public toolkit_window_t {
   // Resume and suspend the view's loaders; unactive also closes the wait window.
   void active();
   void unactive();
+  // Applies the stored options to the pane's checks and buttons.
   void reinit();
+  // Records the options, then empties the pane for its next use.
   void reset();
   void change_dpi(int new_dpi) override;
+  // The context menu, the strip, the address bar and the status bar follow the menu checks.
   void update_ui();
-  // The pages' bookmark marks changed: the view draws them again.
+  // Both bookmark submenus list the shown folder's bookmarked pages again.
   void update_bookmark();
   void update_shortcut();
+  // Records the options in the settings, as after a command.
   void update_config_params();
-  // The divide option (its menu item's check) switched to `on`: stored, and the pages follow.
-  void set_div_page(bool on);
+  // The pane takes every key binding while it is shown.
+  bool is_accept_key_shortcut(const key_t*) const { return true; }
   bool is_accept_click_shortcut(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Rebuilds the context menu for the cursor's position and opens it there.
+  void show_popup();
+  // 0 no sharpening, 1 weak, 2 strong, from the two menu checks.
+  int get_filter_sharp() const;
+  // The check of a menu item of the pane (1 on, 0 off, -1 disabled); 0 when the pane has no such item.
+  int check_of(int id) const;
+  bool is_big_fit() const { return check_of(v_big_fit) == 1; }
+  bool is_div_page() const { return check_of(v_div_page) == 1; }
+  bool is_d_and_d() const { return check_of(v_d_and_d) == 1; }
   // Lays the strip, the address bar and the view out in the pane again (after they were lent to the
   // frame's full-screen strips).
   void layout();
+  void on_wm_size(UINT message, WPARAM wparam, LPARAM lparam);
 
   pane_host_t* mw;
   std::unique_ptr<menubar_t> menubar;
   std::unique_ptr<statusbar_t> statusbar;  // a child of the frame, placed by the frame
-  std::unique_ptr<viewer_tool_window_t> tool;
+  std::unique_ptr<popupmenu_t> popup;      // the context menu
+  popupmenu_t* bookmark_popup = nullptr;   // owned by popup
+  popupmenu_t* bookmark_menu = nullptr;    // owned by the menu bar's "ページ" menu
   std::unique_ptr<address_window_t> address_window;
+  std::unique_ptr<viewer_tool_window_t> tool;
   std::unique_ptr<viewer_view_t> view;
-  bool div_page_checked = false;  // the divide option's menu item
-  bool big_fit_checked = false;   // the "fit the larger side" option's menu item
-  int filter_sharp = 0;           // the sharpening menu's choice: 0 off, 1 weak, 2 strong
-  int get_filter_sharp() const { return filter_sharp; }
+  int zoom_index = 3;      // image-zoom level 0..8
+  int fit_zoom_index = 3;  // window-zoom level 0..9
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
+
+ private:
+  // viewer_menus.cpp
+  void build_menus();
+  void add_fixed_popup_items();
+  // viewer_commands.cpp
+  void on_command(int id);
+  // Switches fit to window and resizes the zoom slider (the move notifies: a zoom command follows).
+  void toggle_fit();
+  void choose_zoom(int id);
+  void choose_page_mode(int id);
+  void choose_direction(int id);
+  void choose_sharpness(int id);
+  void go_to_real_path(int id);
+  void go_to_bookmark(int k);
+  void release_resized();
+  // Records every option as the destructor and reset do.
+  void record_options();
+  void set_check(int id, int state);
+  // The check becomes 1 unless it was 1; returns the new check.
+  int toggle_check(int id);
 };
 
 }  // namespace g_t

@@ -12,6 +12,7 @@
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
+#include "ui/widgets/command_rows.h"
 
 namespace g_t {
 
@@ -20,33 +21,12 @@ namespace {
 // The deferred-move acknowledgement every child of a main window answers with 1.
 constexpr UINT deferred_move_ack = 0x8283;
 
-struct button_t {
-  const wchar_t* text;  // language key; null for a separator
-  int command;
-  int image;
-};
-
-const button_t first_buttons[] = {
-    {L"元に戻す", 5014, 4}, {L"やり直し", 5015, 5}, {nullptr, -1, -1}, {L"再生中の動画を検索", 5026, 55}, {nullptr, -1, -1}};
-const button_t second_buttons[] = {{L"メモリ内検索 - 次へ", 5027, 3},
-                                   {L"メモリ内検索 - 前へ", 5028, 2},
-                                   {L"Everythingで検索 - 次へ", 5012, 56},
-                                   {L"Everythingで検索 - 前へ", 5013, 57}};
-
-template <size_t n>
-std::unique_ptr<toolbar_t> make_toolbar(pane_host_t* mw, HWND parent, const button_t (&buttons)[n]) {
-  dx11_t* dx = dx11_t::inst();
-  auto bar = std::make_unique<toolbar_t>(mw, parent);
-  bar->set_image(dx->d2d_img16_bmp.get(), dx->d2d_img16_g_bmp.get());
-  for (const button_t& b : buttons) {
-    toolbar_t::item_t item;
-    if (b.text) item.text = language_t::inst()->get_text(b.text);
-    item.id = b.command;
-    item.image = b.image;
-    bar->items.push_back(item);
-  }
-  return bar;
-}
+const command_row_t first_buttons[] = {
+    {L"元に戻す", 5014, 4}, {L"やり直し", 5015, 5}, separator_row, {L"再生中の動画を検索", 5026, 55}, separator_row};
+const command_row_t second_buttons[] = {{L"メモリ内検索 - 次へ", 5027, 3},
+                                        {L"メモリ内検索 - 前へ", 5028, 2},
+                                        {L"Everythingで検索 - 次へ", 5012, 56},
+                                        {L"Everythingで検索 - 前へ", 5013, 57}};
 
 }  // namespace
 

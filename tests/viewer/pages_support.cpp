@@ -6,6 +6,7 @@
 
 #include "core/base/cs.h"
 #include "tests/ui/ui_test_support.h"
+#include "viewer/viewer_texts.h"
 #include "viewer/viewer_window.h"
 
 namespace g_t::test {
@@ -52,22 +53,20 @@ void pages_run_t::build(const std::vector<page_t>& pages, int page) {
 }
 
 void pages_run_t::options(int page_mode, bool right_to_left, bool cover_alone, bool divide) {
-  g_t::viewer_tool_window_t* tool = pane->tool.get();
-  tool->single_page_state = page_mode == g_t::page_mode_single;
-  tool->spread_state = page_mode == g_t::page_mode_spread;
-  tool->right_to_left_state = right_to_left ? 1 : 0;
-  tool->cover_one_page_checked = cover_alone ? 1 : 0;
-  pane->div_page_checked = divide;
+  for (int mode : {g_t::page_mode_auto, g_t::page_mode_single, g_t::page_mode_spread})
+    set_option(pane.get(), mode, mode == page_mode ? 1 : 0);
+  set_option(pane.get(), g_t::v_right_to_left, right_to_left ? 1 : 0);
+  set_option(pane.get(), g_t::v_left_to_right, right_to_left ? 0 : 1);
+  set_option(pane.get(), g_t::v_cover_one_page, cover_alone ? 1 : 0);
+  set_option(pane.get(), g_t::v_div_page, divide ? 1 : 0);
 }
 
 void pages_run_t::zoom(int percent) {
-  g_t::viewer_tool_window_t* tool = pane->tool.get();
-  pane->big_fit_checked = false;
-  tool->fit_state = percent == -1 ? 1 : 0;
-  const int table[] = {25, 50, 75, 100, 150, 200, 300, 400, 800};
-  tool->zoom_pos = 3;
-  for (int i = 0; i < 9; ++i)
-    if (table[i] == percent) tool->zoom_pos = i;
+  set_option(pane.get(), g_t::v_big_fit, 0);
+  int pos = 3;
+  for (int i = 0; i < g_t::image_zoom_count; ++i)
+    if (g_t::image_zoom_levels[i] == percent) pos = i;
+  set_zoom(pane.get(), percent == -1, pos);
 }
 
 }  // namespace g_t::test

@@ -308,7 +308,7 @@ TEST(viewer_pages, switching_dividing_off_joins_the_halves_and_keeps_the_page_on
     run.view()->div_item(3);
     ASSERT_EQ(run.n(), 6);
     run.view()->set_page(c.page_before, false, false);
-    ::SendMessageW(run.pane->hwnd(), WM_COMMAND, g_t::cmd_div_page, 0);
+    ::SendMessageW(run.pane->hwnd(), WM_COMMAND, g_t::v_div_page, 0);
     EXPECT_FALSE(run.view()->is_div_page());
     ASSERT_EQ(run.n(), 4);
     EXPECT_EQ(run.view()->page, c.page_after) << "from " << c.page_before;

@@ -321,8 +321,7 @@ TEST(viewer_render, unknown_page_sizes_are_fitted_without_dividing_and_draw_noth
   g_t::viewer_view_t* view = run.view();
   for (int mode : {g_t::page_mode_single, g_t::page_mode_spread}) {
     run.options(mode);
-    run.pane->tool->fit_state = 1;
-    run.pane->tool->zoom_pos = 4;  // a fit zoom that needs the sizes
+    g_t::test::set_zoom(run.pane.get(), true, 4);  // a fit zoom that needs the sizes
     run.build({unknown_size(), unknown_size(), failed_load()});
     EXPECT_EQ(view->get_zoom(), -1) << "mode " << mode;
     // A size change and the offsets ask for the zoom and the layout again.
@@ -384,7 +383,7 @@ TEST(viewer_render, a_right_to_left_spread_with_its_overlays_and_the_loupe_acros
     give_pixels(view->items[1], 600, 800, half_of_picture(false));
     view->items[0]->bookmarked = true;
   }
-  run.pane->tool->lupe_state = 1;
+  g_t::test::set_option(run.pane.get(), g_t::v_lupe, 1);
   view->show_overlay = true;
   view->render();  // places the spread
   view->timer->kill_timer();

@@ -11,6 +11,7 @@ namespace g_t::test {
 viewer_run_t::viewer_run_t() {
   init_com();
   pane = std::make_unique<g_t::viewer_window_t>(&host);
+  set_zoom(pane.get(), true, 3);  // the plain fit
   ::SetWindowPos(pane->hwnd(), nullptr, 0, 0, 1200, 740, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   pump_messages(20);
 }
@@ -22,6 +23,17 @@ void viewer_run_t::place_view(int width, int height) {
   ::ShowWindow(pane->hwnd(), SW_HIDE);  // the view alone in the frame
   ::SetWindowPos(view()->hwnd(), HWND_TOP, 0, 0, width, height, SWP_NOACTIVATE);
   pump_messages(20);
+}
+
+void set_option(g_t::viewer_window_t* pane, int id, int state) {
+  if (g_t::popupmenu_t::item_t* item = pane->menubar->get_pm_item(id)) item->state = state;
+  if (g_t::toolbar_t::item_t* button = pane->tool->get_tl_item(id)) button->state = state;
+}
+
+void set_zoom(g_t::viewer_window_t* pane, bool fit, int pos) {
+  set_option(pane, g_t::v_fit_for_window, fit ? 1 : 0);
+  pane->tool->zoom->set_size(fit ? 10 : 9);
+  pane->tool->zoom->set_pos_(pos, true, false);
 }
 
 int thread_count() {

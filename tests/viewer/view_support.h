@@ -24,12 +24,14 @@ class view_host_t : public g_t::pane_host_t {
   void set_dragging(bool) override {}
   bool is_handling_key_repeat() const override { return key_repeat; }
   int get_layout() const override { return layout; }
+  bool is_in_size_move() const override { return size_move; }
   void get_edge_panel_widths(int* left, int* right) const override {
     *left = left_panel;
     *right = right_panel;
   }
 
   bool key_repeat = false;
+  bool size_move = false;
   int layout = 0;
   int left_panel = 0, right_panel = 0;
 
@@ -46,6 +48,13 @@ struct viewer_run_t {
   view_host_t host;
   std::unique_ptr<g_t::viewer_window_t> pane;
 };
+
+// Sets the pane's menu check and the strip's button of command `id` at once, without running the
+// command.
+void set_option(g_t::viewer_window_t* pane, int id, int state);
+// Fit to window with the zoom slider at `pos` of its ten window-zoom levels, or fit off at `pos` of
+// the nine image-zoom levels.
+void set_zoom(g_t::viewer_window_t* pane, bool fit, int pos);
 
 // Threads of this process now.
 int thread_count();

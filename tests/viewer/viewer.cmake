@@ -42,3 +42,8 @@ velkin_test(viewer_render_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp
 # click or find windows by position.
 set_tests_properties(viewer_view_test viewer_loader_test viewer_pages_test viewer_open_test viewer_drop_test
                      viewer_bookmarks_test viewer_render_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The pane's frame: its strip, menus, commands and options; the small decisions on their own.
+velkin_test(viewer_frame_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_parts_test.cpp LIBS velkin_viewer)
+velkin_test(viewer_frame_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
+            LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm TIMEOUT 240)
+set_tests_properties(viewer_frame_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -202,7 +202,7 @@ int wmain() {
   for (int preload : {10, 1}) {
     g_t::config_params_t::inst()->viewer_preload = preload;
     g_t::test::viewer_run_t run;
-    run.pane->tool->single_page_state = 1;
+    g_t::test::set_option(run.pane.get(), g_t::page_mode_single, 1);
     open_ms(run, pages_dir + L"000.jpg");
     char label[64];
     std::snprintf(label, sizeof label, "  viewer_preload %d: page ready after turn", preload);
