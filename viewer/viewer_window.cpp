@@ -91,6 +91,9 @@ void viewer_window_t::update_ui() { ::InvalidateRect(handle.get(), nullptr, FALS
 
 void viewer_window_t::update_bookmark() { ::InvalidateRect(view->hwnd(), nullptr, FALSE); }
 
+// The menus are not built yet: the right button's release has nothing to show.
+void viewer_window_t::show_popup() {}
+
 void viewer_window_t::update_shortcut() { menubar->update_shortcut(); }
 
 void viewer_window_t::update_config_params() {}

@@ -66,6 +66,8 @@ class viewer_window_t : public toolkit_window_t {
   void update_ui();
   // The pages' bookmark marks changed: the view draws them again.
   void update_bookmark();
+  // The pane's context menu at the cursor.
+  void show_popup();
   void update_shortcut();
   void update_config_params();
   // The divide option (its menu item's check) switched to `on`: stored, and the pages follow.
@@ -83,6 +85,7 @@ class viewer_window_t : public toolkit_window_t {
   std::unique_ptr<viewer_view_t> view;
   bool div_page_checked = false;  // the divide option's menu item
   bool big_fit_checked = false;   // the "fit the larger side" option's menu item
+  bool d_and_d_checked = false;   // the "drag pictures out" option's menu item
   int filter_sharp = 0;           // the sharpening menu's choice: 0 off, 1 weak, 2 strong
   int get_filter_sharp() const { return filter_sharp; }
 

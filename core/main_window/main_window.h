@@ -91,6 +91,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   main_window_t* clone() override;
   bool is_handling_key_repeat() const override { return is_key_repeat; }
   int get_layout() const override { return layout; }
+  bool is_in_size_move() const override { return in_size_move; }
   // The tree's and the playlist's widths in the layout shown (96-DPI units): what lies over the edges
   // of a full-screen viewer.
   void get_edge_panel_widths(int* left, int* right) const override {

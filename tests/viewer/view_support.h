@@ -24,12 +24,14 @@ class view_host_t : public g_t::pane_host_t {
   void set_dragging(bool) override {}
   bool is_handling_key_repeat() const override { return key_repeat; }
   int get_layout() const override { return layout; }
+  bool is_in_size_move() const override { return size_move; }
   void get_edge_panel_widths(int* left, int* right) const override {
     *left = left_panel;
     *right = right_panel;
   }
 
   bool key_repeat = false;
+  bool size_move = false;  // the frame is being dragged
   int layout = 0;
   int left_panel = 0, right_panel = 0;
 

@@ -57,6 +57,9 @@ class pane_host_t : public main_window_base_t {
   virtual void set_focus_later(HWND) {}
   // Set while the window handles a key that auto-repeats (held down).
   virtual bool is_handling_key_repeat() const { return false; }
+  // Set while the user moves or sizes the window by its frame (between WM_ENTERSIZEMOVE and
+  // WM_EXITSIZEMOVE); views rebuild their buffers once, at the end.
+  virtual bool is_in_size_move() const { return false; }
   // The window's layout number; the odd ones are the full-screen layouts.
   virtual int get_layout() const { return 0; }
   // The widths of the edge panels the window lays over a pane in its current layout (0 where none).
