@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <shlwapi.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
@@ -45,51 +47,87 @@ void viewer_view_t::on_shell_change(change_notify_t::cn_event_t* ev) {
   const wchar_t* old_text = ev->path1;
   const wchar_t* new_text = rename ? ev->path2 : ev->path1;
   filesys_t* fs = filesys_t::inst();
-  lock_t l(lock);
-  if (folder.is_pl_item) return;
+
+  // What the view shows, copied out: making paths waits for pool threads, which may want the
+  // program-wide lock that the view lock is.
+  path_t shown_folder, shown_opened;
+  std::vector<item_t*> pages;  // one reference each
+  std::vector<path_t> paths;
+  {
+    lock_t l(lock);
+    if (folder.is_pl_item) return;
+    shown_folder = folder;
+    shown_opened = opened;
+    for (item_t* item : items) {
+      item->add_ref();
+      pages.push_back(item);
+      paths.push_back(item->path);
+    }
+  }
+  std::vector<bool> changed(pages.size(), false);
 
   // The shown folder or one above it: every page moves along below the new folder.
-  path_t moved;
-  if (rename_path_filesystem(&moved, &folder, old_text, new_text) != -1) {
-    const std::wstring before = folder.path.c_str(), after = moved.path.c_str();
-    for (item_t* item : items) {
-      const std::wstring text = item->path.path.c_str();
+  path_t moved_folder;
+  const bool folder_moved = rename_path_filesystem(&moved_folder, &shown_folder, old_text, new_text) != -1;
+  if (folder_moved) {
+    const std::wstring before = shown_folder.path.c_str(), after = moved_folder.path.c_str();
+    for (size_t i = 0; i < paths.size(); ++i) {
+      const std::wstring text = paths[i].path.c_str();
       if (text.size() < before.size() || _wcsnicmp(text.c_str(), before.c_str(), before.size()) != 0) continue;
       const std::wstring rebased = after + text.substr(before.size());
       path_t made;
       if (fs->make_path(made, rebased.c_str())) {
-        item->path = std::move(made);
+        paths[i] = std::move(made);
       } else {
-        item->path.path = rebased.c_str();
-        item->path.fs_path_done = 0;
-        item->path.fs_path = L"";
+        paths[i].path = rebased.c_str();
+        paths[i].fs_path_done = 0;
+        paths[i].fs_path = L"";
       }
-      forget_unique_path(item);
+      changed[i] = true;
     }
-    folder = std::move(moved);
   }
-
-  if (!opened.is_pl_item) {
-    path_t opened_moved;
-    if (rename_path_filesystem(&opened_moved, &opened, old_text, new_text) != -1) opened = std::move(opened_moved);
-  }
+  path_t moved_opened;
+  const bool opened_moved =
+      !shown_opened.is_pl_item && rename_path_filesystem(&moved_opened, &shown_opened, old_text, new_text) != -1;
 
   // A picture directly in the shown folder keeps its page under the new name.
-  const std::wstring folder_fs = without_trailing_backslash(folder.get_fs_path());
+  path_t now_folder = folder_moved ? moved_folder : shown_folder;
+  const std::wstring folder_fs = without_trailing_backslash(now_folder.get_fs_path());
   const wchar_t* old_name = ::PathFindFileNameW(old_text);
   const std::wstring parent = without_trailing_backslash(std::wstring(old_text, old_name));
   if (old_text[0] && *old_name && !folder_fs.empty() && ::lstrcmpiW(parent.c_str(), folder_fs.c_str()) == 0) {
-    std::wstring text = folder.path.c_str();
+    std::wstring text = now_folder.path.c_str();
     if (!text.empty()) text += L"\\";
     text += ::PathFindFileNameW(new_text);
-    for (item_t* item : items) {
-      if (::lstrcmpiW(filesys_t::get_filename(item->path.path.c_str()).c_str(), old_name) != 0) continue;
-      path_t made;
-      if (!fs->make_path(made, text.c_str())) continue;
-      item->path = std::move(made);
-      forget_unique_path(item);
+    path_t made;
+    bool made_once = false, can_make = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (::lstrcmpiW(filesys_t::get_filename(paths[i].path.c_str()).c_str(), old_name) != 0) continue;
+      if (!made_once) {
+        can_make = fs->make_path(made, text.c_str());
+        made_once = true;
+      }
+      if (!can_make) break;
+      paths[i] = made;
+      changed[i] = true;
     }
   }
+
+  // Written back unless the view went on to another folder meanwhile.
+  {
+    lock_t l(lock);
+    if (_wcsicmp(folder.path.c_str(), shown_folder.path.c_str()) == 0 && !folder.is_pl_item) {
+      if (folder_moved) folder = std::move(moved_folder);
+      if (opened_moved && _wcsicmp(opened.path.c_str(), shown_opened.path.c_str()) == 0)
+        opened = std::move(moved_opened);
+      for (size_t i = 0; i < pages.size(); ++i) {
+        if (!changed[i] || std::find(items.begin(), items.end(), pages[i]) == items.end()) continue;
+        pages[i]->path = std::move(paths[i]);
+        forget_unique_path(pages[i]);
+      }
+    }
+  }
+  for (item_t* item : pages) item->release();
   update_bookmark();
   update_status_bar();
 }

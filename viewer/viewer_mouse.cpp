@@ -68,7 +68,7 @@ void viewer_view_t::on_mouse_move(int x, int y) {
   if (h != hot_hit) {
     hot_hit = h;
     if (is_mark(h))
-      tooltips->popup(language_t::inst()->get_text(L"ブックマーク"), 0, 0, 500, false);
+      tooltips->popup(language_t::inst()->get_text(L"ブックマーク"), 0, 0, 500, true);
     else
       tooltips->hide();
     if (h == hit_left || h == hit_right) {

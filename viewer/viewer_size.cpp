@@ -44,7 +44,8 @@ void viewer_view_t::resize_targets() {
   d2d_bitmap.reset();
   d2d_render_target.reset();
   rtv.reset();
-  TRACE( SUCCEEDED ( swap_chain->ResizeBuffers( 1, 0, 0, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) ) );
+  // The size is given, not taken from the window: a view laid out with no height would ask for 0 x 0.
+  TRACE( SUCCEEDED ( swap_chain->ResizeBuffers( 1, client_width, client_height, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) ) );
   make_targets();
 }
 
