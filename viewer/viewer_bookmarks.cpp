@@ -213,8 +213,4 @@ void viewer_view_t::on_shell_change_bms(change_notify_t::cn_event_t* ev) {
   set_store_dirty(saver_viewer_bm);
 }
 
-void viewer_view_t::install_change_links() {
-  view_links_t::inst().shell_change.viewer_bookmarks = [](change_notify_t::cn_event_t* ev) { on_shell_change_bms(ev); };
-}
-
 }  // namespace g_t

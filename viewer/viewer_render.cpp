@@ -22,8 +22,6 @@ namespace g_t {
 
 namespace {
 
-bool is_waited_for(const viewer_view_t::item_t* source) { return !source->pixels.entry && !source->load_failed; }
-
 // The clip-space quad of a client rectangle in a view of w x h.
 void screen_quad(float out[20], const RECT& r, int w, int h, float u0, float u1, float v_top, float v_bottom) {
   viewer_view_t::dx11_res_t::fill_quad_at(out, 2.0f * r.left / w - 1, 1 - 2.0f * r.top / h, 2.0f * r.right / w - 1,
@@ -39,10 +37,7 @@ void viewer_view_t::render() {
     present();
     return;
   }
-  const int r = is_two_pages(0);
-  const bool spread = r == 1 && page + 1 < n;
-  if (r == -1 || pending_turns != 0 || is_waited_for(source_of(page)) ||
-      (spread && is_waited_for(source_of(page + 1)))) {
+  if (is_spread_waiting()) {
     wait_window->wait();
     present();
     return;
@@ -65,11 +60,23 @@ void viewer_view_t::render() {
     offset_initialised = true;
     if (get_zoom() != zoom_fit) {
       // The first tick already moves the drawn offset most of the way to the start.
-      step_start = ::timeGetTime() - 80;
+      step_start = clock() - 80;
       animating = true;
       timer->set_timer();
     }
   }
+}
+
+bool viewer_view_t::is_spread_waiting() {
+  lock_t l(lock);
+  const int n = static_cast<int>(items.size());
+  if (page < 0 || page >= n) return true;
+  auto waited_for = [this](int index) {
+    const item_t* source = source_of(index);
+    return !source->pixels.entry && !source->load_failed;
+  };
+  const int r = is_two_pages(0);
+  return r == -1 || pending_turns != 0 || waited_for(page) || (r == 1 && page + 1 < n && waited_for(page + 1));
 }
 
 void (*viewer_view_t::before_present)(viewer_view_t* view) = nullptr;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include <windows.h>
-#include <mmsystem.h>
 
 #include "core/base/cs.h"
 #include "viewer/screenful_step.h"
@@ -97,22 +96,14 @@ bool viewer_view_t::step_inside(bool forward) {
 }
 
 void viewer_view_t::animate_step() {
-  step_start = ::timeGetTime();
+  step_start = clock();
+  animating = true;
   timer->set_timer();
 }
 
 void viewer_view_t::on_animation_tick() {
-  const uint32_t now = ::timeGetTime();
-  // Each millisecond the drawn offset moves a share of its remaining distance; beyond a few seconds
-  // it has long arrived.
-  const uint32_t elapsed = std::min<uint32_t>(now - step_start, 4000);
-  for (uint32_t i = 0; i < elapsed; ++i) {
-    offset_x += (target_x - offset_x) * 0.018;
-    offset_y += (target_y - offset_y) * 0.018;
-  }
-  if (std::fabs(target_x - offset_x) < 1.0 && std::fabs(target_y - offset_y) < 1.0) {
-    offset_x = target_x;
-    offset_y = target_y;
+  const uint32_t now = clock();
+  if (smooth_scroll_steps(&offset_x, &offset_y, target_x, target_y, now - step_start)) {
     timer->kill_timer();
     animating = false;
     vw->update_ui();

@@ -18,6 +18,7 @@
 #include "core/threads/memory_mapped_file.h"
 #include "filesys/change_notify_t.h"
 #include "filesys/path_t.h"
+#include "viewer/view_input_steps.h"
 
 namespace g_t {
 
@@ -109,6 +110,9 @@ class viewer_view_t {
   // Draws the current spread, its loupe and overlays and presents the frame; only presents while the
   // list is empty, shows the wait window while the spread is not ready. Holds the view lock throughout.
   void render();
+  // Whether the shown spread cannot be drawn yet: no page, an undecided spread, queued turns, or a
+  // page whose picture has neither arrived nor failed.
+  bool is_spread_waiting();
   // The display scale of the shown spread in percent; -1: fitted into the view exactly.
   int get_zoom();
   // Keeps the content covering the view, or centres it where it is smaller than the view.
@@ -260,6 +264,21 @@ class viewer_view_t {
   // as high as the area unless that makes it too wide, centred.
   static D2D1_RECT_F idle_picture_rect(unsigned client_w, unsigned client_h, unsigned bitmap_w, unsigned bitmap_h);
 
+  // --- Messages and input (viewer_messages.cpp, viewer_mouse.cpp, viewer_size.cpp, viewer_changes.cpp).
+  // BeginPaint; a frame unless the smooth scroll draws them; EndPaint.
+  void on_wm_paint();
+  // A shell event: renames of the shown folder, of the opened path and of shown pictures follow the
+  // new names; media events count as renames of the item onto itself. Nothing for a playlist folder.
+  void on_shell_change(change_notify_t::cn_event_t* ev);
+  // The playlist changed: the folder, opened and page paths of playlist entries whose change count
+  // moved are made again. The page list is not reloaded.
+  void on_update_playlist();
+  // The clock of the overlay timing and the smooth scroll (timeGetTime); tests put their own in place.
+  static DWORD (*clock)();
+  // Runs the OLE drag loop of a picture dragged out (DoDragDrop); tests put their own in place.
+  static HRESULT (*do_drag_drop)(IDataObject* data, IDropSource* source, DWORD effects, DWORD* effect);
+  static constexpr UINT_PTR overlay_timer_id = 101;  // hides the overlay after the last move
+
   // Called with each frame just before it is presented (a present may discard the back buffer); tests
   // read the frame there. Null in the programs.
   static void (*before_present)(viewer_view_t* view);
@@ -335,6 +354,19 @@ class viewer_view_t {
   bool is_mouse_inside = false;
   int walk_asked = 0;         // the last folder walk asked for: 1 next, -1 previous, 0 none
 
+  // Press state: a left or right press holds the capture until its release, a capture loss or a drag
+  // out of the view.
+  bool button_down = false;
+  POINT press_pos = {};     // the last left press, in client coordinates
+  POINT press_offset = {};  // the truncated offsets at that press
+  int pressed_item = -1;
+  bool is_dragging = false;     // an OLE drag started from the view runs
+  bool overlay_pinned = false;  // the overlay stays while the cursor is on an edge or a mark
+  move_run_t move_run;
+  // Gesture state kept between WM_GESTURE messages for the track bars.
+  POINT pan_start = {};
+  int pan_start_pos = 0, zoom_start_distance = 0, zoom_start_pos = 0;
+
  private:
   // One screenful step in reading order; a turn when the step leaves what is shown (viewer_steps.cpp).
   void step_div(bool forward);
@@ -349,6 +381,27 @@ class viewer_view_t {
   static LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                         DWORD_PTR self);
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  LRESULT on_mouse_message(UINT message, WPARAM wparam, LPARAM lparam);
+  void on_mouse_move(int x, int y);
+  void on_lbutton_down(int x, int y);
+  void on_lbutton_up(int x, int y);
+  void on_rbutton_down(int x, int y);
+  void on_rbutton_up();
+  // False when the cursor is outside the view: the message goes on.
+  bool on_mouse_wheel(WPARAM wparam, LPARAM lparam);
+  void on_capture_changed();
+  void on_mouse_leave();
+  // The index of the page whose rectangle holds the client point, -1 for none.
+  int item_at(int x, int y);
+  // A press dragged out of the view with the drag option on starts an OLE drag of the pressed page.
+  void try_drag_out(POINT screen);
+  void toggle_bookmark(int index);
+  void stop_overlay_timer();
+  // Shows the system cursor again when the view hid it.
+  void show_cursor_again();
+  // A page-turn job of the view as an async operation working for its window.
+  void run_page_job(void (viewer_view_t::*job)());
+  void on_size();
   // The back buffer's render-target view and Direct2D targets; again after the buffers are resized.
   void make_targets();
   void resize_targets();

@@ -39,13 +39,21 @@ viewer_view_t::wait_window_t::~wait_window_t() {
 void viewer_view_t::wait_window_t::wait() {
   if (shown) return;
   ::SetLayeredWindowAttributes(handle.get(), 0, 0, LWA_ALPHA);
+  place_over_view();
+  ::InvalidateRect(handle.get(), nullptr, TRUE);
+  ::SetTimer(handle.get(), dim_timer_id, dim_delay_ms, nullptr);
+  shown = true;
+}
+
+void viewer_view_t::wait_window_t::place_over_view() {
   RECT client;
   ::GetClientRect(view->handle.get(), &client);
   ::MapWindowPoints(view->handle.get(), nullptr, reinterpret_cast<POINT*>(&client), 2);
   ::MoveWindow(handle.get(), client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
-  ::InvalidateRect(handle.get(), nullptr, TRUE);
-  ::SetTimer(handle.get(), dim_timer_id, dim_delay_ms, nullptr);
-  shown = true;
+}
+
+void viewer_view_t::wait_window_t::follow_view() {
+  if (shown) place_over_view();
 }
 
 void viewer_view_t::wait_window_t::unwait() {

@@ -26,6 +26,8 @@ class viewer_view_t::wait_window_t {
   void wait();
   // Moves it out of sight.
   void unwait();
+  // While shown: onto the view again after the view moved or changed its size.
+  void follow_view();
   // The main window's old name for unwait.
   void hide() { unwait(); }
   void set_text(const wchar_t* text);
@@ -41,6 +43,7 @@ class viewer_view_t::wait_window_t {
   bool shown = false;
 
  private:
+  void place_over_view();
   static LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                         DWORD_PTR self);
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);

@@ -219,6 +219,8 @@ void main_window_t::on_exit_size_move() {
   RECT view;
   ::GetClientRect(viewer_window->view->hwnd(), &view);
   ::SendMessageW(viewer_window->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(view.right, view.bottom));
+  // The view kept its old buffers while the frame was being dragged; its size may not change again now.
+  ::SendMessageW(viewer_window->view->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(view.right, view.bottom));
   ::InvalidateRect(viewer_window->hwnd(), nullptr, FALSE);
 }
 

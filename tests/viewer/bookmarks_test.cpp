@@ -114,7 +114,7 @@ TEST_F(viewer_bookmarks, a_real_folder_rename_rewrites_the_texts_and_refreshes_t
   EXPECT_TRUE(run_until([&] { return texts().front() == renamed; }));
   EXPECT_EQ(texts(), (std::vector<std::wstring>{renamed, unique(L"keep\\c.png")}));
   EXPECT_TRUE(link->is_dirty(g_t::saver_viewer_bm));
-  EXPECT_FALSE(view()->items[1]->bookmarked) << "the shown page still names the old folder";
+  EXPECT_TRUE(view()->items[1]->bookmarked) << "the shown page follows the renamed folder";
   ASSERT_EQ(open(L"R2"), "done");
   EXPECT_TRUE(view()->items[1]->bookmarked);
 }

@@ -31,7 +31,7 @@ class view_host_t : public g_t::pane_host_t {
   }
 
   bool key_repeat = false;
-  bool size_move = false;
+  bool size_move = false;  // the frame is being dragged
   int layout = 0;
   int left_panel = 0, right_panel = 0;
 

@@ -38,10 +38,16 @@ velkin_test(viewer_memory_file_test
 velkin_test(viewer_drawing_plan_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drawing_plan_test.cpp LIBS velkin_viewer)
 velkin_test(viewer_render_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/render_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp
             LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
+# The view's input on synthetic messages, and its following of renames and playlist edits.
+velkin_test(viewer_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_test.cpp ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp
+            LIBS velkin_viewer_test_support velkin_resources dxgi d3d11)
+velkin_test(viewer_changes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/changes_test.cpp
+            LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
 # Their frames are shown on the shared display, where they would lie under the pointer of tests that
 # click or find windows by position.
 set_tests_properties(viewer_view_test viewer_loader_test viewer_pages_test viewer_open_test viewer_drop_test
-                     viewer_bookmarks_test viewer_render_test PROPERTIES RESOURCE_LOCK desktop_input)
+                     viewer_bookmarks_test viewer_render_test viewer_input_test viewer_changes_test
+                     PROPERTIES RESOURCE_LOCK desktop_input)
 # The pane's frame: its strip, menus, commands and options; the small decisions on their own.
 velkin_test(viewer_frame_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_parts_test.cpp LIBS velkin_viewer)
 velkin_test(viewer_frame_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp

@@ -57,12 +57,13 @@ class pane_host_t : public main_window_base_t {
   virtual void set_focus_later(HWND) {}
   // Set while the window handles a key that auto-repeats (held down).
   virtual bool is_handling_key_repeat() const { return false; }
+  // Set while the user moves or sizes the window by its frame (between WM_ENTERSIZEMOVE and
+  // WM_EXITSIZEMOVE); views rebuild their buffers once, at the end.
+  virtual bool is_in_size_move() const { return false; }
   // The window's layout number; the odd ones are the full-screen layouts.
   virtual int get_layout() const { return 0; }
   // The widths of the edge panels the window lays over a pane in its current layout (0 where none).
   virtual void get_edge_panel_widths(int* left, int* right) const { *left = *right = 0; }
-  // Set between WM_ENTERSIZEMOVE and WM_EXITSIZEMOVE of the window: the user drags its frame.
-  virtual bool is_in_size_move() const { return false; }
   // Switches to layout `new_layout` (0..5: file list, viewer, player, each as window and full screen).
   virtual void change_layout(int new_layout) { (void)new_layout; }
 
