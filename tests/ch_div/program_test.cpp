@@ -139,11 +139,18 @@ TEST_F(ch_div_program, the_bar_fits_its_strips_and_sliders_at_96_dpi_and_at_an_a
     POINT origin = {0, 0};
     ::ClientToScreen(w, &origin);
     const RECT area = {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-    g_t::test::capture_t shot = g_t::test::capture_screen(area);
-    shot.save_bmp(g_t::get_module_dir() + c.shot);
-    // The strips and sliders are drawn: the bar is not one flat colour.
+    // The strips and sliders are drawn: the bar is not one flat colour. The other process paints in its
+    // own time, and a fresh display may show the window black a while first.
+    g_t::test::capture_t shot;
     size_t differing = 0;
-    for (uint32_t px : shot.pixels) differing += (px & 0xFFFFFF) != (shot.pixels[0] & 0xFFFFFF);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      shot = g_t::test::capture_screen(area);
+      differing = 0;
+      for (uint32_t px : shot.pixels) differing += (px & 0xFFFFFF) != (shot.pixels[0] & 0xFFFFFF);
+      if (differing > shot.pixels.size() / 20) break;
+      g_t::test::pump_messages(100);
+    }
+    shot.save_bmp(g_t::get_module_dir() + c.shot);
     EXPECT_GT(differing, shot.pixels.size() / 20);
 
     ::SendMessageW(w, WM_COMMAND, exit_command, 0);
