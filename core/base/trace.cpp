@@ -46,7 +46,17 @@ void append_error_log(const std::string& entry) {
   ::WriteFile(file.get(), entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
 }
 
+CRITICAL_SECTION* child_start_lock() {
+  static CRITICAL_SECTION* lock = [] {
+    auto* cs = new CRITICAL_SECTION;
+    ::InitializeCriticalSection(cs);
+    return cs;
+  }();
+  return lock;
+}
+
 void quick_exit_process(unsigned code) {
+  ::EnterCriticalSection(child_start_lock());
   // ExitProcess would run the C runtime's exit handlers through DLL detach of its own image;
   // TerminateProcess on ourselves skips every destructor, which is what a fatal end needs.
   ::TerminateProcess(::GetCurrentProcess(), code);

@@ -29,8 +29,14 @@ std::string format_error_entry(const SYSTEMTIME& time, const std::string& messag
 using fatal_handler_t = void (*)(const char* signature, const char* expression);
 void set_fatal_handler(fatal_handler_t handler);
 
-// Ends the process at once with `code`: no process-exit destructors run.
+// Ends the process at once with `code`: no process-exit destructors run. It waits for a child
+// process start in progress (see child_start_lock).
 [[noreturn]] void quick_exit_process(unsigned code);
+
+// Held around CreateProcess of a child that outlives nothing of ours: a process that ends in the middle
+// of such a start can leave the child created but never running (seen under Wine), so it never notices
+// that we are gone. Recursive, like every critical section.
+CRITICAL_SECTION* child_start_lock();
 
 }  // namespace g_t
 

@@ -44,7 +44,10 @@ bool sandbox_t::process_t::reset_() {
     si.dwFlags = STARTF_USESHOWWINDOW;
     si.wShowWindow = static_cast<WORD>(mode);  // the host's start mode
     PROCESS_INFORMATION pi = {};
-    TRACE( ::CreateProcess( &exe_path[0], nullptr, nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP|IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi ) );
+    {
+      lock_t no_exit_meanwhile(child_start_lock());
+      TRACE( ::CreateProcess( &exe_path[0], nullptr, nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP|IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi ) );
+    }
     ::CloseHandle(pi.hThread);
     process.reset(pi.hProcess);
     process_id_ = pi.dwProcessId;
