@@ -7,6 +7,7 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_input.cpp
   filelist/filelist_column_paint.cpp
   filelist/filelist_column_window.cpp
+  filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
   filelist/filelist_item.cpp
   filelist/filelist_links.cpp
@@ -19,6 +20,7 @@ add_library(velkin_filelist STATIC
   filelist/filelist_view_drag.cpp
   filelist/filelist_view_dx11.cpp
   filelist/filelist_view_hit.cpp
+  filelist/filelist_view_input.cpp
   filelist/filelist_view_layout.cpp
   filelist/filelist_view_setters.cpp
   filelist/filelist_view_sort.cpp

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 #include <ole2.h>
+#include <shlobj.h>
 #include <d3d11.h>
 
 #include <cstdint>
@@ -301,6 +302,16 @@ class filelist_view_t : public toolkit_window_t {
   std::function<void(int* column, bool* ascending)> get_sort_state;
   // Told of every path the view shows (the pane's address bar follows it).
   std::function<void(const path_t&)> on_path;
+
+  // Mouse, key, focus and rename rows of the window procedure: true when the message was taken, with
+  // its answer in *result.
+  bool on_input_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  // The items' context menu: the program's entries joined to the shell's. Returns when the menu closed
+  // and the chosen entry was started.
+  void show_context_menu(path_t** paths, int count, bool background, bool from_file_list, bool from_tree,
+                         bool from_playlist);
+  // The shell's menu while one is shown, so the window procedure can hand it menu messages.
+  IContextMenu2* context_menu = nullptr;
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

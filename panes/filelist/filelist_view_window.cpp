@@ -20,6 +20,8 @@ void filelist_view_t::create(pane_host_t* host, filelist_window_t* owner) {
 }
 
 LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  LRESULT result = 0;
+  if (on_input_message(message, wparam, lparam, &result)) return result;
   switch (message) {
     case WM_SIZE: {
       RECT rc;
