@@ -4,6 +4,7 @@
 add_library(velkin_filelist STATIC
   filelist/eco_timer.cpp
   filelist/file_format.cpp
+  filelist/filelist_click_shortcut.cpp
   filelist/filelist_column_input.cpp
   filelist/filelist_column_paint.cpp
   filelist/filelist_column_window.cpp
@@ -30,6 +31,11 @@ add_library(velkin_filelist STATIC
   filelist/load_info_threads.cpp
   filelist/load_thumb_thread.cpp
   filelist/filelist_view_status.cpp
+  filelist/filelist_paint.cpp
+  filelist/filelist_paint_icon.cpp
+  filelist/filelist_paint_list.cpp
+  filelist/filelist_paint_report.cpp
+  filelist/filelist_view_targets.cpp
   filelist/filelist_view_window.cpp
   filelist/filelist_window.cpp
   filelist/quad_batch.cpp

@@ -99,15 +99,13 @@ void filelist_view_t::reset() {
 
 void filelist_view_t::update_config_params() { config_params_t::inst()->filelist_mode = mode; }
 
-bool filelist_view_t::is_accept_click_shortcut(HWND, UINT, WPARAM, LPARAM) { return true; }
-
 int filelist_view_t::calc_text_width(const wchar_t* text) const {
-  HDC dc = ::GetDC(nullptr);
+  HDC dc = ::GetDC(handle.get());
   HGDIOBJ old = ::SelectObject(dc, font.get());
   RECT rc = {0, 0, 0, line_height};
-  ::DrawTextW(dc, text, -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  ::DrawTextW(dc, text, -1, &rc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX | DT_VCENTER);
   ::SelectObject(dc, old);
-  ::ReleaseDC(nullptr, dc);
+  ::ReleaseDC(handle.get(), dc);
   return rc.right > 1 ? rc.right : 1;
 }
 

@@ -7,6 +7,8 @@
 #include <ole2.h>
 #include <shlobj.h>
 #include <d3d11.h>
+#include <d2d1_1.h>
+#include <dxgi1_2.h>
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +78,9 @@ class filelist_view_t : public toolkit_window_t {
   static constexpr UINT eco_timer_id = 1000;
   static constexpr UINT statusbar_timer_id = 17;
   static constexpr UINT sort_again_message = WM_APP + 110;
+  // Repaints the whole view while icon-mode rows still grow or shrink toward their heights.
+  static constexpr UINT repaint_timer_id = 18;
+  static constexpr UINT repaint_interval = 33;
   // Most thumbnail loaders a view runs, whatever config.ini says.
   static constexpr int max_thumb_threads = 64;
 
@@ -229,6 +234,31 @@ class filelist_view_t : public toolkit_window_t {
   void end_drag_and_drop_source(bool) {}
   // Text width of `text` in the view's font, at least 1.
   int calc_text_width(const wchar_t* text) const;
+
+  // --- Painting (filelist_paint_*.cpp): the passes of each mode onto the back buffer, for the client
+  // rectangle r; the window procedure presents afterwards.
+  void on_paint_icon_mode(RECT r);
+  void on_paint_report_mode(RECT r);
+  void on_paint_list_mode(RECT r);
+  // Display-name lines of an item in icon mode, at most 4.
+  int calc_disp_name_height(item_t* item);
+  // The system image list of the mode's picture size.
+  IImageList* get_img_list() const;
+  // Paints the whole client area in the current mode and presents it.
+  void paint_all();
+  // Where the swap chain's buffer is made for a client of width x height (the view's own targets).
+  void make_swap_chain();
+  void make_targets();
+  void resize_targets(int width, int height);
+
+  com_ptr_t<IDXGISwapChain> swap_chain;
+  com_ptr_t<ID3D11RenderTargetView> rtv;
+  com_ptr_t<ID2D1RenderTarget> d2d_render_target;
+  uint8_t repaint_timer_on = 0;
+  int32_t drop_index = -1;  // item under an incoming drag
+  // Input state that losing the mouse capture returns to idle: 3 is no button pressed.
+  int32_t press_state = 3;
+  uint8_t double_clicked = 0;
 
   dx11_res_t dx11_res;  // counted references to the shared objects
   pane_host_t* mw = nullptr;

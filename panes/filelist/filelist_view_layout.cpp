@@ -10,6 +10,7 @@
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
 #include "ui/widgets/scrollbar.h"
+#include "ui/widgets/ui_clock.h"
 
 namespace g_t {
 
@@ -179,7 +180,7 @@ void filelist_view_t::update_scroll_range(bool) {
         }
       }
     }
-    layout_time = ::timeGetTime();
+    layout_time = ui_now();
   } else if (mode == list_mode) {
     if (v && v->visible) {
       v->show(false);
@@ -274,7 +275,7 @@ void filelist_view_t::update_scroll_pos(bool) {
   top_index = get_left_top_index();
   hover_hit = hit_outside;
   hover_index = -1;
-  layout_time = ::timeGetTime();
+  layout_time = ui_now();
   ::InvalidateRect(handle.get(), nullptr, FALSE);
   wake_loaders();
 }

@@ -3,7 +3,7 @@
 velkin_test(filelist_drawing_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/shader_blob_test.cpp ${CMAKE_CURRENT_LIST_DIR}/text_texture_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/quad_batch_test.cpp ${CMAKE_CURRENT_LIST_DIR}/eco_timer_test.cpp
-            LIBS velkin_filelist velkin_ui_test_support velkin_resources dxgi)
+            LIBS velkin_filelist_test_support velkin_ui_test_support velkin_resources dxgi)
 add_library(velkin_filelist_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filelist_view_support.cpp)
 target_link_libraries(velkin_filelist_test_support PUBLIC velkin_filelist velkin_ui_widget_test_support
                       velkin_ui_test_support)
@@ -23,4 +23,7 @@ velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_
 set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_input)
 # The loader threads over hand-made items, their loads watched and held up through the load hook.
 velkin_test(filelist_loaders_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_loaders_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
+# Painting and the window procedure: back buffers read before Present and saved for a person to look at.
+velkin_test(filelist_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_paint_test.cpp
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)

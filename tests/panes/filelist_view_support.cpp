@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "panes/filelist/filelist_loaders.h"
+#include "ui/device/dx11.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
@@ -14,6 +15,30 @@ item_t* make_item(const std::wstring& name, bool folder) {
   item->path.path.assign((L"C:\\t\\" + name).c_str());
   item->path.attributes = folder ? SFGAO_FOLDER : 0;
   return item;
+}
+
+capture_t read_back(ID3D11Texture2D* back_buffer) {
+  dx11_t* dx = dx11_t::inst();
+  D3D11_TEXTURE2D_DESC desc;
+  back_buffer->GetDesc(&desc);
+  desc.Usage = D3D11_USAGE_STAGING;
+  desc.BindFlags = 0;
+  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+  desc.MiscFlags = 0;
+  com_ptr_t<ID3D11Texture2D> staging;
+  capture_t shot;
+  if (FAILED(dx->dev->CreateTexture2D(&desc, nullptr, staging.put()))) return shot;
+  dx->dc->CopyResource(staging.get(), back_buffer);
+  D3D11_MAPPED_SUBRESOURCE m;
+  if (FAILED(dx->dc->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m))) return shot;
+  shot.width = desc.Width;
+  shot.height = desc.Height;
+  for (UINT y = 0; y < desc.Height; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(m.pData) + y * m.RowPitch);
+    shot.pixels.insert(shot.pixels.end(), row, row + desc.Width);  // B, G, R, A bytes: 0xAARRGGBB
+  }
+  dx->dc->Unmap(staging.get(), 0);
+  return shot;
 }
 
 filelist_run_t::filelist_run_t(bool loaders) {

@@ -2,7 +2,10 @@
 // hand. UI thread of the test.
 #pragma once
 #include <windows.h>
+#include <d3d11.h>
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "core/threads/memory_mapped_file.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_window.h"
+#include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 
@@ -37,6 +41,25 @@ using item_t = filelist_view_t::item_t;
 
 // An item named `name` (its path text "C:\t\<name>"), a file unless `folder`.
 item_t* make_item(const std::wstring& name, bool folder = false);
+
+// A thumbnail region as the loaders store it: a BITMAPINFOHEADER and w x h bottom-up 32-bit pixels, the
+// colour of each picture point (x, y from the top-left) given by `pixel` as 0xAARRGGBB.
+template <class pixel_fn>
+mmf_resource_t make_thumb(int w, int h, pixel_fn pixel) {
+  mmf_resource_t region = memory_mapped_file_t::inst().alloc(40 + w * h * 4);
+  auto* bytes = static_cast<uint8_t*>(region.map());
+  if (!bytes) return region;
+  BITMAPINFOHEADER bih = {sizeof bih, w, h, 1, 32, BI_RGB};
+  memcpy(bytes, &bih, sizeof bih);
+  auto* px = reinterpret_cast<uint32_t*>(bytes + 40);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) px[(h - 1 - y) * w + x] = pixel(x, y);
+  region.unmap();
+  return region;
+}
+
+// What a back buffer holds, copied through a staging texture.
+capture_t read_back(ID3D11Texture2D* back_buffer);
 
 struct filelist_run_t {
   // Without `loaders` the view's loader threads are ended at once, so tests of other behaviours see

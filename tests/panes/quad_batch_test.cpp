@@ -14,6 +14,7 @@
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/quad_batch.h"
 #include "panes/filelist/text_texture.h"
+#include "tests/panes/filelist_view_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device/dx11.h"
 
@@ -75,30 +76,7 @@ HWND make_window() {
   return window;
 }
 
-// What the back buffer holds, copied through a staging texture.
-t::capture_t read_back(ID3D11Texture2D* back_buffer) {
-  g_t::dx11_t* dx = g_t::dx11_t::inst();
-  D3D11_TEXTURE2D_DESC desc;
-  back_buffer->GetDesc(&desc);
-  desc.Usage = D3D11_USAGE_STAGING;
-  desc.BindFlags = 0;
-  desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-  desc.MiscFlags = 0;
-  com_ptr_t<ID3D11Texture2D> staging;
-  t::capture_t shot;
-  if (FAILED(dx->dev->CreateTexture2D(&desc, nullptr, staging.put()))) return shot;
-  dx->dc->CopyResource(staging.get(), back_buffer);
-  D3D11_MAPPED_SUBRESOURCE m;
-  if (FAILED(dx->dc->Map(staging.get(), 0, D3D11_MAP_READ, 0, &m))) return shot;
-  shot.width = desc.Width;
-  shot.height = desc.Height;
-  for (UINT y = 0; y < desc.Height; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(m.pData) + y * m.RowPitch);
-    shot.pixels.insert(shot.pixels.end(), row, row + desc.Width);  // B, G, R, A bytes: 0xAARRGGBB
-  }
-  dx->dc->Unmap(staging.get(), 0);
-  return shot;
-}
+using t::read_back;
 
 bool same(uint32_t c, rgb_t e) {
   return std::abs(t::red(c) - e.r) <= 1 && std::abs(t::green(c) - e.g) <= 1 && std::abs(t::blue(c) - e.b) <= 1;

@@ -1,0 +1,498 @@
+// The file-list view's painting and window procedure: the formatters, the row animation on a clock of
+// the test's own, click shortcuts, resizes and input reset, pixels of the back buffer in each mode, and
+// thumbnails replaced by a loader while the view paints. The back buffers are saved as bitmaps beside
+// the test program for a person to look at.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shlobj.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "panes/filelist/file_format.h"
+#include "panes/filelist/filelist_window.h"
+#include "tests/panes/filelist_view_support.h"
+#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/ui_clock.h"
+
+namespace g_t::test {
+namespace {
+
+using view_t = filelist_view_t;
+
+constexpr uint32_t opaque_red = 0xFFFF0000, opaque_blue = 0xFF0000FF, opaque_green = 0xFF00FF00;
+
+bool is_black(uint32_t c) { return red(c) < 8 && green(c) < 8 && blue(c) < 8; }
+bool is_white(uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
+bool is_red(uint32_t c) { return red(c) > 240 && green(c) < 16 && blue(c) < 16; }
+std::string rgb(uint32_t c) {
+  return std::to_string(red(c)) + "," + std::to_string(green(c)) + "," + std::to_string(blue(c));
+}
+
+capture_t back_buffer_of(view_t* view) {
+  com_ptr_t<ID3D11Texture2D> buffer;
+  view->swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.put_void());
+  return buffer ? read_back(buffer.get()) : capture_t{};
+}
+
+// Paints the whole view in its mode, without presenting, and returns the back buffer.
+capture_t paint(view_t* view) {
+  RECT all = {0, 0, view->list_item_width, view->client_height};
+  if (view->mode == view_t::icon_mode) view->on_paint_icon_mode(all);
+  else if (view->mode == view_t::list_mode) view->on_paint_list_mode(all);
+  else view->on_paint_report_mode(all);
+  return back_buffer_of(view);
+}
+
+int white_in(const capture_t& shot, RECT r) {
+  int count = 0;
+  for (int y = std::max(0L, r.top); y < std::min<LONG>(shot.height, r.bottom); ++y)
+    for (int x = std::max(0L, r.left); x < std::min<LONG>(shot.width, r.right); ++x) count += is_white(shot.at(x, y));
+  return count;
+}
+
+void give_thumb(item_t* item, int w, int h, uint32_t (*pixel)(int, int, int, int)) {
+  item->thumb = make_thumb(w, h, [&](int x, int y) { return pixel(x, y, w, h); });
+  item->thumb_loaded_size = 256;
+  item->thumb_is_new = 1;
+  item->thumb_w = w;
+  item->thumb_h = h;
+}
+
+uint32_t all_red(int, int, int, int) { return opaque_red; }
+// Blue above, green below: shows which way up the picture lands.
+uint32_t blue_over_green(int, int y, int, int h) { return y < h / 2 ? opaque_blue : opaque_green; }
+uint32_t gradient(int x, int y, int w, int h) {
+  return 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | 160;
+}
+// A ring of colour around a transparent middle.
+uint32_t holed(int x, int y, int w, int h) {
+  const int dx = x - w / 2, dy = y - h / 2;
+  return dx * dx + dy * dy < w * w / 9 ? 0x00000000u : 0xFFFFA020u;
+}
+
+// The fixture folder of the screenshots: pictures of each shape, a folder, a text file, a shortcut, a
+// Japanese name and a name too long for four lines.
+std::vector<item_t*> fixture_items() {
+  std::vector<item_t*> items;
+  auto add = [&](const wchar_t* name, uint32_t attributes = 0) {
+    item_t* it = make_item(name, (attributes & SFGAO_FOLDER) != 0);
+    it->path.attributes |= attributes;
+    it->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&it->path);
+    it->created = it->written = 133546001400000000ULL + items.size() * 600000000ULL;
+    it->size = 1000 + items.size() * 123457;
+    it->type_name.assign(attributes & SFGAO_FOLDER ? L"File folder" : L"File");
+    it->info_done = 1;
+    items.push_back(it);
+    return it;
+  };
+  give_thumb(add(L"red.png"), 256, 256, all_red);
+  give_thumb(add(L"landscape.jpg"), 256, 160, blue_over_green);
+  give_thumb(add(L"portrait.jpg"), 160, 256, gradient);
+  give_thumb(add(L"transparent.png"), 256, 256, holed);
+  add(L"subfolder", SFGAO_FOLDER);
+  add(L"notes.txt");
+  add(L"shortcut.lnk", SFGAO_LINK);
+  add(L"日本語の名前.txt");
+  add(L"a name so long that it wraps over more than four lines of the cell and so ends with dots.txt");
+  return items;
+}
+
+class filelist_paint_test : public ::testing::Test {
+ protected:
+  void TearDown() override { g_ui_clock = saved_clock; }
+  DWORD (*saved_clock)() = g_ui_clock;
+};
+
+// ---- Formatters and text measuring
+
+TEST_F(filelist_paint_test, file_sizes_use_the_largest_whole_unit) {
+  const struct {
+    int64_t size;
+    const wchar_t* text;
+  } cases[] = {{0, L"0  B"},           {1023, L"1023  B"},          {1024, L"1 KB"},
+               {1048575, L"1023 KB"},  {1048576, L"1 MB"},           {1LL << 30, L"1 GB"},
+               {(5LL << 30) - 1, L"4 GB"}, {-5, L"-5  B"}};
+  for (const auto& c : cases) {
+    wchar_t out[100];
+    format_file_size(out, 100, c.size);
+    EXPECT_STREQ(out, c.text) << c.size;
+  }
+}
+
+TEST_F(filelist_paint_test, file_times_print_local_minutes_and_nothing_for_zero) {
+  wchar_t out[100] = L"stale";
+  format_file_time(out, 100, FILETIME{0, 0});
+  EXPECT_STREQ(out, L"");
+  SYSTEMTIME local = {2024, 3, 2, 5, 7, 9, 41, 500};
+  FILETIME local_ft, utc;
+  ASSERT_TRUE(::SystemTimeToFileTime(&local, &local_ft));
+  ASSERT_TRUE(::LocalFileTimeToFileTime(&local_ft, &utc));
+  format_file_time(out, 100, utc);
+  EXPECT_STREQ(out, L"24/03/05 07:09");
+}
+
+TEST_F(filelist_paint_test, parent_folders_are_the_text_before_the_last_backslash) {
+  const struct {
+    const wchar_t* path;
+    const wchar_t* parent;
+  } cases[] = {{L"C:\\t\\sub\\a.txt", L"C:\\t\\sub"}, {L"C:\\a.txt", L"C:"}, {L"no backslash", L""}};
+  for (const auto& c : cases) {
+    path_t p;
+    p.path.assign(c.path);
+    wchar_t out[512] = L"stale";
+    format_parent_folder(&p, out);
+    EXPECT_STREQ(out, c.parent) << c.path;
+  }
+}
+
+TEST_F(filelist_paint_test, text_widths_grow_with_the_text_in_the_views_font) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  const int one = view->calc_text_width(L"W"), three = view->calc_text_width(L"WWW");
+  EXPECT_GT(one, 1);
+  EXPECT_NEAR(three, 3 * one, 2);
+  EXPECT_EQ(view->calc_text_width(L""), 1) << "an empty text still counts as measured";
+}
+
+// ---- Icon-mode rows
+
+TEST_F(filelist_paint_test, rows_step_once_per_paint_snap_after_a_pause_and_new_rows_jump) {
+  static DWORD now = 5000;
+  g_ui_clock = [] { return now; };
+  filelist_run_t run;
+  run.place_view(600, 900);
+  view_t* view = run.view();
+  view->set_thumb_size(256);
+  item_t* item = make_item(L"a.jpg");
+  give_thumb(item, 256, 256, all_red);
+  run.list({item});
+  paint(view);
+  ASSERT_FALSE(view->icon_heights.empty());
+  EXPECT_EQ(view->icon_heights[0].current, 256.0f) << "a row seen for the first time takes its height at once";
+  EXPECT_FALSE(view->repaint_timer_on);
+
+  item->thumb_h = 512;  // a portrait picture arrives: the row heads for 2S
+  paint(view);
+  EXPECT_EQ(view->icon_heights[0].target, 512);
+  EXPECT_NEAR(view->icon_heights[0].current, 256 + 25.6f, 0.01f) << "two paints 0 ms apart still take one step";
+  EXPECT_TRUE(view->repaint_timer_on);
+
+  now += 100;
+  paint(view);
+  EXPECT_EQ(view->icon_heights[0].current, 512.0f) << "after 100 ms the row has snapped to its target";
+  EXPECT_FALSE(view->repaint_timer_on) << "the repaint timer stops with the last moving row";
+
+  item_t* next[] = {make_item(L"b.jpg"), make_item(L"c.jpg"), make_item(L"d.jpg")};
+  for (item_t* it : next) {
+    give_thumb(it, 128, 256, gradient);
+    it->list_pos = static_cast<int32_t>(view->items.size());
+    view->items.push_back(it);
+  }
+  paint(view);
+  ASSERT_EQ(view->icon_heights.size(), 2u);
+  EXPECT_EQ(view->icon_heights[1].current, static_cast<float>(view->icon_heights[1].target));
+  EXPECT_FALSE(view->repaint_timer_on) << "a new row does not animate";
+}
+
+TEST_F(filelist_paint_test, below_64_pixels_rows_are_the_size_and_no_thumbnail_is_drawn) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  view->set_thumb_size(48);
+  item_t* item = make_item(L"a.jpg");
+  give_thumb(item, 256, 512, all_red);
+  run.list({item});
+  capture_t shot = paint(view);
+  EXPECT_EQ(view->icon_heights[0].target, 48);
+  EXPECT_FALSE(item->thumb_srv);
+  const int x = view->get_icon_xoff(0) + view->margin + view->spacing;
+  EXPECT_FALSE(is_red(shot.at(x + 24, view->margin + view->spacing + 24)));
+}
+
+// ---- Click shortcuts
+
+TEST_F(filelist_paint_test, click_shortcuts_apply_outside_on_empty_space_and_to_other_buttons) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  view->set_mode(view_t::report_mode);
+  run.place_view(600, 400);
+  run.list({make_item(L"first.txt"), make_item(L"second.txt")});
+  paint(view);
+  const int H = view->get_item_height(), name_x = view->spacing + view->line_height + 4;
+  RECT detail = {};
+  for (int c = 1; c < filelist_column_window_t::column_count && detail.left == detail.right; ++c)
+    run.pane->column_window->get_rect(c, &detail);
+  ASSERT_LT(detail.left, detail.right) << "a detail column is shown";
+  const struct {
+    const char* where;
+    POINT p;
+    UINT message;
+    bool taken;
+  } cases[] = {
+      {"outside", {-5, 5}, WM_RBUTTONDOWN, true},
+      {"empty", {50, 10 * H}, WM_LBUTTONDOWN, true},
+      {"empty", {50, 10 * H}, WM_RBUTTONUP, false},
+      {"name", {name_x, H / 2}, WM_LBUTTONDOWN, false},
+      {"name", {name_x, H / 2}, WM_LBUTTONDBLCLK, false},
+      {"name", {name_x, H / 2}, WM_RBUTTONDOWN, false},
+      {"name", {name_x, H / 2}, WM_MBUTTONDOWN, true},
+      {"name", {name_x, H / 2}, WM_XBUTTONUP, true},
+      {"picture", {view->spacing + 1, H / 2}, WM_LBUTTONUP, false},
+      {"detail", {(detail.left + detail.right) / 2, H / 2}, WM_LBUTTONDOWN, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(view->is_accept_click_shortcut(view->hwnd(), c.message, 0, MAKELPARAM(c.p.x, c.p.y)), c.taken)
+        << c.where << " message " << std::hex << c.message;
+  }
+  // From the frame's coordinates: the point is mapped into the view first.
+  POINT in_frame = {name_x, H / 2};
+  ::MapWindowPoints(view->hwnd(), run.host.get_handle(), &in_frame, 1);
+  EXPECT_FALSE(view->is_accept_click_shortcut(run.host.get_handle(), WM_LBUTTONDOWN, 0,
+                                              MAKELPARAM(in_frame.x, in_frame.y)));
+  view->selecting = 1;
+  EXPECT_FALSE(view->is_accept_click_shortcut(view->hwnd(), WM_MBUTTONDOWN, 0, MAKELPARAM(-5, 5)))
+      << "nothing during a rubber band";
+  view->selecting = 0;
+  view->dragging = 1;
+  EXPECT_FALSE(view->is_accept_click_shortcut(view->hwnd(), WM_MBUTTONDOWN, 0, MAKELPARAM(-5, 5)))
+      << "nothing while the view drags";
+  view->dragging = 0;
+}
+
+// ---- Window procedure
+
+TEST_F(filelist_paint_test, every_resize_keeps_a_swap_chain_that_paints_even_through_a_collapsed_pane) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  run.list({make_item(L"a.txt")});
+  // The pane lays out the view; a pane with no room gives it a 0 x 0 client, as a collapsed pane does.
+  const SIZE sizes[] = {{300, 200}, {0, 0}, {1, 1}, {0, 120}, {640, 480}};
+  bool seen_empty = false;
+  for (SIZE s : sizes) {
+    run.place_view(s.cx, s.cy);
+    RECT rc = {};
+    ::GetClientRect(view->hwnd(), &rc);
+    seen_empty |= rc.right == 0 && rc.bottom == 0;
+    EXPECT_EQ(view->list_item_width, rc.right);
+    EXPECT_EQ(view->client_height, rc.bottom);
+    DXGI_SWAP_CHAIN_DESC desc = {};
+    ASSERT_TRUE(SUCCEEDED(view->swap_chain->GetDesc(&desc)));
+    EXPECT_EQ(desc.BufferDesc.Width, UINT(std::max(1L, rc.right))) << s.cx << " x " << s.cy;
+    EXPECT_EQ(desc.BufferDesc.Height, UINT(std::max(1L, rc.bottom))) << s.cx << " x " << s.cy;
+    capture_t shot = paint(view);
+    ASSERT_EQ(shot.width, std::max(1L, rc.right));
+    EXPECT_TRUE(is_black(shot.at(shot.width - 1, shot.height - 1))) << rgb(shot.at(shot.width - 1, shot.height - 1));
+    EXPECT_TRUE(SUCCEEDED(view->swap_chain->Present(0, 0)));
+  }
+  EXPECT_TRUE(seen_empty) << "one layout left the view no room at all";
+}
+
+TEST_F(filelist_paint_test, losing_the_capture_returns_input_to_idle_and_the_menu_key_stops_at_the_view) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  view->press_state = 1;
+  view->selecting = 1;
+  view->auto_scroll = 1;
+  view->double_clicked = 1;
+  ::SendMessageW(view->hwnd(), WM_CAPTURECHANGED, 0, 0);
+  EXPECT_EQ(view->press_state, 3);
+  EXPECT_EQ(view->selecting, 0);
+  EXPECT_EQ(view->auto_scroll, 0);
+  EXPECT_EQ(view->double_clicked, 0);
+  EXPECT_EQ(::SendMessageW(view->hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+}
+
+TEST_F(filelist_paint_test, the_viewer_selects_one_item_alone_and_an_index_outside_selects_nothing) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  run.list({make_item(L"a"), make_item(L"b"), make_item(L"c")});
+  view->items[0]->selected = 1;
+  ::SendMessageW(view->hwnd(), view_t::select_item_message, 2, 0);
+  EXPECT_EQ(view->items[0]->selected, 0);
+  EXPECT_EQ(view->items[2]->selected, 1);
+  EXPECT_EQ(view->focus_index, 2);
+  ::SendMessageW(view->hwnd(), view_t::select_item_message, 7, 0);
+  EXPECT_EQ(view->items[2]->selected, 1);
+  EXPECT_EQ(view->focus_index, 2);
+}
+
+// The shell's menu while shown: records the messages handed to it.
+struct menu_spy_t : IContextMenu2 {
+  UINT last = 0;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContextMenu(HMENU, UINT, UINT, UINT, UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE InvokeCommand(CMINVOKECOMMANDINFO*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetCommandString(UINT_PTR, UINT, UINT*, CHAR*, UINT) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE HandleMenuMsg(UINT message, WPARAM, LPARAM) override {
+    last = message;
+    return S_OK;
+  }
+};
+
+TEST_F(filelist_paint_test, submenu_pop_ups_reach_the_shell_menu_while_one_is_shown) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  EXPECT_EQ(::SendMessageW(view->hwnd(), WM_INITMENUPOPUP, 0, 0), 0) << "without a shell menu nothing happens";
+  menu_spy_t spy;
+  view->context_menu = &spy;
+  EXPECT_EQ(::SendMessageW(view->hwnd(), WM_INITMENUPOPUP, 0, 0), 0);
+  EXPECT_EQ(spy.last, UINT(WM_INITMENUPOPUP));
+  view->context_menu = nullptr;
+}
+
+// ---- Pixels of the back buffer
+
+TEST_F(filelist_paint_test, icon_cells_show_background_pictures_highlights_and_names_where_they_belong) {
+  filelist_run_t run;
+  run.place_view(720, 600);
+  view_t* view = run.view();
+  std::vector<item_t*> items = fixture_items();
+  run.list(items);
+  view->focus_index = 1;
+  const int M = view->icon_margin, P = view->icon_spacing;
+  // The red picture stays red at its centre at every size, through the mip levels below 256.
+  for (int size : {64, 128, 256}) {
+    view->set_thumb_size(size);
+    capture_t shot = paint(view);
+    const int Ht = static_cast<int>(view->icon_heights[0].current);
+    const int x = view->get_icon_xoff(0) + M + P + size / 2, y = M + P + Ht / 2;
+    EXPECT_TRUE(is_red(shot.at(x, y))) << "size " << size << ": " << rgb(shot.at(x, y));
+    EXPECT_TRUE(is_black(shot.at(shot.width - 1, shot.height - 1))) << "size " << size;
+  }
+  view->set_thumb_size(128);
+  capture_t shot = paint(view);
+  shot.save_bmp(get_module_dir() + L"filelist_paint_pixels.bmp");
+  const int S = 128, W = view->get_item_width(), Ht = static_cast<int>(view->icon_heights[0].current);
+  const int x1 = view->get_icon_xoff(1), x2 = view->get_icon_xoff(2);
+  EXPECT_FALSE(is_black(shot.at(x1 + M + 1, M + 1))) << "the focus highlight fills its cell's inside";
+  EXPECT_FALSE(is_black(shot.at(x1 + W - M - 2, M + 1)));
+  EXPECT_TRUE(is_black(shot.at(x1 + M - 2, M + 1))) << "and stops at the cell's margin: " << rgb(shot.at(x1 + 1, 1));
+  EXPECT_TRUE(is_black(shot.at(x1 + W - M + 1, M + 1)));
+  // The landscape picture (blue over green) is centred in its area and lands the right way up.
+  const int landscape_h = S * 160 / 256, landscape_top = M + P + (Ht - landscape_h) / 2;
+  EXPECT_EQ(blue(shot.at(x1 + M + P + S / 2, landscape_top + 4)) > 200, true) << rgb(shot.at(x1 + M + P + S / 2, landscape_top + 4));
+  EXPECT_EQ(green(shot.at(x1 + M + P + S / 2, landscape_top + landscape_h - 5)) > 200, true);
+  // The portrait picture's name: white inside its box, none just around it.
+  const item_t* portrait = items[2];
+  const RECT name = {x2 + M + P, M + 3 * P + Ht, x2 + M + P + S, M + 3 * P + Ht + view->line_height * portrait->name_lines};
+  EXPECT_GT(white_in(shot, name), 10);
+  EXPECT_EQ(white_in(shot, {name.left - 3, name.top, name.left, name.bottom}), 0);
+  EXPECT_EQ(white_in(shot, {name.left, name.bottom, name.right, name.bottom + 3}), 0);
+  EXPECT_EQ(white_in(shot, {name.right, name.top, name.right + 3, name.bottom}), 0);
+  EXPECT_EQ(white_in(shot, {name.left, name.top - 3, name.right, name.top}), 0);
+  EXPECT_EQ(items.back()->name_lines, 4);
+  EXPECT_EQ(items.back()->name_clipped, 1) << "the long name is cut to four lines";
+}
+
+TEST_F(filelist_paint_test, the_dots_of_a_name_cut_by_the_views_edge_stay_inside_it_right_of_the_icon) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  view->set_mode(view_t::list_mode);
+  run.place_view(260, 120);
+  std::vector<item_t*> items;
+  for (int i = 0; i < 3; ++i)
+    items.push_back(make_item(L"a name far too wide for the narrow view of this test " + std::to_wstring(i)));
+  run.list(items);
+  capture_t shot = paint(view);
+  const int E = view->calc_text_width(L"..."), L = view->line_height, P = view->spacing;
+  const int w = view->list_item_width;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(items[i]->name_clipped, 1) << i;
+    const int top = i * view->get_item_height() + P;
+    EXPECT_GT(white_in(shot, {w - E, top, w, top + L}), 2) << "the dots of entry " << i;
+  }
+  EXPECT_GE(w - E, L + 2 * P);
+  shot.save_bmp(get_module_dir() + L"filelist_paint_list_cut.bmp");
+}
+
+// ---- Screenshots of the fixture folder
+
+TEST_F(filelist_paint_test, screenshots_of_the_fixture_folder_in_each_mode) {
+  filelist_run_t run;
+  run.place_view(900, 640);
+  view_t* view = run.view();
+  run.list(fixture_items());
+  view->focus_index = 0;
+  view->items[2]->selected = 1;
+  view->hover_index = 5;
+  view->hover_hit = view_t::hit_name;
+  const struct {
+    view_t::mode_t mode;
+    int size;
+    const wchar_t* file;
+  } shots[] = {{view_t::icon_mode, 128, L"filelist_icon_128.bmp"},
+               {view_t::icon_mode, 256, L"filelist_icon_256.bmp"},
+               {view_t::list_mode, 0, L"filelist_list.bmp"},
+               {view_t::report_mode, 0, L"filelist_report.bmp"}};
+  for (const auto& s : shots) {
+    if (s.mode == view_t::icon_mode) view->set_thumb_size(s.size);
+    else view->set_mode(s.mode);
+    if (s.mode == view_t::report_mode)
+      for (auto& column : run.pane->column_window->items) column.shown = true;
+    run.place_view(900, 640);
+    view->hover_index = 5;
+    view->hover_hit = view_t::hit_name;
+    capture_t shot = paint(view);
+    ASSERT_GT(shot.width, 0);
+    EXPECT_TRUE(shot.save_bmp(get_module_dir() + s.file));
+  }
+}
+
+// ---- Loader stores racing paints
+
+TEST_F(filelist_paint_test, thumbnails_replaced_by_a_loader_while_the_view_paints_stay_whole) {
+  filelist_run_t run;
+  run.place_view(720, 600);
+  view_t* view = run.view();
+  view->set_thumb_size(128);
+  std::vector<item_t*> items;
+  for (int i = 0; i < 8; ++i) {
+    items.push_back(make_item(L"picture " + std::to_wstring(i)));
+    give_thumb(items.back(), 256, 256, all_red);
+  }
+  run.list(items);
+  std::atomic<bool> stop{false};
+  std::thread loader([&] {
+    // As the thumbnail loader stores: under the view lock the old bitmap goes and a new one takes its
+    // place, red and blue in turns.
+    for (int round = 0; !stop; ++round) {
+      const uint32_t colour = round % 2 ? opaque_blue : opaque_red;
+      for (item_t* it : items) {
+        mmf_resource_t fresh = make_thumb(256, 256, [&](int, int) { return colour; });
+        lock_t hold(view->lock);
+        it->thumb.release();
+        it->thumb = fresh;
+        it->thumb_loaded_size = 256;
+      }
+    }
+  });
+  // Each texture must show one whole picture: its top and bottom of one colour, red or blue.
+  int wrong = 0;
+  for (int k = 0; k < 150; ++k) {
+    for (item_t* it : items) it->thumb_srv_size = 0;  // every paint makes the textures again
+    capture_t shot = paint(view);
+    const int Ht = static_cast<int>(view->icon_heights[0].current), M = view->margin, P = view->spacing;
+    for (int c = 0; c < view->get_w_count() && c < 8; ++c) {
+      const int x = view->get_icon_xoff(c) + M + P + 64;
+      const uint32_t top = shot.at(x, M + P + 3), bottom = shot.at(x, M + P + Ht - 4);
+      const bool whole = top == bottom && (is_red(top) || (blue(top) > 240 && red(top) < 16));
+      wrong += !whole;
+    }
+  }
+  stop = true;
+  loader.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace
+}  // namespace g_t::test
