@@ -386,6 +386,8 @@ TEST_F(filelist_loaders, names_follow_the_mode) {
 TEST_F(filelist_loaders, a_mode_switch_mid_pass_discards_the_batch) {
   gate_t gate;
   hook = [&](const char* loader, const path_t&, int) { return std::string(loader) == "name" ? gate.pass() : false; };
+  // Hidden, the view does not paint: the painters render missing names themselves.
+  ::ShowWindow(view->hwnd(), SW_HIDE);
   view->set_mode(view_t::list_mode);
   run->list(named_items(5));
   ASSERT_TRUE(run_until([&] { return gate.entered > 0; }));
