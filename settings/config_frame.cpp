@@ -4,6 +4,7 @@
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
 #include "ui/device/dpi.h"
+#include "ui/device/step.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -7,8 +7,6 @@
 #include "core/base/trace.h"
 #include "settings/config_pages.h"
 #include "ui/device/language.h"
-#include "ui/device/step.h"
-#include "ui/widgets/window.h"
 
 namespace g_t {
 

@@ -15,8 +15,6 @@
 #include "settings/config_pain_font.h"
 #include "settings/config_pain_transparent.h"
 #include "ui/device/language.h"
-#include "ui/device/step.h"
-#include "ui/widgets/window.h"
 
 namespace g_t {
 
