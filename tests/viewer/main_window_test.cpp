@@ -102,8 +102,8 @@ TEST_F(viewer_main_window, twenty_pictures_right_to_left_show_the_fifth_spread_a
     EXPECT_EQ(it->full_width, 600) << i;
     EXPECT_EQ(it->full_height, 800) << i;
   }
-  // Under Wine the view can keep its wait picture after the spread has arrived until it is painted
-  // again; a repaint, as uncovering the window gives, draws the spread and the plain label.
+  // Under Wine the view can keep its wait state after the spread has arrived until it is painted again;
+  // a repaint, as uncovering the window gives, ends it and the label loses its "wait: " prefix.
   ::InvalidateRect(view->hwnd(), nullptr, FALSE);
   ::UpdateWindow(view->hwnd());
   run_until([] { return false; }, 500);
