@@ -21,9 +21,14 @@ velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_
             DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in TIMEOUT 240)
 # Its frame is shown on the shared display, over the windows of tests that read the screen back.
 set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_input)
-# The loader threads over hand-made items, their loads watched and held up through the load hook.
+# The loader threads over hand-made items, their loads watched and held up through the load hook;
+# thumbnails decoded by real plug-in hosts of a pool of the test's own; the search tool's stand-in,
+# whose window has one fixed class name.
 velkin_test(filelist_loaders_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_loaders_test.cpp
-            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
+            LIBS velkin_filelist_test_support velkin_sandbox_client_test_support velkin_everything_test_support
+                 velkin_picture_files velkin_core velkin_resources dxgi
+            DEPENDS velkin_player_susie_host everything_stand_in TIMEOUT 240)
+set_tests_properties(filelist_loaders_test PROPERTIES RESOURCE_LOCK everything_tool)
 # Painting and the window procedure: back buffers read before Present and saved for a person to look at.
 velkin_test(filelist_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_paint_test.cpp
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)

@@ -1,6 +1,8 @@
 // The file-list view's loader threads over hand-made items: the walks, what each family takes, loads
 // and stores, and how the view makes, stops and ends them. Loads are watched, failed or held up
-// through the loaders' load hook, so no test depends on the shell's answers for made-up paths.
+// through the loaders' load hook, so no test depends on the shell's answers for made-up paths. A few
+// cases use real outside parties instead: thumbnails of picture files decoded by real plug-in hosts,
+// and the hits of the search tool's stand-in.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -12,13 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "core/app/app_window.h"
+#include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
+#include "core/async/wid_scope.h"
+#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
 #include "core/threads/work_mgr.h"
+#include "filesys/thumb_cache_t.h"
 #include "panes/filelist/filelist_loaders.h"
+#include "tests/core/sandbox_client_support.h"
+#include "tests/filesys/everything_support.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/picture_file.h"
+#include "tests/support/sandbox.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/widgets/scrollbar.h"
 
@@ -85,8 +96,41 @@ struct gate_t {
   void open() { ::SetEvent(open_event.get()); }
 };
 
+// The file system decoding with real plug-in hosts of a pool of the test's own, their thumbnails kept
+// in a cache inside the pool's folder. Made before the view, so it outlives the view's loaders.
+struct real_hosts_t {
+  explicit real_hosts_t(const char* label) : pool(label, host_kind_t::real) {
+    dir = without_long_prefix(pool.files.box.dir());
+    cache = std::make_unique<thumb_cache_t>(dir + L"thumbs\\");
+    fs->hosts = &pool.start();
+    fs->thumbs = cache.get();
+    fs->susie_import_exts.set({L".png"});
+  }
+  ~real_hosts_t() {
+    fs->susie_import_exts.set({});
+    fs->thumbs = nullptr;
+    fs->hosts = nullptr;
+  }
+  // The path of a picture file written into the pool's folder.
+  path_t picture(const std::wstring& name, int w, int h, uint32_t rgb) {
+    EXPECT_TRUE(write_label_png(dir + name, w, h, rgb, L""));
+    path_t p;
+    EXPECT_TRUE(fs->make_path(p, (dir + name).c_str()));
+    return p;
+  }
+
+  filesys_t* fs = filesys_t::inst();
+  pool_run_t pool;
+  std::wstring dir;  // with a trailing backslash
+  std::unique_ptr<thumb_cache_t> cache;
+};
+
 class filelist_loaders : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() {
+    init_com();
+    app_window_t::inst();  // the scheduler's window for the navigations' async operations
+  }
   void SetUp() override {
     saved_threads = config_params_t::inst()->filelist_threads_size;
     // Every load finds nothing unless a test says otherwise, and is logged.
@@ -118,6 +162,28 @@ class filelist_loaders : public ::testing::Test {
     ASSERT_TRUE(run_until([this] { return all_idle(); }));
     pump_messages(50);
     ASSERT_TRUE(run_until([this] { return all_idle(); }));
+  }
+  // Runs a navigation of the view as an async operation, as the address bar starts one; its outcome.
+  std::string navigate(const path_t& to) {
+    auto result = std::make_shared<std::string>("running");
+    {
+      wid_scope_t scope(run->host.get_id());
+      view_t* v = view;
+      a_sync(1, false) << [result, v, to] {
+        try {
+          v->set_path_async(to, false);
+          *result = "done";
+        } catch (const failed_t&) {
+          *result = "failed";
+          throw;
+        } catch (const cancel_t&) {
+          *result = "cancelled";
+          throw;
+        }
+      };
+    }
+    run_until([&] { return *result != "running"; });
+    return *result;
   }
   int count_items(const std::function<bool(item_t*)>& test) {
     lock_t hold(view->lock);
@@ -234,6 +300,39 @@ TEST_F(filelist_loaders, an_inactive_pane_stores_nothing_and_starts_over_when_ac
   EXPECT_EQ(count_items([](item_t* it) { return it->info_done != 0; }), 20);
 }
 
+TEST_F(filelist_loaders, a_failed_navigation_into_an_archive_resumes_the_loaders_on_the_old_listing) {
+  config_params_t::inst()->filelist_threads_size = 1;
+  view->update_threads_size();
+  gate_t gate;
+  std::atomic<bool> first{true};
+  load_log_t current;  // thumbnails asked while the work they were taken for is still wanted
+  hook = [&](const char* loader, const path_t& path, int size) {
+    if (std::string(loader) != "thumb") return false;
+    if (first.exchange(false)) gate.pass();
+    // As the plug-in host client does: a request for work that is no longer wanted is refused.
+    if (work_mgr_t::inst().is_stale()) {
+      g_worker->aborted = true;
+      return false;
+    }
+    current.add(loader, path, size);
+    return false;
+  };
+  run->list(named_items(3, L".jpg"));
+  ASSERT_TRUE(run_until([&] { return gate.entered == 1; }));
+  // A folder inside an archive read by a plug-in host: the navigation makes the loaders' work stale
+  // before listing, and the listing fails (there is no such archive).
+  path_t inside;
+  inside.path.assign(L"C:\\t\\gone.7z\\inner");
+  inside.container_len = static_cast<uint32_t>(std::wstring(L"C:\\t\\gone.7z").size() + 1);
+  inside.disp_name.assign(L"inner");
+  inside.attributes = SFGAO_FOLDER | ATTR_SEVEN_ZIP;
+  EXPECT_EQ(navigate(inside), "failed");
+  EXPECT_EQ(view->items.size(), 3u) << "the old listing stays";
+  gate.open();  // the held load now finds its work stale and is refused
+  settle();
+  EXPECT_EQ(current.count("thumb", 256), 3) << "every picture of the old listing is asked for again";
+}
+
 // ---- Icons
 
 TEST_F(filelist_loaders, one_extension_gets_one_fast_index_and_no_own_icon_loads) {
@@ -290,6 +389,45 @@ TEST_F(filelist_loaders, thumbnails_are_asked_once_per_picture_size_and_only_fro
     seen_256 = log.count("thumb", 256);
     seen_300 = log.count("thumb", 300);
   }
+}
+
+TEST_F(filelist_loaders, thumbnails_of_picture_files_come_from_the_plug_in_hosts_once_each) {
+  real_hosts_t hosts("fl_thumbs");
+  struct picture_t {
+    const wchar_t* name;
+    int w, h;
+    uint32_t rgb;
+  } pictures[] = {{L"small.png", 40, 30, 0xE02020}, {L"wide.png", 600, 200, 0x20C040}, {L"tall.png", 120, 360, 0x2040E0}};
+  std::vector<item_t*> items;
+  for (const picture_t& p : pictures) {
+    item_t* item = new item_t();
+    item->path = hosts.picture(p.name, p.w, p.h, p.rgb);
+    items.push_back(item);
+  }
+  hook = [](const char* loader, const path_t&, int) { return std::string(loader) == "thumb"; };
+  view->set_thumb_size(64);
+  run->list(items);
+  settle();
+  EXPECT_EQ(log.count("thumb"), 3) << "eight loaders over three pictures: one decode each";
+  for (size_t i = 0; i < std::size(pictures); ++i) {
+    const picture_t& p = pictures[i];
+    lock_t hold(view->lock);
+    item_t* item = view->items[i];
+    ASSERT_EQ(std::wstring(item->path.disp_name.c_str()), p.name);
+    EXPECT_EQ(item->thumb_loaded_size, 256) << i;
+    EXPECT_EQ(item->thumb_w, p.w) << i;
+    EXPECT_EQ(item->thumb_h, p.h) << i;
+    ASSERT_NE(item->thumb.entry, nullptr) << i;
+    mmf_resource_t::mapper_t map(&item->thumb);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(map.view);
+    ASSERT_NE(header, nullptr) << i;
+    EXPECT_NEAR(double(header->biHeight) / header->biWidth, double(p.h) / p.w, 0.02) << i << " keeps the picture's shape";
+    const uint32_t corner = reinterpret_cast<const uint32_t*>(header + 1)[0] & 0xFFFFFF;
+    EXPECT_NEAR(red(corner), red(p.rgb), 24) << i;
+    EXPECT_NEAR(green(corner), green(p.rgb), 24) << i;
+    EXPECT_NEAR(blue(corner), blue(p.rgb), 24) << i;
+  }
+  run.reset();  // the loaders end before the hosts
 }
 
 TEST_F(filelist_loaders, a_refused_thumbnail_of_stale_work_ends_the_pass_instead_of_retrying) {
@@ -381,6 +519,40 @@ TEST_F(filelist_loaders, names_follow_the_mode) {
   settle();
   EXPECT_EQ(count_items([](item_t* it) { return it->name_tex.entry != nullptr && it->name_width > 0; }), 10);
   EXPECT_EQ(count_items([](item_t* it) { return it->folder_tex.entry != nullptr; }), 0);
+}
+
+TEST_F(filelist_loaders, report_folder_texts_name_the_folder_an_item_really_lies_in) {
+  sandbox_t box("fl_everything");
+  everything_stand_in_t tool(without_long_prefix(box.dir()));
+  ASSERT_TRUE(tool.window());
+  tool.configure("when\tq\nitem\t0\tC:\\x\\y\tz.jpg\nitem\t0\tD:\\deep\tw.txt\n");
+  filesys_t* fs = filesys_t::inst();
+  path_t search;
+  ASSERT_TRUE(fs->make_path(search, L"<Everything>\\q"));
+  std::vector<filesys_t::gc_result_t*> hits;
+  ASSERT_TRUE(fs->get_children(&search, &hits, sizeof(filesys_t::gc_result_t), false));
+  ASSERT_EQ(hits.size(), 2u);
+  std::vector<item_t*> items;
+  for (filesys_t::gc_result_t* hit : hits) {
+    items.push_back(new item_t());
+    items.back()->path = std::move(hit->path);
+  }
+  filesys_t::gc_result_t::free_all(hits);
+  items.push_back(make_item(L"a.txt"));
+  items.back()->path.path.assign(L"C:\\a.txt");
+  items.push_back(make_item(L"name"));
+  items.back()->path.path.assign(L"name");
+  const std::wstring folders[] = {L"C:\\x\\y", L"D:\\deep", L"C:", L""};
+
+  view->set_mode(view_t::report_mode);
+  run->list(items);
+  settle();
+  for (size_t i = 0; i < std::size(folders); ++i) {
+    lock_t hold(view->lock);
+    EXPECT_EQ(view->items[i]->folder_width, view->calc_text_width(folders[i].c_str()))
+        << std::string(folders[i].begin(), folders[i].end());
+  }
+  EXPECT_GT(view->items[0]->folder_width, 0);
 }
 
 TEST_F(filelist_loaders, a_mode_switch_mid_pass_discards_the_batch) {

@@ -53,3 +53,10 @@ velkin_test(viewer_frame_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_part
 velkin_test(viewer_frame_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/frame_test.cpp
             LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm TIMEOUT 240)
 set_tests_properties(viewer_frame_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The pane inside a real main window over labelled pictures that real plug-in hosts decode; it shows
+# and activates top-level windows and makes the application window under the default application name.
+velkin_test(viewer_main_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_test.cpp
+            LIBS velkin_main_window_test_support velkin_sandbox_client_test_support velkin_picture_files
+                 velkin_ui_test_support velkin_resources
+            DEPENDS velkin_player_susie_host TIMEOUT 240)
+set_tests_properties(viewer_main_window_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")

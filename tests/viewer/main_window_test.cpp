@@ -1,0 +1,118 @@
+// The viewer pane inside a real main window: a folder of labelled pictures decoded by real plug-in
+// hosts, shown right to left two pages at a time. The screenshot is saved as
+// "viewer_main_window_spread.bmp" beside the tests.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "core/base/app_name.h"
+#include "core/main_window/main_window.h"
+#include "filesys/filesys_t.h"
+#include "core/base/cs.h"
+#include "tests/core/main_window_support.h"
+#include "tests/core/sandbox_client_support.h"
+#include "tests/support/picture_file.h"
+#include "tests/ui/ui_test_support.h"
+#include "viewer/viewer_command_ids.h"
+#include "viewer/viewer_tool_window.h"
+#include "viewer/viewer_view.h"
+#include "viewer/viewer_window.h"
+
+namespace {
+
+using g_t::main_window_t;
+using g_t::viewer_window_t;
+using namespace g_t::test;
+
+g_t::sandbox_t* g_hosts = nullptr;
+g_t::sandbox_t* test_hosts() { return g_hosts; }
+
+// Page i's colour: far apart for neighbouring pages, so the screenshot tells them apart.
+uint32_t page_colour(int i) {
+  static const uint32_t colours[] = {0xF0A0A0, 0xA0F0A0, 0xA0A0F0, 0xF0F0A0, 0xA0F0F0, 0xF0A0F0};
+  return colours[i % 6];
+}
+
+class viewer_main_window : public main_window_test_t {
+ protected:
+  static void SetUpTestSuite() {
+    main_window_test_t::SetUpTestSuite();
+    hosts = new pool_run_t("vw_main", host_kind_t::real);
+    dir = g_t::without_long_prefix(hosts->files.box.dir()) + L"book";
+    ::CreateDirectoryW(dir.c_str(), nullptr);
+    for (int i = 0; i < 20; ++i) {
+      wchar_t name[16];
+      std::swprintf(name, 16, L"\\%02d.png", i + 1);
+      ASSERT_TRUE(write_label_png(dir + name, 600, 800, page_colour(i), std::to_wstring(i + 1)));
+    }
+    // Every decode of the program, the viewer's and the file list's, goes to the test's own hosts.
+    g_hosts = &hosts->start();
+    saved_pool = g_t::viewer_view_t::pool;
+    g_t::viewer_view_t::pool = test_hosts;
+    g_t::filesys_t::inst()->hosts = g_hosts;
+  }
+  static void TearDownTestSuite() {
+    g_t::filesys_t::inst()->hosts = nullptr;
+    g_t::viewer_view_t::pool = saved_pool;
+    delete hosts;
+    hosts = nullptr;
+  }
+
+  static void command(viewer_window_t* pane, int id) {
+    ::SendMessageW(pane->hwnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+  }
+  // Sends the toggle `id` when its check is not `on` already.
+  static void set_check(viewer_window_t* pane, int id, bool on) {
+    if ((pane->check_of(id) == 1) != on) command(pane, id);
+  }
+
+  static inline pool_run_t* hosts = nullptr;
+  static inline std::wstring dir;
+  static inline g_t::sandbox_t* (*saved_pool)() = nullptr;
+};
+
+TEST_F(viewer_main_window, twenty_pictures_right_to_left_show_the_fifth_spread_as_6_5_of_20) {
+  main_window_t* w = new_window();
+  ASSERT_NE(w, nullptr);
+  ::SetWindowPos(w->get_handle(), HWND_TOP, 40, 40, 1000, 720, SWP_SHOWWINDOW);
+  viewer_window_t* pane = w->viewer_window.get();
+  command(pane, g_t::v_two_pages);
+  command(pane, g_t::v_right_to_left);
+  set_check(pane, g_t::v_cover_one_page, false);
+  set_check(pane, g_t::v_div_page, false);
+  set_check(pane, g_t::v_fit_for_window, true);
+
+  const g_t::path_t fifth = make(dir + L"\\05.png");
+  main_window_t* target = w;
+  ASSERT_EQ(run_op(w, [target, fifth] { target->open_path_async(fifth); }), "done");
+  EXPECT_EQ(w->layout, 2) << "the viewer layout";
+  EXPECT_TRUE(run_until([&] { return pane->tool->label_text() == L"6・5 / 20"; }))
+      << std::string(pane->tool->label_text().begin(), pane->tool->label_text().end());
+  g_t::viewer_view_t* view = pane->view.get();
+  EXPECT_EQ(view->items.size(), 20u);
+  EXPECT_TRUE(run_until([&] { return !view->is_spread_waiting(); }));
+  for (int i : {4, 5}) {
+    g_t::lock_t hold(view->lock);
+    const g_t::viewer_view_t::item_t* it = view->items[i];
+    EXPECT_TRUE(it->pixels.entry && !it->load_failed) << "page " << i + 1 << " decoded by the hosts";
+    EXPECT_EQ(it->full_width, 600) << i;
+    EXPECT_EQ(it->full_height, 800) << i;
+  }
+  // Under Wine the view can keep its wait state after the spread has arrived until it is painted again;
+  // a repaint, as uncovering the window gives, ends it and the label loses its "wait: " prefix.
+  ::InvalidateRect(view->hwnd(), nullptr, FALSE);
+  ::UpdateWindow(view->hwnd());
+  run_until([] { return false; }, 500);
+  EXPECT_EQ(pane->tool->label_text(), L"6・5 / 20");
+  RECT whole = screen_rect(w->get_handle());
+  EXPECT_TRUE(capture_screen(whole).save_bmp(g_t::get_module_dir() + L"viewer_main_window_spread.bmp"));
+
+  view->reset();  // no decode outlives the test's hosts
+  close(w);
+}
+
+}  // namespace
