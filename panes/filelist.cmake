@@ -9,10 +9,12 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_window.cpp
   filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
+  filelist/filelist_edit_pending.cpp
   filelist/filelist_item.cpp
   filelist/filelist_links.cpp
   filelist/filelist_merges.cpp
   filelist/filelist_navigation.cpp
+  filelist/filelist_open_any.cpp
   filelist/filelist_rename.cpp
   filelist/filelist_view.cpp
   filelist/filelist_view_budget.cpp
@@ -31,7 +33,10 @@ add_library(velkin_filelist STATIC
   filelist/load_thumb_thread.cpp
   filelist/filelist_view_status.cpp
   filelist/filelist_view_window.cpp
+  filelist/filelist_tool_window.cpp
   filelist/filelist_window.cpp
+  filelist/filelist_window_commands.cpp
+  filelist/filelist_window_menus.cpp
   filelist/quad_batch.cpp
   filelist/text_texture.cpp
   filelist/text_texture_mgr.cpp

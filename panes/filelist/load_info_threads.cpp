@@ -2,12 +2,14 @@
 // the mode and the sort need), the fast one (the file system's cache, never the disk) and the selection
 // one (the status bar's items first). The bodies run on the loaders' own threads.
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "core/threads/para.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/view_links.h"
 #include "panes/filelist/filelist_loaders.h"
 
 namespace g_t {
@@ -26,7 +28,7 @@ void count(int32_t* counter) { ::InterlockedIncrement(reinterpret_cast<volatile 
 info_entry_t take_entry(filelist_view_t::item_t* item, int index) {
   item->add_use();
   info_entry_t e{item, index};
-  e.type_only = item->created != 0;
+  e.type_only = item->created != 0 || item->written != 0;
   e.path = item->path;
   if (item->path.is_pl_item && item->path.pl_item && item->path.pl_item->is_path_assign)
     e.target = item->path.pl_item->path;
@@ -74,10 +76,42 @@ void store_info(filelist_view_t* view, info_entry_t& e) {
   }
 }
 
+bool is_file_system_text(const wchar_t* text) {
+  const bool drive = ((text[0] | 0x20) >= L'a' && (text[0] | 0x20) <= L'z') && text[1] == L':' && text[2] == L'\\';
+  return drive || (text[0] == L'\\' && text[1] == L'\\');
+}
+
+void collect_type_name(path_t* path, path_wstring_t* out) {
+  filesys_t* fs = filesys_t::inst();
+  out->clear();
+  if (path->is_pl_item) {
+    path_t target;
+    bool assigned = false;
+    {
+      lock_t fs_lock(fs->cs);
+      if (path->pl_item && path->pl_item->is_path_assign) target = path->pl_item->path, assigned = true;
+    }
+    if (assigned) collect_type_name(&target, out);
+    return;
+  }
+  if (path->is_archive_member() || !is_file_system_text(path->path.c_str())) {
+    fs->get_file_type(path, out);
+    return;
+  }
+  // A file the shell treats as a folder (an archive) keeps its extension.
+  if ((path->attributes & SFGAO_FOLDER) && !(path->attributes & SFGAO_STREAM)) {
+    out->assign(ui_text(L"フォルダ"));
+    return;
+  }
+  const std::wstring name = filesys_t::get_filename(path);
+  const wchar_t* dot = ::PathFindExtensionW(name.c_str());
+  if (*dot) out->assign(dot + 1);
+}
+
 void load_info_entry(info_entry_t& e, IShellFolder* folder) {
   filesys_t* fs = filesys_t::inst();
   if (e.type_only) {
-    fs->get_file_type(&e.path, &e.info.type_name);
+    collect_type_name(&e.path, &e.info.type_name);
   } else if (folder) {
     WIN32_FIND_DATAW data;
     path_t& source = e.path.is_pl_item && e.target.get_idl() ? e.target : e.path;
@@ -90,7 +124,7 @@ void load_info_entry(info_entry_t& e, IShellFolder* folder) {
       e.info.written = time(data.ftLastWriteTime);
       e.info.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
-    fs->get_file_type(&e.path, &e.info.type_name);
+    collect_type_name(&e.path, &e.info.type_name);
   } else {
     fs->get_file_info(&e.path, &e.info);
   }

@@ -34,7 +34,7 @@ filelist_run_t::filelist_run_t(bool loaders) {
 filelist_run_t::~filelist_run_t() { pane.reset(); }
 
 void filelist_run_t::place_view(int width, int height) {
-  int top = pane->address_window->get_height();
+  int top = pane->tool_window->calc_height(width) + pane->address_window->get_height();
   if (view()->mode == filelist_view_t::report_mode) top += pane->column_window->get_height();
   ::SetWindowPos(pane->hwnd(), nullptr, 0, 0, width, height + top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::SendMessageW(pane->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height + top));
