@@ -126,15 +126,9 @@ void filelist_window_t::set_mode(int mode) {
   view->set_mode(static_cast<filelist_view_t::mode_t>(std::clamp(mode, 0, 2)));
 }
 
-void filelist_window_t::set_thumb_size(int size) {
-  view->set_thumb_size(size);
-  pos = filelist_tool_window_t::pos_of_size(view->thumb_size);
-}
+void filelist_window_t::set_thumb_size(int size) { view->set_thumb_size(size); }
 
-void filelist_window_t::set_thumb_count(int count) {
-  view->set_thumb_count(count);
-  r_pos = std::clamp(filelist_tool_window_t::slider_positions - count, 0, filelist_tool_window_t::slider_positions - 1);
-}
+void filelist_window_t::set_thumb_count(int count) { view->set_thumb_count(count); }
 
 void filelist_window_t::layout() {
   RECT rc;

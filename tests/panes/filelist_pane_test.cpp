@@ -16,6 +16,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
+#include "core/base/app_name.h"
 #include "core/base/thread_record.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
@@ -552,6 +553,50 @@ TEST_F(filelist_pane, commit_from_several_workers_counts_each_item_once) {
   for (info_entry_t& e : entries) store_info(view, e);  // a second commit of the same items counts nothing
   EXPECT_EQ(view->info_count, 300);
   for (item_t* item : items) item->release();
+}
+
+}  // namespace
+}  // namespace g_t::test
+
+namespace g_t::test {
+namespace {
+
+// --- Screenshots for a person to look at: "filelist_pane_wide.bmp", "filelist_pane_narrow.bmp" and
+// "filelist_pane_menu.bmp" beside the tests. The checks only make sure something was drawn.
+
+TEST_F(filelist_pane, screenshots_of_the_pane_in_one_and_two_strip_rows_and_with_an_open_menu) {
+  list_names({L"alpha.txt", L"Beta.JPG", L"gamma", L"my beta", L"delta", L"写真フォルダ"});
+  HWND frame = run->host.get_handle();
+  RECT client;
+  ::GetClientRect(frame, &client);
+  const int menu_h = pane->menubar->calc_height(), status_h = pane->statusbar->calc_height();
+  ::SetWindowPos(pane->menubar->hwnd(), HWND_TOP, 0, 0, client.right, menu_h, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  ::SetWindowPos(pane->statusbar->hwnd(), HWND_TOP, 0, client.bottom - status_h, client.right, status_h,
+                 SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  auto shoot = [&](int width, const wchar_t* file) {
+    ::SetWindowPos(pane->hwnd(), nullptr, 0, menu_h, width, client.bottom - menu_h - status_h,
+                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    pane->layout();
+    pane->update_ui();
+    ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    run_until([] { return false; }, 300);
+    RECT shot_area;
+    ::GetWindowRect(frame, &shot_area);
+    capture_t shot = capture_screen(shot_area);
+    EXPECT_TRUE(shot.save_bmp(get_module_dir() + file));
+    return shot;
+  };
+  const capture_t wide = shoot(client.right, L"filelist_pane_wide.bmp");
+  const int narrow_width = pane->tool_window->calc_height(client.right) == pane->tool_window->toolbar4->calc_size().cy
+                               ? 420
+                               : client.right;
+  shoot(narrow_width, L"filelist_pane_narrow.bmp");
+  EXPECT_GT(pane->tool_window->calc_height(narrow_width), pane->tool_window->calc_height(client.right));
+  pane->menubar->show_popup(3);
+  const capture_t menu = shoot(client.right, L"filelist_pane_menu.bmp");
+  pane->menubar->hide_popup();
+  EXPECT_GT(wide.width, 0);
+  EXPECT_GT(menu.width, 0);
 }
 
 }  // namespace
