@@ -113,12 +113,21 @@ void load_info_entry(info_entry_t& e, IShellFolder* folder) {
   if (e.type_only) {
     collect_type_name(&e.path, &e.info.type_name);
   } else if (folder) {
-    WIN32_FIND_DATAW data;
     path_t& source = e.path.is_pl_item && e.target.get_idl() ? e.target : e.path;
-    if (source.get_idl() &&
-        SUCCEEDED(::SHGetDataFromIDListW(folder, ::ILFindLastID(source.get_idl()), SHGDFIL_FINDDATA, &data,
-                                         sizeof data))) {
-      auto time = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    auto time = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    // Some shells answer the find-data request from the times kept in the item id, to two seconds;
+    // a file on disk is asked directly, which gives the same record to the tick.
+    WIN32_FILE_ATTRIBUTE_DATA disk;
+    WIN32_FIND_DATAW data;
+    if (!source.is_archive_member() && is_file_system_text(source.path.c_str()) &&
+        ::GetFileAttributesExW(source.path.c_str(), GetFileExInfoStandard, &disk)) {
+      e.info.created = time(disk.ftCreationTime);
+      e.info.accessed = time(disk.ftLastAccessTime);
+      e.info.written = time(disk.ftLastWriteTime);
+      e.info.size = (static_cast<uint64_t>(disk.nFileSizeHigh) << 32) | disk.nFileSizeLow;
+    } else if (source.get_idl() &&
+               SUCCEEDED(::SHGetDataFromIDListW(folder, ::ILFindLastID(source.get_idl()), SHGDFIL_FINDDATA, &data,
+                                                sizeof data))) {
       e.info.created = time(data.ftCreationTime);
       e.info.accessed = time(data.ftLastAccessTime);
       e.info.written = time(data.ftLastWriteTime);
