@@ -76,11 +76,6 @@ void store_info(filelist_view_t* view, info_entry_t& e) {
   }
 }
 
-bool is_file_system_text(const wchar_t* text) {
-  const bool drive = ((text[0] | 0x20) >= L'a' && (text[0] | 0x20) <= L'z') && text[1] == L':' && text[2] == L'\\';
-  return drive || (text[0] == L'\\' && text[1] == L'\\');
-}
-
 void collect_type_name(path_t* path, path_wstring_t* out) {
   filesys_t* fs = filesys_t::inst();
   out->clear();
@@ -94,7 +89,8 @@ void collect_type_name(path_t* path, path_wstring_t* out) {
     if (assigned) collect_type_name(&target, out);
     return;
   }
-  if (path->is_archive_member() || !is_file_system_text(path->path.c_str())) {
+  const std::wstring real = path->is_archive_member() ? std::wstring() : fs->get_real_path(path);
+  if (real.empty()) {
     fs->get_file_type(path, out);
     return;
   }
@@ -103,8 +99,7 @@ void collect_type_name(path_t* path, path_wstring_t* out) {
     out->assign(ui_text(L"フォルダ"));
     return;
   }
-  const std::wstring name = filesys_t::get_filename(path);
-  const wchar_t* dot = ::PathFindExtensionW(name.c_str());
+  const wchar_t* dot = ::PathFindExtensionW(::PathFindFileNameW(real.c_str()));
   if (*dot) out->assign(dot + 1);
 }
 
@@ -119,8 +114,8 @@ void load_info_entry(info_entry_t& e, IShellFolder* folder) {
     // a file on disk is asked directly, which gives the same record to the tick.
     WIN32_FILE_ATTRIBUTE_DATA disk;
     WIN32_FIND_DATAW data;
-    if (!source.is_archive_member() && is_file_system_text(source.path.c_str()) &&
-        ::GetFileAttributesExW(source.path.c_str(), GetFileExInfoStandard, &disk)) {
+    const std::wstring real = source.is_archive_member() ? std::wstring() : fs->get_real_path(&source);
+    if (!real.empty() && ::GetFileAttributesExW(real.c_str(), GetFileExInfoStandard, &disk)) {
       e.info.created = time(disk.ftCreationTime);
       e.info.accessed = time(disk.ftLastAccessTime);
       e.info.written = time(disk.ftLastWriteTime);
