@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include "core/settings/config_params.h"
 #include "panes/filelist/filelist_loaders.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -22,6 +23,11 @@ filelist_run_t::filelist_run_t(bool loaders) {
   // find nothing, so no test waits on the shell or a plug-in host for them.
   // The hook stays: thumbnail loaders that outlive a view may still call it from the pool.
   if (!filelist_load_hook) filelist_load_hook = [](const char*, const path_t&, int) { return false; };
+  // A new pane starts in the mode and size state the last one left in the settings: each test starts
+  // from the defaults.
+  config_params_t* config = config_params_t::inst();
+  config->filelist_mode = 0;
+  config->filelist_relative = 0;
   pane = std::make_unique<filelist_window_t>(&host);
   if (!loaders) view()->end_loaders();
   view()->get_sort_state = [this](int* column, bool* ascending) {
