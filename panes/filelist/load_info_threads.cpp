@@ -76,6 +76,25 @@ void store_info(filelist_view_t* view, info_entry_t& e) {
   }
 }
 
+namespace {
+
+// The type text of a path that is not a playlist entry, given its real path (empty: none).
+void type_name_of(path_t* path, const std::wstring& real, path_wstring_t* out) {
+  if (real.empty()) {
+    filesys_t::inst()->get_file_type(path, out);
+    return;
+  }
+  // A file the shell treats as a folder (an archive) keeps its extension.
+  if ((path->attributes & SFGAO_FOLDER) && !(path->attributes & SFGAO_STREAM)) {
+    out->assign(ui_text(L"フォルダ"));
+    return;
+  }
+  const wchar_t* dot = ::PathFindExtensionW(::PathFindFileNameW(real.c_str()));
+  if (*dot) out->assign(dot + 1);
+}
+
+}  // namespace
+
 void collect_type_name(path_t* path, path_wstring_t* out) {
   filesys_t* fs = filesys_t::inst();
   out->clear();
@@ -89,18 +108,7 @@ void collect_type_name(path_t* path, path_wstring_t* out) {
     if (assigned) collect_type_name(&target, out);
     return;
   }
-  const std::wstring real = path->is_archive_member() ? std::wstring() : fs->get_real_path(path);
-  if (real.empty()) {
-    fs->get_file_type(path, out);
-    return;
-  }
-  // A file the shell treats as a folder (an archive) keeps its extension.
-  if ((path->attributes & SFGAO_FOLDER) && !(path->attributes & SFGAO_STREAM)) {
-    out->assign(ui_text(L"フォルダ"));
-    return;
-  }
-  const wchar_t* dot = ::PathFindExtensionW(::PathFindFileNameW(real.c_str()));
-  if (*dot) out->assign(dot + 1);
+  type_name_of(path, path->is_archive_member() ? std::wstring() : fs->get_real_path(path), out);
 }
 
 void load_info_entry(info_entry_t& e, IShellFolder* folder) {
@@ -128,7 +136,13 @@ void load_info_entry(info_entry_t& e, IShellFolder* folder) {
       e.info.written = time(data.ftLastWriteTime);
       e.info.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
-    collect_type_name(&e.path, &e.info.type_name);
+    // The real path is costly to make: the type reuses it unless a playlist entry's target stood in.
+    if (!e.path.is_pl_item) {
+      e.info.type_name.clear();
+      type_name_of(&e.path, real, &e.info.type_name);
+    } else {
+      collect_type_name(&e.path, &e.info.type_name);
+    }
   } else {
     fs->get_file_info(&e.path, &e.info);
   }

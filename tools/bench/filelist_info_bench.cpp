@@ -122,7 +122,7 @@ int wmain() {
   const int all = g_t::para_t::inst().count;
   for (int workers : {1, all}) {
     figures_t best;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 2; ++round) {
       const figures_t f = pass(&view, items, shell_folder.get(), workers);
       best.collect = std::min(best.collect, f.collect);
       best.commit = std::min(best.commit, f.commit);
