@@ -10,10 +10,12 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_window.cpp
   filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
+  filelist/filelist_edit_pending.cpp
   filelist/filelist_item.cpp
   filelist/filelist_links.cpp
   filelist/filelist_merges.cpp
   filelist/filelist_navigation.cpp
+  filelist/filelist_open_any.cpp
   filelist/filelist_rename.cpp
   filelist/filelist_view.cpp
   filelist/filelist_view_budget.cpp
@@ -37,7 +39,10 @@ add_library(velkin_filelist STATIC
   filelist/filelist_paint_report.cpp
   filelist/filelist_view_targets.cpp
   filelist/filelist_view_window.cpp
+  filelist/filelist_tool_window.cpp
   filelist/filelist_window.cpp
+  filelist/filelist_window_commands.cpp
+  filelist/filelist_window_menus.cpp
   filelist/quad_batch.cpp
   filelist/text_texture.cpp
   filelist/text_texture_mgr.cpp

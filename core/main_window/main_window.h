@@ -123,6 +123,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void open_viewer_paths_async(path_t** paths, int count) override;
   void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;
   void open_player_paths_async(path_t** paths, int count, bool to_viewer_on_failure) override;
+  void search_playlist_item(pl_item_t* node) override;
 
   // --- Layouts, pins and full screen (main_window_layout.cpp, main_window_bare.cpp).
   void change_layout(int new_layout) override;

@@ -14,6 +14,7 @@
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
 #include "panes/filelist/filelist_window.h"
+#include "panes/playlist/playlist_window.h"
 #include "player/player_window.h"
 
 namespace g_t {
@@ -138,5 +139,7 @@ void main_window_t::open_player_paths_async(path_t** paths, int count, bool to_v
     open_viewer_paths_async(paths, count);
   }
 }
+
+void main_window_t::search_playlist_item(pl_item_t* node) { playlist_window->view->search_item(node); }
 
 }  // namespace g_t

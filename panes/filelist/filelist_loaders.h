@@ -180,6 +180,10 @@ struct filelist_view_t::load_disp_name_thread_t : loader_t {
 
 // Stores one loaded information record into its item (full and selection loaders). Under the view lock.
 void store_info(filelist_view_t* view, info_entry_t& e);
+// The type text the information pass shows: a playlist entry's target's; on the real file system the
+// text of "フォルダ" for a folder, else the extension without its dot (empty without one); else the
+// shell's type name.
+void collect_type_name(path_t* path, path_wstring_t* out);
 // Loads the type text alone, or, for an item without times, the whole record from the file system.
 void load_info_entry(info_entry_t& e, IShellFolder* folder);
 // Posts the re-sort request when every item has its information. Under the view lock.

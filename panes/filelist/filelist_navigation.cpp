@@ -60,11 +60,12 @@ void filelist_view_t::set_path_async(path_t path, bool parent) {
       if (!fs->get_children(&folder, &children, sizeof(filesys_t::gc_result_t), false)) failed_a_wait();
     });
     // The tree and the address bar follow as side operations: a failure of either still installs the
-    // listing.
-    side_a_sync([this, &folder] {
+    // listing. Each keeps its own copy of the folder, since a cancelled wait at the barrier leaves
+    // this frame while they may still run.
+    side_a_sync([this, folder] {
       if (mw) mw->follow_filer_tree_async(&folder);
     });
-    side_a_sync([this, &folder] {
+    side_a_sync([this, folder] {
       if (on_path) on_path(folder);
     });
     barrier();

@@ -8,6 +8,7 @@
 #include "panes/filelist/filelist_drop_source.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_loaders.h"
+#include "panes/filelist/filelist_window.h"
 
 namespace g_t {
 
@@ -97,7 +98,15 @@ void filelist_view_t::reset() {
   if (on_path) on_path(path);
 }
 
-void filelist_view_t::update_config_params() { config_params_t::inst()->filelist_mode = mode; }
+void filelist_view_t::update_config_params() {
+  config_params_t* config = config_params_t::inst();
+  config->filelist_mode = mode;
+  if (!flw) return;
+  // The size state the next window starts with: relative or absolute, and the last of each.
+  config->filelist_relative = thumb_count != -1 ? 1 : 0;
+  config->filelist_pos = flw->pos;
+  config->filelist_r_pos = flw->r_pos;
+}
 
 int filelist_view_t::calc_text_width(const wchar_t* text) const {
   HDC dc = ::GetDC(handle.get());

@@ -127,6 +127,18 @@ class filelist_view_t : public toolkit_window_t {
   // `select_path` is selected when it is one of them, else the memory decides.
   void on_gc_finished(path_t* select_path, path_t* folder, std::vector<filesys_t::gc_result_t*>* results);
 
+  // The pane's open commands: item paths, chosen by a client point (`has_point`), the selection or the
+  // focused item (`real_path`: the focused item's real file or folder), handed to `opener` in an async
+  // operation working for this window or, with `new_window`, a clone of it. 0 when the point is not on
+  // a part of an item that opens, else 1 (also when nothing was opened).
+  using opener_t = std::function<void(pane_host_t* target, path_t** paths, int count)>;
+  int open_any(bool has_point, int x, int y, bool new_window, bool selection, bool real_path, const opener_t& opener);
+  // The pane's edit commands.
+  void copy_to_clipboard(path_t** paths, int count, bool cut);
+  void paste_from_clipboard(path_t* folder);
+  void undo();
+  void redo();
+
   // --- Model merges (filelist_merges.cpp): playlist, saved-search and shell changes, applied in place.
   void on_update_playlist();
   void on_update_ev_items();

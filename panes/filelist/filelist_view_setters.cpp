@@ -55,6 +55,7 @@ void filelist_view_t::set_thumb_size(int s) {
   set_mode(icon_mode);
   thumb_count = -1;
   thumb_size = s;
+  if (flw) flw->pos = filelist_tool_window_t::pos_of_size(s);  // where relative mode returns to
   resume_thumb_loaders();
   reset_disp_name_srv();
   update_scroll_range(true);
@@ -67,6 +68,7 @@ void filelist_view_t::set_thumb_count(int n) {
   int t = get_left_top_index();
   set_mode(icon_mode);
   thumb_count = n;
+  if (flw) flw->r_pos = std::clamp(filelist_tool_window_t::slider_positions - n, 0, filelist_tool_window_t::slider_positions - 1);
   update_img_sz();
   resume_thumb_loaders();
   update_scroll_range(true);

@@ -2,12 +2,14 @@
 // the mode and the sort need), the fast one (the file system's cache, never the disk) and the selection
 // one (the status bar's items first). The bodies run on the loaders' own threads.
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "core/threads/para.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/view_links.h"
 #include "panes/filelist/filelist_loaders.h"
 
 namespace g_t {
@@ -26,7 +28,7 @@ void count(int32_t* counter) { ::InterlockedIncrement(reinterpret_cast<volatile 
 info_entry_t take_entry(filelist_view_t::item_t* item, int index) {
   item->add_use();
   info_entry_t e{item, index};
-  e.type_only = item->created != 0;
+  e.type_only = item->created != 0 || item->written != 0;
   e.path = item->path;
   if (item->path.is_pl_item && item->path.pl_item && item->path.pl_item->is_path_assign)
     e.target = item->path.pl_item->path;
@@ -74,23 +76,73 @@ void store_info(filelist_view_t* view, info_entry_t& e) {
   }
 }
 
+namespace {
+
+// The type text of a path that is not a playlist entry, given its real path (empty: none).
+void type_name_of(path_t* path, const std::wstring& real, path_wstring_t* out) {
+  if (real.empty()) {
+    filesys_t::inst()->get_file_type(path, out);
+    return;
+  }
+  // A file the shell treats as a folder (an archive) keeps its extension.
+  if ((path->attributes & SFGAO_FOLDER) && !(path->attributes & SFGAO_STREAM)) {
+    out->assign(ui_text(L"フォルダ"));
+    return;
+  }
+  const wchar_t* dot = ::PathFindExtensionW(::PathFindFileNameW(real.c_str()));
+  if (*dot) out->assign(dot + 1);
+}
+
+}  // namespace
+
+void collect_type_name(path_t* path, path_wstring_t* out) {
+  filesys_t* fs = filesys_t::inst();
+  out->clear();
+  if (path->is_pl_item) {
+    path_t target;
+    bool assigned = false;
+    {
+      lock_t fs_lock(fs->cs);
+      if (path->pl_item && path->pl_item->is_path_assign) target = path->pl_item->path, assigned = true;
+    }
+    if (assigned) collect_type_name(&target, out);
+    return;
+  }
+  type_name_of(path, path->is_archive_member() ? std::wstring() : fs->get_real_path(path), out);
+}
+
 void load_info_entry(info_entry_t& e, IShellFolder* folder) {
   filesys_t* fs = filesys_t::inst();
   if (e.type_only) {
-    fs->get_file_type(&e.path, &e.info.type_name);
+    collect_type_name(&e.path, &e.info.type_name);
   } else if (folder) {
-    WIN32_FIND_DATAW data;
     path_t& source = e.path.is_pl_item && e.target.get_idl() ? e.target : e.path;
-    if (source.get_idl() &&
-        SUCCEEDED(::SHGetDataFromIDListW(folder, ::ILFindLastID(source.get_idl()), SHGDFIL_FINDDATA, &data,
-                                         sizeof data))) {
-      auto time = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    auto time = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    // Some shells answer the find-data request from the times kept in the item id, to two seconds;
+    // a file on disk is asked directly, which gives the same record to the tick.
+    WIN32_FILE_ATTRIBUTE_DATA disk;
+    WIN32_FIND_DATAW data;
+    const std::wstring real = source.is_archive_member() ? std::wstring() : fs->get_real_path(&source);
+    if (!real.empty() && ::GetFileAttributesExW(real.c_str(), GetFileExInfoStandard, &disk)) {
+      e.info.created = time(disk.ftCreationTime);
+      e.info.accessed = time(disk.ftLastAccessTime);
+      e.info.written = time(disk.ftLastWriteTime);
+      e.info.size = (static_cast<uint64_t>(disk.nFileSizeHigh) << 32) | disk.nFileSizeLow;
+    } else if (source.get_idl() &&
+               SUCCEEDED(::SHGetDataFromIDListW(folder, ::ILFindLastID(source.get_idl()), SHGDFIL_FINDDATA, &data,
+                                                sizeof data))) {
       e.info.created = time(data.ftCreationTime);
       e.info.accessed = time(data.ftLastAccessTime);
       e.info.written = time(data.ftLastWriteTime);
       e.info.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
     }
-    fs->get_file_type(&e.path, &e.info.type_name);
+    // The real path is costly to make: the type reuses it unless a playlist entry's target stood in.
+    if (!e.path.is_pl_item) {
+      e.info.type_name.clear();
+      type_name_of(&e.path, real, &e.info.type_name);
+    } else {
+      collect_type_name(&e.path, &e.info.type_name);
+    }
   } else {
     fs->get_file_info(&e.path, &e.info);
   }

@@ -32,3 +32,8 @@ set_tests_properties(filelist_loaders_test PROPERTIES RESOURCE_LOCK everything_t
 # Painting and the window procedure: back buffers read before Present and saved for a person to look at.
 velkin_test(filelist_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_paint_test.cpp
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
+# The pane's frame, tool strip, commands, open actions and information pass over hand-made items and a
+# temporary folder. Its frame is shown on the shared display.
+velkin_test(filelist_pane_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_pane_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
+set_tests_properties(filelist_pane_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -3,6 +3,7 @@
 
 #include <shlobj.h>
 
+#include "core/settings/config_params.h"
 #include "panes/filelist/filelist_loaders.h"
 #include "ui/device/dx11.h"
 #include "tests/ui/ui_test_support.h"
@@ -47,6 +48,11 @@ filelist_run_t::filelist_run_t(bool loaders) {
   // find nothing, so no test waits on the shell or a plug-in host for them.
   // The hook stays: thumbnail loaders that outlive a view may still call it from the pool.
   if (!filelist_load_hook) filelist_load_hook = [](const char*, const path_t&, int) { return false; };
+  // A new pane starts in the mode and size state the last one left in the settings: each test starts
+  // from the defaults.
+  config_params_t* config = config_params_t::inst();
+  config->filelist_mode = 0;
+  config->filelist_relative = 0;
   pane = std::make_unique<filelist_window_t>(&host);
   if (!loaders) view()->end_loaders();
   view()->get_sort_state = [this](int* column, bool* ascending) {
@@ -59,7 +65,7 @@ filelist_run_t::filelist_run_t(bool loaders) {
 filelist_run_t::~filelist_run_t() { pane.reset(); }
 
 void filelist_run_t::place_view(int width, int height) {
-  int top = pane->address_window->get_height();
+  int top = pane->tool_window->calc_height(width) + pane->address_window->get_height();
   if (view()->mode == filelist_view_t::report_mode) top += pane->column_window->get_height();
   ::SetWindowPos(pane->hwnd(), nullptr, 0, 0, width, height + top, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::SendMessageW(pane->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height + top));

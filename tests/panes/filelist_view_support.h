@@ -22,7 +22,7 @@ namespace g_t::test {
 class filelist_host_t : public pane_host_t {
  public:
   HWND get_handle() const override { return frame.get_handle(); }
-  int get_id() const override { return 0; }
+  int get_id() const override { return id; }
   int get_dpi() const override { return 96; }
   void add_main_item(popupmenu_t*) override {}
   void add_mode_item(popupmenu_t*) override {}
@@ -31,8 +31,22 @@ class filelist_host_t : public pane_host_t {
   IDragSourceHelper* get_drag_source_helper() const override { return drag_helper; }
   void set_focus_later(HWND window) override { focus_later = window; }
 
+  // What the pane's commands ask of the main window, recorded.
+  int get_layout() const override { return layout; }
+  void change_layout(int new_layout) override { layout = new_layout, ++layout_changes; }
+  void open_path_async(const path_t& path) override { opened.push_back(L"path " + std::wstring(path.path.c_str())); }
+  void open_filer_path_async(path_t* path) override { opened.push_back(L"filer " + std::wstring(path->path.c_str())); }
+  pane_host_t* clone() override { return clone_target; }
+  void show_window() override { ++shown; }
+  void search_playlist_item(pl_item_t* node) override { searched = node; }
+
   IDragSourceHelper* drag_helper = nullptr;  // set by the drag tests
   HWND focus_later = nullptr;                // the window last given the deferred focus
+  int id = 0;
+  int layout = 0, layout_changes = 0, shown = 0;
+  std::vector<std::wstring> opened;
+  pane_host_t* clone_target = nullptr;
+  pl_item_t* searched = nullptr;
 
   plain_main_window_t frame{0, {40, 40, 1240, 900}};
 };

@@ -13,6 +13,7 @@ namespace g_t {
 
 class popupmenu_t;
 struct path_t;
+struct pl_item_t;
 
 class pane_host_t : public main_window_base_t {
  public:
@@ -38,6 +39,8 @@ class pane_host_t : public main_window_base_t {
   virtual void open_filer_path_async(path_t*) {}
   virtual void open_viewer_path_async(path_t*, int) {}
   virtual void open_player_path_async(path_t*, bool) {}
+  // The window's playlist pane selects and shows `node` (the caller holds a reference).
+  virtual void search_playlist_item(pl_item_t* node) { (void)node; }
   // The frame's title names `path` (null: none).
   virtual void set_window_text(const path_t* path) { (void)path; }
   // Shows a short message in the window's information strip.
