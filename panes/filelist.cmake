@@ -9,9 +9,13 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_window.cpp
   filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
+  filelist/filelist_edit_ops.cpp
+  filelist/filelist_drop_client.cpp
+  filelist/filelist_ev_shortcut.cpp
   filelist/filelist_item.cpp
   filelist/filelist_links.cpp
   filelist/filelist_merges.cpp
+  filelist/filelist_name_editor.cpp
   filelist/filelist_navigation.cpp
   filelist/filelist_rename.cpp
   filelist/filelist_view.cpp
@@ -21,7 +25,9 @@ add_library(velkin_filelist STATIC
   filelist/filelist_view_dx11.cpp
   filelist/filelist_view_hit.cpp
   filelist/filelist_view_input.cpp
+  filelist/filelist_view_keys.cpp
   filelist/filelist_view_layout.cpp
+  filelist/filelist_view_mouse.cpp
   filelist/filelist_view_setters.cpp
   filelist/filelist_view_sort.cpp
   filelist/filelist_loader.cpp
@@ -30,10 +36,11 @@ add_library(velkin_filelist STATIC
   filelist/load_info_threads.cpp
   filelist/load_thumb_thread.cpp
   filelist/filelist_view_status.cpp
+  filelist/filelist_view_wheel.cpp
   filelist/filelist_view_window.cpp
   filelist/filelist_window.cpp
   filelist/quad_batch.cpp
   filelist/text_texture.cpp
   filelist/text_texture_mgr.cpp
 )
-target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_threads velkin_navigation velkin_filesys velkin_settings winmm)
+target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_threads velkin_navigation velkin_filesys velkin_settings winmm imm32)

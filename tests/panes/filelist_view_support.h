@@ -26,9 +26,11 @@ class filelist_host_t : public pane_host_t {
   void set_dragging(bool) override {}
   IDragSourceHelper* get_drag_source_helper() const override { return drag_helper; }
   void set_focus_later(HWND window) override { focus_later = window; }
+  void open_path_async(const path_t& path) override { opened.push_back(path.path.c_str()); }
 
   IDragSourceHelper* drag_helper = nullptr;  // set by the drag tests
   HWND focus_later = nullptr;                // the window last given the deferred focus
+  std::vector<std::wstring> opened;          // the path texts the window was asked to open
 
   plain_main_window_t frame{0, {40, 40, 1240, 900}};
 };
