@@ -109,15 +109,28 @@ void filelist_view_t::copy_to_clipboard(path_t** paths, int count, bool cut) {
     return;
   }
   std::vector<const ITEMIDLIST*> lists;
+  bool one_folder = true;
   for (int i = 0; i < count; ++i) {
+    paths[i]->everything_parse();
     const ITEMIDLIST* list = paths[i]->get_idl();
     if (!list) return;
     lists.push_back(list);
+    if (i > 0 && !same_list(parent_list(list), parent_list(lists[0]))) one_folder = false;
+  }
+  // Items of one folder are asked of that folder by their last ids: Wine's desktop folder reads only
+  // the first id of a longer list. Items of several folders go through the desktop whole.
+  com_ptr_t<IShellFolder> folder = filesys_t::tls_t::inst()->desktop;
+  const ITEMIDLIST* first_child = nullptr;
+  if (one_folder) {
+    com_ptr_t<IShellFolder> parent = filesys_t::inst()->bind_parent_sf_real(paths[0], &first_child);
+    if (parent && first_child) {
+      folder = parent;
+      for (const ITEMIDLIST*& list : lists) list = ::ILFindLastID(list);
+    }
   }
   com_ptr_t<IContextMenu> menu;
-  IShellFolder* desktop = filesys_t::tls_t::inst()->desktop.get();
-  if (FAILED(desktop->GetUIObjectOf(handle.get(), static_cast<UINT>(lists.size()), lists.data(), IID_IContextMenu,
-                                    nullptr, menu.put_void())))
+  if (FAILED(folder->GetUIObjectOf(handle.get(), static_cast<UINT>(lists.size()), lists.data(), IID_IContextMenu,
+                                   nullptr, menu.put_void())))
     return;
   invoke_verb(menu.get(), handle.get(), cut ? "cut" : "copy");
 }

@@ -64,7 +64,12 @@ class filelist_edit : public ::testing::Test {
     std::sort(view->items.begin(), view->items.end(), [](item_t* a, item_t* b) {
       return _wcsicmp(a->path.disp_name.c_str(), b->path.disp_name.c_str()) < 0;
     });
-    // The name loader does not run here: the names get a width by hand, so clicks can hit them.
+  }
+  // Report mode over 600 x 300; the name loader does not run here, so the names get a width by hand
+  // (after the mode change, which measures them anew) and clicks can hit them.
+  void report_mode() {
+    view->set_mode(view_t::report_mode);
+    run->place_view(600, 300);
     for (item_t* it : view->items) it->name_width = 60;
   }
   int index_of(const std::wstring& name) const {
@@ -73,8 +78,13 @@ class filelist_edit : public ::testing::Test {
     return -1;
   }
   void focus_view() {
-    ::SetForegroundWindow(run->host.frame.get_handle());
+    HWND frame = run->host.frame.get_handle();
+    ::SetForegroundWindow(frame);
+    ::SetActiveWindow(frame);
     ::SetFocus(view->hwnd());
+    pump_for(20);
+    ASSERT_EQ(::GetFocus(), view->hwnd()) << "active " << ::GetActiveWindow() << " frame " << frame
+                                           << " visible " << ::IsWindowVisible(view->hwnd());
   }
   // A point on the name or the picture of item i in report mode.
   POINT on_item(int i, bool name) {
@@ -93,7 +103,9 @@ class filelist_edit : public ::testing::Test {
     view->edit_index = i;
     view->begin_edit_name();
     ASSERT_TRUE(view->editing);
-    ASSERT_TRUE(pump_until([this] { return ::GetFocus() == editor(); }, 5000));
+    // The deferred focus message lies above the range that predicate loops take.
+    for (int k = 0; k < 100 && ::GetFocus() != editor(); ++k) pump_messages(10);
+    ASSERT_EQ(::GetFocus(), editor());
   }
   void select_only(std::vector<int> which) {
     for (item_t* it : view->items) it->selected = 0;
@@ -113,8 +125,7 @@ class filelist_edit : public ::testing::Test {
 
 TEST_F(filelist_edit, only_a_slow_second_click_on_the_focused_name_arms_the_rename) {
   show(base + L"\\f", {L"photo.jpg", L"b.txt"});
-  view->set_mode(view_t::report_mode);
-  run->place_view(600, 300);
+  report_mode();
   const int photo = index_of(L"photo.jpg");
   ASSERT_GE(photo, 0);
   const struct {
@@ -208,8 +219,7 @@ enum class commit_t { enter, click_in_view, click_elsewhere, focus_loss };
 TEST_F(filelist_edit, what_the_editor_commits_and_what_it_drops) {
   const std::wstring dir = base + L"\\r";
   show(dir, {L"f0.txt", L"f1.txt", L"f2.txt", L"f3.txt", L"f4.txt", L"f5.txt"});
-  view->set_mode(view_t::report_mode);
-  run->place_view(600, 300);
+  report_mode();
   const struct {
     const wchar_t* file;
     const wchar_t* typed;

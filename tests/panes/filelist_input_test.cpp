@@ -405,6 +405,7 @@ TEST(filelist_input_wheel, a_turn_against_the_direction_drops_the_rest_and_repor
   ::ClientToScreen(v->hwnd(), &outside);
   ::SetCursorPos(outside.x, outside.y);
   v->wheel_rest = 0;
+  v->wheel_dir = 0;
   ::SendMessageW(v->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
   EXPECT_EQ(v->wheel_rest, 0);
   EXPECT_EQ(v->wheel_dir, 0) << "outside the client area nothing is counted";
@@ -454,8 +455,10 @@ TEST(filelist_input_drop, empty_space_targets_the_folder_an_item_itself_and_othe
   run.list(items);
   v->path.path.assign(L"C:\\t");
   v->set_mode(view_t::report_mode);
-  run.set_metrics(view_t::report_mode, 20, 8, 2);
+  run.place_view(600, 400);
+  run.set_metrics(view_t::report_mode, 20, 8, 2);  // R = 24; names reach 3P + 50 + L = 76
   run.pane->v_scroll->pos = 0;
+  for (item_t* it : v->items) it->name_width = 50;  // the mode change measured them anew
   RECT name_cell = {};
   run.pane->column_window->get_rect(0, &name_cell);
   const struct {
@@ -465,7 +468,7 @@ TEST(filelist_input_drop, empty_space_targets_the_folder_an_item_itself_and_othe
     int highlighted;
   } cases[] = {
       {"the picture", {name_cell.left + 5, 24 + 12}, L"C:\\t\\item 1", 1},
-      {"the name", {name_cell.left + 40, 2 * 24 + 12}, L"C:\\t\\item 2", 2},
+      {"the name", {name_cell.left + 30, 2 * 24 + 12}, L"C:\\t\\item 2", 2},
       {"empty space below", {name_cell.left + 40, 10 * 24}, L"C:\\t", -1},
       {"right of the name", {name_cell.left + 90, 12}, L"C:\\t", -1},
   };
