@@ -459,30 +459,39 @@ TEST_F(filelist_edit, delete_of_virtual_folder_entries_removes_only_the_entries_
   run->list({});
 }
 
-// Answers the shell's delete confirmation of this process with Yes, from a thread of its own.
+// Answers the shell's delete confirmation of this process with Yes, from a thread of its own, after
+// noting whether the program-wide lock was free while the confirmation was shown.
 class confirm_yes_t {
  public:
   confirm_yes_t()
       : thread_([this] {
           while (!stop_) {
             ::EnumWindows(
-                [](HWND window, LPARAM) -> BOOL {
+                [](HWND window, LPARAM self) -> BOOL {
                   DWORD pid = 0;
                   ::GetWindowThreadProcessId(window, &pid);
                   wchar_t cls[16] = {};
                   ::GetClassNameW(window, cls, 16);
-                  if (pid == ::GetCurrentProcessId() && wcscmp(cls, L"#32770") == 0 && ::IsWindowVisible(window))
-                    ::PostMessageW(window, WM_COMMAND, IDYES, 0);
+                  if (pid != ::GetCurrentProcessId() || wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(window))
+                    return TRUE;
+                  CRITICAL_SECTION* cs = filesys_t::inst()->cs;
+                  const bool free = ::TryEnterCriticalSection(cs) != 0;
+                  if (free) ::LeaveCriticalSection(cs);
+                  reinterpret_cast<confirm_yes_t*>(self)->lock_free_when_asked.push_back(free);
+                  ::PostMessageW(window, WM_COMMAND, IDYES, 0);
                   return TRUE;
                 },
-                0);
+                reinterpret_cast<LPARAM>(this));
             ::Sleep(50);
           }
         }) {}
-  ~confirm_yes_t() {
+  ~confirm_yes_t() { stop(); }
+  void stop() {
     stop_ = true;
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
+
+  std::vector<bool> lock_free_when_asked;  // read after stop()
 
  private:
   volatile bool stop_ = false;
@@ -509,6 +518,86 @@ TEST_F(filelist_edit, delete_of_two_search_results_in_two_folders_deletes_both_f
   }
   EXPECT_FALSE(exists(d1 + L"\\hit.txt"));
   EXPECT_FALSE(exists(d2 + L"\\hit.txt"));
+}
+
+// Playlist entries listed by an assigned folder stand for their files: both delete routes that reach
+// the shell's confirmation must have let go of the program-wide lock by then.
+TEST_F(filelist_edit, entries_of_an_assigned_folder_are_deleted_through_the_shell_without_the_lock_held) {
+  const std::wstring d1 = base + L"\\a1", d2 = base + L"\\a2";
+  for (const std::wstring& d : {d1, d2}) ::CreateDirectoryW(d.c_str(), nullptr);
+  make_items(d1, {L"x.txt", L"y.txt", L"z.txt"});
+  make_items(d2, {L"w.txt"});
+  test_tree_t tree;
+  wid_scope_t scope(run->host.get_id());
+  pl_item_t* folder = add_assigned(tree.root, d1);
+  ASSERT_TRUE(folder->is_path_assign);
+  auto entry = [&](const wchar_t* name) {
+    item_t* item = make_item(L"");
+    EXPECT_TRUE(tree.fs->make_path_from_pl_item(item->path, add_assigned(folder, d1 + L"\\" + name)));
+    return item;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::wstring> gone;
+  } routes[] = {
+      {"the shell's delete verb: entries of one folder", {d1 + L"\\x.txt", d1 + L"\\y.txt"}},
+      {"the file operation: an entry and a file of another folder", {d1 + L"\\z.txt", d2 + L"\\w.txt"}},
+  };
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(routes[r].what);
+    std::vector<item_t*> items;
+    if (r == 0) {
+      items = {entry(L"x.txt"), entry(L"y.txt")};
+    } else {
+      items = {entry(L"z.txt"), make_item(L"")};
+      ASSERT_TRUE(tree.fs->make_path(items[1]->path, (d2 + L"\\w.txt").c_str()));
+    }
+    run->list(items);
+    select_only({0, 1});
+    confirm_yes_t yes;
+    key(VK_DELETE, 1, false);
+    for (const std::wstring& f : routes[r].gone) EXPECT_TRUE(pump_until([&] { return !exists(f); }, 10000));
+    yes.stop();
+    ASSERT_FALSE(yes.lock_free_when_asked.empty()) << "the shell asked";
+    for (bool free : yes.lock_free_when_asked) EXPECT_TRUE(free);
+    run->list({});
+  }
+}
+
+// Stands in for the hidden explorer window: records the keys it is sent while it has the focus.
+LRESULT CALLBACK record_keys(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  if (message == WM_KEYDOWN)
+    reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(
+        std::wstring(::GetKeyState(VK_CONTROL) < 0 ? L"Ctrl+" : L"") + static_cast<wchar_t>(wparam));
+  return ::DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(filelist_edit, undo_and_redo_send_their_keys_to_the_explorer_window_and_give_the_focus_back) {
+  HWND frame = run->host.frame.get_handle();
+  HWND stand_in = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+  std::vector<std::wstring> keys;
+  ::SetWindowSubclass(stand_in, record_keys, 1, reinterpret_cast<DWORD_PTR>(&keys));
+  view_t::get_shell_undo = [stand_in] {
+    view_t::shell_undo_t shell;
+    shell.top = stand_in;
+    shell.keys = stand_in;
+    return shell;
+  };
+  for (void (view_t::*call)() : {&view_t::undo, &view_t::redo}) {
+    focus_view();
+    run->host.focus_later = nullptr;
+    (view->*call)();
+    EXPECT_EQ(run->host.focus_later, view->hwnd()) << "the view gets the focus back";
+  }
+  pump_until([&] { return keys.size() >= 4; }, 5000);
+  std::vector<std::wstring> downs;
+  for (const std::wstring& k : keys)
+    if (k != L"Ctrl+\x11") downs.push_back(k);
+  EXPECT_EQ(downs, (std::vector<std::wstring>{L"Ctrl+Z", L"Ctrl+Y"}));
+  view_t::get_shell_undo = nullptr;
+  ::RemoveWindowSubclass(stand_in, record_keys, 1);
+  ::DestroyWindow(stand_in);
 }
 
 }  // namespace
