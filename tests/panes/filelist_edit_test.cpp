@@ -31,6 +31,18 @@ UINT WINAPI never_soon() { return 1000000; }
 
 bool exists(const std::wstring& file) { return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// A playlist folder without a target, appended to the test's root with its unique name.
+pl_item_t* add_virtual_folder(test_tree_t& tree, const wchar_t* name) {
+  pl_item_t* folder = new pl_item_t();
+  folder->name.assign(name);
+  {
+    lock_t hold(tree.fs->cs);
+    tree.root->add_child(folder);
+  }
+  filesys_t::update_pl_item_unique_path_name(folder);
+  return folder;
+}
+
 class filelist_edit : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -277,13 +289,7 @@ TEST_F(filelist_edit, what_the_editor_commits_and_what_it_drops) {
 TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_temporary_node_not_at_all) {
   test_tree_t tree;
   wid_scope_t scope(run->host.get_id());
-  pl_item_t* folder = new pl_item_t();
-  folder->name.assign(L"list a");
-  {
-    lock_t hold(tree.fs->cs);
-    tree.root->add_child(folder);
-  }
-  filesys_t::update_pl_item_unique_path_name(folder);
+  pl_item_t* folder = add_virtual_folder(tree, L"list a");
   tree.fs->attach_window();
   pl_item_t* temp = tree.root->temp[run->host.get_id()];
   ASSERT_NE(temp, nullptr);
@@ -434,12 +440,7 @@ TEST_F(filelist_edit, delete_of_virtual_folder_entries_removes_only_the_entries_
   make_items(dir, {L"x.txt", L"y.txt"});
   test_tree_t tree;
   wid_scope_t scope(run->host.get_id());
-  pl_item_t* folder = new pl_item_t();
-  folder->name.assign(L"virtual");
-  {
-    lock_t hold(tree.fs->cs);
-    tree.root->add_child(folder);
-  }
+  pl_item_t* folder = add_virtual_folder(tree, L"virtual");
   pl_item_t* x = add_assigned(folder, dir + L"\\x.txt");
   pl_item_t* y = add_assigned(folder, dir + L"\\y.txt");
   std::vector<item_t*> items;

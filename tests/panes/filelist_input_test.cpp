@@ -20,6 +20,13 @@ namespace {
 
 using view_t = filelist_view_t;
 
+// Items "item 0" to "item <n - 1>".
+std::vector<item_t*> numbered_items(int n) {
+  std::vector<item_t*> items;
+  for (int i = 0; i < n; ++i) items.push_back(make_item(L"item " + std::to_wstring(i)));
+  return items;
+}
+
 std::vector<int> selected_indices(view_t* v) {
   std::vector<int> out;
   for (size_t i = 0; i < v->items.size(); ++i)
@@ -235,9 +242,7 @@ LPARAM key_flags(int repeat, bool was_down) { return repeat | (was_down ? (1 << 
 TEST(filelist_input_keys, moves_by_mode_from_a_focus_and_from_none) {
   filelist_run_t run;
   view_t* v = run.view();
-  std::vector<item_t*> items;
-  for (int i = 0; i < 20; ++i) items.push_back(make_item(L"item " + std::to_wstring(i)));
-  run.list(items);
+  run.list(numbered_items(20));
   struct key_case_t {
     view_t::mode_t mode;
     WPARAM key;
@@ -372,9 +377,7 @@ LRESULT CALLBACK record_commands(HWND window, UINT message, WPARAM wparam, LPARA
 TEST(filelist_input_wheel, a_turn_against_the_direction_drops_the_rest_and_report_mode_scrolls_three_rows) {
   filelist_run_t run;
   view_t* v = run.view();
-  std::vector<item_t*> items;
-  for (int i = 0; i < 200; ++i) items.push_back(make_item(L"item " + std::to_wstring(i)));
-  run.list(items);
+  run.list(numbered_items(200));
   v->set_mode(view_t::report_mode);
   run.place_view(600, 300);
   POINT centre = {300, 150};
