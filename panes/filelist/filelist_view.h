@@ -344,6 +344,7 @@ class filelist_view_t : public toolkit_window_t {
   std::wstring type_ahead;
   uint32_t type_ahead_time = 0;
   int32_t wheel_rest = 0, wheel_dir = 0;
+  POINT pan_start = {}, pan_start_pos = {};  // a touch pan: where it began and the bars' positions then
   // The double-click time the rename delay follows (tests put in their own).
   UINT(WINAPI* double_click_time)() = ::GetDoubleClickTime;
   // How long after a slow second click on the focused name the editor opens.

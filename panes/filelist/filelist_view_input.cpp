@@ -5,6 +5,7 @@
 #include "core/async/set_focus.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_view.h"
+#include "ui/widgets/scrollbar.h"
 
 namespace g_t {
 
@@ -74,6 +75,11 @@ bool filelist_view_t::on_input_message(UINT message, WPARAM wparam, LPARAM lpara
       break;
     case WM_MOUSEWHEEL:
       on_wm_mousewheel(wparam);
+      break;
+    case WM_GESTURE:
+      // A pan scrolls; the zoom gesture is the tool strip's size slider's to follow.
+      scrollbar_t::on_pan_gesture(message, wparam, lparam, pan_start, pan_start_pos, h_bar(), v_bar(),
+                                  mode == report_mode ? 40 : 120);
       break;
     case WM_CAPTURECHANGED:
       on_wm_capturechanged();
