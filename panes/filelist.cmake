@@ -10,10 +10,13 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_window.cpp
   filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
-  filelist/filelist_edit_pending.cpp
+  filelist/filelist_edit_ops.cpp
+  filelist/filelist_drop_client.cpp
+  filelist/filelist_ev_shortcut.cpp
   filelist/filelist_item.cpp
   filelist/filelist_links.cpp
   filelist/filelist_merges.cpp
+  filelist/filelist_name_editor.cpp
   filelist/filelist_navigation.cpp
   filelist/filelist_open_any.cpp
   filelist/filelist_rename.cpp
@@ -24,7 +27,9 @@ add_library(velkin_filelist STATIC
   filelist/filelist_view_dx11.cpp
   filelist/filelist_view_hit.cpp
   filelist/filelist_view_input.cpp
+  filelist/filelist_view_keys.cpp
   filelist/filelist_view_layout.cpp
+  filelist/filelist_view_mouse.cpp
   filelist/filelist_view_setters.cpp
   filelist/filelist_view_sort.cpp
   filelist/filelist_loader.cpp
@@ -38,6 +43,7 @@ add_library(velkin_filelist STATIC
   filelist/filelist_paint_list.cpp
   filelist/filelist_paint_report.cpp
   filelist/filelist_view_targets.cpp
+  filelist/filelist_view_wheel.cpp
   filelist/filelist_view_window.cpp
   filelist/filelist_tool_window.cpp
   filelist/filelist_window.cpp
@@ -47,4 +53,4 @@ add_library(velkin_filelist STATIC
   filelist/text_texture.cpp
   filelist/text_texture_mgr.cpp
 )
-target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_threads velkin_navigation velkin_filesys velkin_settings winmm)
+target_link_libraries(velkin_filelist PUBLIC velkin_ui_device velkin_ui_widgets velkin_ui_dnd velkin_threads velkin_navigation velkin_filesys velkin_settings winmm imm32)

@@ -14,6 +14,7 @@
 
 #include "core/clients/moving_hatch.h"
 #include "core/clients/sandbox.h"
+#include "core/app/explorer_window.h"
 #include "core/clients/saver_link.h"
 #include "core/base/app_name.h"
 #include "core/app/app_window.h"
@@ -85,6 +86,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   g_t::address_window_t::install_change_links();
   g_t::viewer_view_t::install_change_links();
   g_t::filelist_view_t::install_change_links();
+  g_t::filelist_view_t::get_shell_undo = [] {
+    g_t::explorer_window_t* shell = g_t::explorer_window_t::inst();
+    g_t::filelist_view_t::shell_undo_t undo;
+    undo.top = shell->handle();
+    undo.keys = shell->browser_window;
+    undo.translate = [shell](MSG* msg) {
+      return shell->events && shell->events->view ? shell->events->view->TranslateAccelerator(msg) : S_FALSE;
+    };
+    return undo;
+  };
   g_t::add_shutdown_step([] { g_t::saver_t::inst().terminate(); });
   // The settings are read on their first use; the toolkit asks them for its language, font and key bindings.
   g_t::g_setting_lang = [] { return g_t::config_params_t::inst()->lang; };

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/async/message_hook.h"
 #include "core/base/com_ptr.h"
 #include "filesys/change_notify_t.h"
 #include "filesys/filesys_t.h"
@@ -24,6 +25,8 @@
 #include "ui/device/icon.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
+#include "ui/widgets/tooltips.h"
+#include "ui/dnd/drop_target.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {
@@ -133,7 +136,9 @@ class filelist_view_t : public toolkit_window_t {
   // a part of an item that opens, else 1 (also when nothing was opened).
   using opener_t = std::function<void(pane_host_t* target, path_t** paths, int count)>;
   int open_any(bool has_point, int x, int y, bool new_window, bool selection, bool real_path, const opener_t& opener);
-  // The pane's edit commands.
+  // The pane's edit commands. Paste runs the shell's paste into `folder` (not into archives or playlist
+  // entries); copy (or cut) of a mix of playlist entries or archive members with other items copies
+  // nothing; undo and redo are the shell's, of its last file operation.
   void copy_to_clipboard(path_t** paths, int count, bool cut);
   void paste_from_clipboard(path_t* folder);
   void undo();
@@ -348,6 +353,120 @@ class filelist_view_t : public toolkit_window_t {
   // Mouse, key, focus and rename rows of the window procedure: true when the message was taken, with
   // its answer in *result.
   bool on_input_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result);
+  // --- Mouse, keys and wheel (filelist_view_mouse.cpp, filelist_view_keys.cpp, filelist_view_wheel.cpp)
+  // The delayed rename after a slow second click on the focused name.
+  static constexpr UINT rename_timer_id = 2;
+  // Button presses and releases of both buttons (WM_LBUTTONDOWN / WM_RBUTTONDOWN and their ups).
+  void on_wm_lbuttondown(UINT message, WPARAM wparam, LPARAM lparam);
+  void on_wm_lbuttonup(UINT message, WPARAM wparam, LPARAM lparam);
+  void on_wm_keydown(UINT message, WPARAM key, LPARAM flags);
+  void on_wm_mousemove(LPARAM lparam);
+  void on_wm_lbuttondblclk(LPARAM lparam);
+  void on_wm_char(WPARAM wparam);
+  void on_wm_mousewheel(WPARAM wparam);
+  void on_wm_contextmenu();
+  void on_wm_mouseleave();
+  void on_wm_capturechanged();
+  // Invalidates the old hovered item's area and the new one's (`index` at mouse height `mouse_y`).
+  void invalidate_hover_change(int index, int mouse_y);
+  // The tooltip text for a part of item `index` whose text the painters shortened; empty for none.
+  std::wstring hover_tip(int part, int index);
+  std::unique_ptr<tooltips_t> tooltips;  // made at the first hover
+  // The pane's thumbnail size or count command for a Ctrl+wheel of `steps`; 0 for none.
+  int wheel_zoom_command(int steps) const;
+  // Ctrl+A, C, X, V, Y and Z (single presses).
+  void on_ctrl_key(WPARAM key);
+  // The selected items' paths in list order (pointers into the items).
+  std::vector<path_t*> selected_paths();
+  // A press on an item of a background window: handled as a press; true when it took the click.
+  bool on_wm_mouseactivate();
+  // The next item after the focus whose display name begins with `text` becomes the only selection.
+  bool find_type_ahead(const std::wstring& text);
+  int32_t press_state = hit_outside;  // the part pressed; hit_outside while no button is down
+  int32_t press_index = -1;           // a Ctrl+clicked selected item, deselected at release
+  uint8_t double_clicked = 0;
+  std::wstring type_ahead;
+  uint32_t type_ahead_time = 0;
+  int32_t wheel_rest = 0, wheel_dir = 0;
+  POINT pan_start = {}, pan_start_pos = {};  // a touch pan: where it began and the bars' positions then
+  // The double-click time the rename delay follows (tests put in their own).
+  UINT(WINAPI* double_click_time)() = ::GetDoubleClickTime;
+  // How long after a slow second click on the focused name the editor opens.
+  UINT rename_delay() const { return double_click_time() * 150 / 100; }
+
+  // --- In-place rename (filelist_name_editor.cpp) and saved-search shortcuts (filelist_ev_shortcut.cpp)
+  // The name the editor starts with: the shell's editing name of a folder, else the display name.
+  std::wstring make_edit_name(item_t* item);
+  // Shows the editor over the name of `edit_index`.
+  void begin_edit_name();
+  // Hides the editors without renaming.
+  void cancel_edit_name();
+  // Takes the editor's text and renames the item through the shell or the playlist.
+  void end_edit_name();
+  // Puts a shortcut file on the desktop for each saved search.
+  void create_ev_item_shortcut(path_t** paths, int count);
+  // The file name a saved search's shortcut gets from its display name.
+  static std::wstring ev_shortcut_name(const wchar_t* disp_name);
+  // Where the editor lies over the name of `edit_index`, by mode.
+  RECT name_editor_rect();
+  void make_name_editors();
+  static LRESULT CALLBACK subclass_proc_name_editor(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                                    UINT_PTR id, DWORD_PTR data);
+  LRESULT on_message_name_editor(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+  // Button messages of the thread that end an in-place rename.
+  static bool is_rename_ending_message(UINT message);
+  // Commits a rename on a click anywhere but in the editors; removes the editors before the view's
+  // other members go.
+  struct rename_parts_t : message_hook_t {
+    ~rename_parts_t();
+    void message_hook(MSG* msg) override;
+    filelist_view_t* view = nullptr;
+    bool attached = false;
+  };
+  HWND name_editor = nullptr;           // multi-line, icon mode
+  HWND name_editor_h_scroll = nullptr;  // one line, list and report modes
+  uint8_t editing = 0;
+  std::wstring edit_text;
+  rename_parts_t rename_parts;
+
+  // --- Delete (filelist_edit_ops.cpp; the clipboard commands above live there too)
+  // Deletes the items: saved searches from the saved searches, playlist entries from the playlist,
+  // files through the shell (to the Recycle Bin).
+  void delete_files(path_t** paths, int count);
+  // The delete routes; each answers whether it handled the items. `stand_ins[i]` is the target a
+  // playlist entry stands for, `listed[i]` false for an entry that stands for none.
+  bool delete_by_shell_verb(path_t** paths, int count, std::vector<path_t>& stand_ins, const std::vector<bool>& listed);
+  bool delete_playlist_entries(std::vector<pl_item_t*> nodes);
+  void delete_real_files(path_t** paths, int count, std::vector<path_t>& stand_ins, const std::vector<bool>& listed);
+
+  // --- Drops and shell undo (filelist_drop_client.cpp)
+  path_t* dt_hit_test(int screen_x, int screen_y);
+  void dt_drag_enter(int x, int y);
+  void dt_drag_over(int screen_x, int screen_y);
+  void dt_drag_leave();
+  void dt_drop();
+  void send_shell_undo_keys(BYTE key);
+  // The hidden explorer window that undoes shell file operations: its top window, the window that
+  // takes the keystrokes and its accelerator check (S_OK: taken). Installed by the program.
+  struct shell_undo_t {
+    HWND top = nullptr;
+    HWND keys = nullptr;
+    std::function<HRESULT(MSG*)> translate;
+  };
+  static std::function<shell_undo_t()> get_shell_undo;
+  int32_t drop_index = -1;  // the item under an incoming drag
+  // What the pane's drop target is given as its client: the view's drop operations.
+  struct drop_client_t final : drop_target_t::client_t {
+    explicit drop_client_t(filelist_view_t* v) : view(v) {}
+    path_t* dt_hit_test(int x, int y) override { return view->dt_hit_test(x, y); }
+    void dt_drag_enter(int x, int y) override { view->dt_drag_enter(x, y); }
+    void dt_drag_over(int x, int y) override { view->dt_drag_over(x, y); }
+    void dt_drag_leave() override { view->dt_drag_leave(); }
+    void dt_drop() override { view->dt_drop(); }
+    filelist_view_t* view;
+  };
+  drop_client_t drop_client{this};
+
   // The items' context menu: the program's entries joined to the shell's. Returns when the menu closed
   // and the chosen entry was started.
   void show_context_menu(path_t** paths, int count, bool background, bool from_file_list, bool from_tree,

@@ -37,3 +37,14 @@ velkin_test(filelist_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_paint
 velkin_test(filelist_pane_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_pane_test.cpp
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
 set_tests_properties(filelist_pane_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The view's input over hand-made items: synthetic mouse, key and wheel messages; the band and the
+# wheel read the real cursor, which the tests move.
+velkin_test(filelist_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_input_test.cpp
+            LIBS velkin_filelist_test_support velkin_dnd_test_support velkin_core velkin_resources dxgi)
+set_tests_properties(filelist_input_test PROPERTIES RESOURCE_LOCK desktop_input)
+# Renaming, the clipboard and deleting over temporary folders; the delete test answers the shell's
+# confirmation, and the shortcut test writes to (and cleans) the desktop folder.
+velkin_test(filelist_edit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_edit_test.cpp
+            LIBS velkin_filelist_test_support velkin_playlist_test_support velkin_dnd_test_support velkin_core
+                 velkin_resources dxgi)
+set_tests_properties(filelist_edit_test PROPERTIES RESOURCE_LOCK "desktop_input;clipboard")

@@ -44,7 +44,7 @@ class filelist_host_t : public pane_host_t {
   HWND focus_later = nullptr;                // the window last given the deferred focus
   int id = 0;
   int layout = 0, layout_changes = 0, shown = 0;
-  std::vector<std::wstring> opened;
+  std::vector<std::wstring> opened;  // "path " or "filer " and the path texts the window was asked to open
   pane_host_t* clone_target = nullptr;
   pl_item_t* searched = nullptr;
 

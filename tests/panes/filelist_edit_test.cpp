@@ -1,0 +1,605 @@
+// The file-list view over a temporary folder: the slow second click that renames, the name editor and
+// what it commits, playlist renames, shortcuts of saved searches, the clipboard and the delete routes.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/async/message_hook.h"
+#include "core/async/wid_scope.h"
+#include "core/base/cs.h"
+#include "filesys/filesys_t.h"
+#include "filesys/pl_item_t.h"
+#include "tests/filesys/playlist_support.h"
+#include "tests/panes/filelist_view_support.h"
+#include "tests/support/sandbox.h"
+#include "tests/ui/dnd_support.h"
+#include "tests/ui/ui_test_support.h"
+
+namespace g_t::test {
+namespace {
+
+using view_t = filelist_view_t;
+
+UINT WINAPI never_soon() { return 1000000; }
+
+bool exists(const std::wstring& file) { return ::GetFileAttributesW(file.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A playlist folder without a target, appended to the test's root with its unique name.
+pl_item_t* add_virtual_folder(test_tree_t& tree, const wchar_t* name) {
+  pl_item_t* folder = new pl_item_t();
+  folder->name.assign(name);
+  {
+    lock_t hold(tree.fs->cs);
+    tree.root->add_child(folder);
+  }
+  filesys_t::update_pl_item_unique_path_name(folder);
+  return folder;
+}
+
+class filelist_edit : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    init_com();
+    ::OleInitialize(nullptr);
+    use_test_scheduler();
+  }
+
+  void SetUp() override {
+    box = std::make_unique<sandbox_t>("filelist_edit");
+    base = box->dir();
+    if (base.rfind(L"\\\\?\\", 0) == 0) base = base.substr(4);
+    while (!base.empty() && base.back() == L'\\') base.pop_back();
+    run = std::make_unique<filelist_run_t>();
+    view = run->view();
+    view->double_click_time = never_soon;
+  }
+  void TearDown() override {
+    run.reset();
+    box.reset();
+  }
+
+  // Shows `folder` holding `names` (a trailing backslash makes a folder), items in name order.
+  void show(const std::wstring& folder, const std::vector<std::wstring>& names) {
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    make_items(folder, names);
+    path_t p;
+    ASSERT_TRUE(filesys_t::inst()->make_path(p, folder.c_str()));
+    ASSERT_TRUE(run_async([this, p] { view->set_path_async(p, false); }));
+    lock_t hold(view->lock);
+    std::sort(view->items.begin(), view->items.end(), [](item_t* a, item_t* b) {
+      return _wcsicmp(a->path.disp_name.c_str(), b->path.disp_name.c_str()) < 0;
+    });
+  }
+  // Report mode over 600 x 300; the name loader does not run here, so the names get a width by hand
+  // (after the mode change, which measures them anew) and clicks can hit them.
+  void report_mode() {
+    view->set_mode(view_t::report_mode);
+    run->place_view(600, 300);
+    for (item_t* it : view->items) it->name_width = 60;
+  }
+  int index_of(const std::wstring& name) const {
+    for (size_t i = 0; i < view->items.size(); ++i)
+      if (name == view->items[i]->path.disp_name.c_str()) return static_cast<int>(i);
+    return -1;
+  }
+  void focus_view() {
+    HWND frame = run->host.frame.get_handle();
+    ::SetForegroundWindow(frame);
+    ::SetActiveWindow(frame);
+    ::SetFocus(view->hwnd());
+    pump_for(20);
+    ASSERT_EQ(::GetFocus(), view->hwnd()) << "active " << ::GetActiveWindow() << " frame " << frame
+                                           << " visible " << ::IsWindowVisible(view->hwnd());
+  }
+  // A point on the name or the picture of item i in report mode.
+  POINT on_item(int i, bool name) {
+    RECT cell = {};
+    run->pane->column_window->get_rect(0, &cell);
+    return {cell.left + (name ? view->spacing + view->line_height + 4 : 3),
+            i * view->get_item_height() + view->get_item_height() / 2};
+  }
+  void click(POINT p) {
+    ::SendMessageW(view->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+    ::SendMessageW(view->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  }
+  HWND editor() const { return view->mode == view_t::icon_mode ? view->name_editor : view->name_editor_h_scroll; }
+  // Starts editing item i and waits until the editor has the focus.
+  void edit(int i) {
+    view->edit_index = i;
+    view->begin_edit_name();
+    ASSERT_TRUE(view->editing);
+    // The deferred focus message lies above the range that predicate loops take.
+    for (int k = 0; k < 100 && ::GetFocus() != editor(); ++k) pump_messages(10);
+    ASSERT_EQ(::GetFocus(), editor());
+  }
+  void select_only(std::vector<int> which) {
+    for (item_t* it : view->items) it->selected = 0;
+    for (int i : which) view->items[i]->selected = 1;
+  }
+  void key(WPARAM k, int repeat, bool was_down) {
+    ::SendMessageW(view->hwnd(), WM_KEYDOWN, k, repeat | (was_down ? (1 << 30) : 0));
+  }
+
+  std::unique_ptr<sandbox_t> box;
+  std::wstring base;
+  std::unique_ptr<filelist_run_t> run;
+  view_t* view = nullptr;
+};
+
+// ---- The slow second click
+
+TEST_F(filelist_edit, only_a_slow_second_click_on_the_focused_name_arms_the_rename) {
+  show(base + L"\\f", {L"photo.jpg", L"b.txt"});
+  report_mode();
+  const int photo = index_of(L"photo.jpg");
+  ASSERT_GE(photo, 0);
+  const struct {
+    const char* what;
+    bool focused_view, ctrl, twice, double_click, on_name;
+    bool armed;
+  } cases[] = {
+      {"a slow second click", true, false, true, false, true, true},
+      {"a single click", true, false, false, false, true, false},
+      {"a double click", true, false, true, true, true, false},
+      {"on the picture", true, false, true, false, false, false},
+      {"with Ctrl", true, true, true, false, true, false},
+      {"the first click into an unfocused view", false, false, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::KillTimer(view->hwnd(), view_t::rename_timer_id);
+    select_only({photo});
+    view->focus_index = view->anchor_index = photo;
+    // Into an unfocused view, as if an earlier click had made it the candidate.
+    view->edit_index = c.focused_view ? -1 : photo;
+    if (c.focused_view)
+      focus_view();
+    else
+      ::SetFocus(run->host.frame.get_handle());
+    modifier_keys_t keys(false, c.ctrl, false);
+    const POINT p = on_item(photo, c.on_name);
+    click(p);
+    if (c.twice) {
+      if (c.double_click) ::SendMessageW(view->hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      if (!c.double_click) ::SendMessageW(view->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      ::SendMessageW(view->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    EXPECT_EQ(::KillTimer(view->hwnd(), view_t::rename_timer_id) != 0, c.armed);
+    EXPECT_FALSE(view->editing);
+  }
+  // The timer opens the editor.
+  view->edit_index = photo;
+  ::SendMessageW(view->hwnd(), WM_TIMER, view_t::rename_timer_id, 0);
+  EXPECT_TRUE(view->editing);
+  EXPECT_TRUE(::IsWindowVisible(view->name_editor_h_scroll));
+  view->cancel_edit_name();
+  EXPECT_FALSE(::IsWindowVisible(view->name_editor_h_scroll));
+}
+
+UINT WINAPI dbl_500() { return 500; }
+UINT WINAPI dbl_333() { return 333; }
+
+TEST_F(filelist_edit, the_rename_waits_one_and_a_half_double_click_times) {
+  const struct {
+    UINT(WINAPI* time)();
+    UINT delay;
+  } cases[] = {{dbl_500, 750}, {dbl_333, 499}};
+  for (const auto& c : cases) {
+    view->double_click_time = c.time;
+    EXPECT_EQ(view->rename_delay(), c.delay);
+  }
+}
+
+// ---- The editor
+
+TEST_F(filelist_edit, the_editor_preselects_a_files_name_without_its_extension_and_a_folders_whole_name) {
+  show(base + L"\\f", {L"photo.jpg", L"a.b\\", L"noext"});
+  const struct {
+    const wchar_t* name;
+    DWORD end;
+  } cases[] = {{L"photo.jpg", 5}, {L"a.b", 3}, {L"noext", 5}};
+  for (view_t::mode_t mode : {view_t::icon_mode, view_t::list_mode, view_t::report_mode}) {
+    view->set_mode(mode);
+    run->place_view(600, 300);
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "mode " << mode << " " << std::string(c.name, c.name + wcslen(c.name)));
+      const int i = index_of(c.name);
+      ASSERT_GE(i, 0);
+      view->edit_index = i;
+      view->begin_edit_name();
+      wchar_t text[64] = {};
+      ::GetWindowTextW(editor(), text, 64);
+      EXPECT_STREQ(text, c.name);
+      DWORD from = 1, to = 0;
+      ::SendMessageW(editor(), EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+      EXPECT_EQ(from, 0u);
+      EXPECT_EQ(to, c.end);
+      view->cancel_edit_name();
+    }
+  }
+}
+
+enum class commit_t { enter, click_in_view, click_elsewhere, focus_loss };
+
+TEST_F(filelist_edit, what_the_editor_commits_and_what_it_drops) {
+  const std::wstring dir = base + L"\\r";
+  show(dir, {L"f0.txt", L"f1.txt", L"f2.txt", L"f3.txt", L"f4.txt", L"f5.txt"});
+  report_mode();
+  const struct {
+    const wchar_t* file;
+    const wchar_t* typed;
+    commit_t commit;
+    const wchar_t* result;  // the file's name afterwards
+  } cases[] = {
+      {L"f0.txt", L"  g0.txt \t", commit_t::enter, L"g0.txt"},
+      {L"f1.txt", L"g1\r\n.txt", commit_t::click_in_view, L"g1.txt"},
+      {L"f2.txt", L"g\\2.txt", commit_t::focus_loss, L"f2.txt"},
+      {L"f3.txt", L"F3.TXT", commit_t::enter, L"f3.txt"},
+      {L"f4.txt", L"g4.txt", commit_t::click_elsewhere, L"g4.txt"},
+      {L"f5.txt", L"  ", commit_t::focus_loss, L"f5.txt"},
+  };
+  focus_view();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.typed, c.typed + wcslen(c.typed)));
+    const int i = index_of(c.file);
+    ASSERT_GE(i, 0);
+    edit(i);
+    ::SetWindowTextW(editor(), c.typed);
+    ::SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(300, 250));
+    EXPECT_TRUE(view->editing) << "moving the mouse commits nothing";
+    switch (c.commit) {
+      case commit_t::enter:
+        ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
+        break;
+      case commit_t::click_in_view:
+        ::SendMessageW(view->hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(300, 250));
+        ::SendMessageW(view->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(300, 250));
+        break;
+      case commit_t::click_elsewhere: {
+        MSG msg = {run->host.frame.get_handle(), WM_LBUTTONDOWN, MK_LBUTTON, 0};
+        message_hook_mgr_t::inst()->dispatch(&msg);
+        break;
+      }
+      case commit_t::focus_loss:
+        ::SetFocus(run->host.frame.get_handle());
+        break;
+    }
+    EXPECT_FALSE(view->editing);
+    EXPECT_TRUE(exists(dir + L"\\" + c.result));
+    if (std::wstring(c.result) != c.file) {
+      EXPECT_FALSE(exists(dir + L"\\" + c.file));
+    }
+    focus_view();
+  }
+  // A click inside the editor keeps it open.
+  edit(index_of(L"f5.txt"));
+  MSG inside = {editor(), WM_LBUTTONDOWN, MK_LBUTTON, 0};
+  message_hook_mgr_t::inst()->dispatch(&inside);
+  EXPECT_TRUE(view->editing);
+  view->cancel_edit_name();
+}
+
+TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_temporary_node_not_at_all) {
+  test_tree_t tree;
+  wid_scope_t scope(run->host.get_id());
+  pl_item_t* folder = add_virtual_folder(tree, L"list a");
+  tree.fs->attach_window();
+  pl_item_t* temp = tree.root->temp[run->host.get_id()];
+  ASSERT_NE(temp, nullptr);
+  const std::wstring temp_name = temp->name.c_str();
+  std::vector<item_t*> items;
+  for (pl_item_t* node : {folder, temp}) {
+    item_t* item = make_item(L"");
+    ASSERT_TRUE(tree.fs->make_path_from_pl_item(item->path, node));
+    items.push_back(item);
+  }
+  run->list(items);
+  focus_view();
+  for (int i = 0; i < 2; ++i) {
+    edit(i);
+    ::SetWindowTextW(editor(), L"list b");
+    ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
+  }
+  EXPECT_STREQ(folder->name.c_str(), L"list b");
+  EXPECT_STREQ(temp->name.c_str(), temp_name.c_str()) << "\"<Temporary>\" stays";
+  tree.fs->undo_pl();
+  EXPECT_STREQ(folder->name.c_str(), L"list a");
+  run->list({});
+  tree.fs->detach_window();
+}
+
+// ---- Saved-search shortcuts
+
+TEST_F(filelist_edit, saved_search_shortcut_names_drop_what_a_file_name_cannot_hold) {
+  const struct {
+    const wchar_t* query;
+    const wchar_t* name;
+  } cases[] = {
+      {L"q", L"q"},
+      {L"  a/b:c*d  ", L"abcd"},
+      {L"\\/:*?\"<>|", L"everything"},
+      {L"\t\x01x y\x7f", L"x y"},
+      {L"\x65e5\x672c \x8a9e", L"\x65e5\x672c \x8a9e"},
+      {L" <q> ", L"q"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(view_t::ev_shortcut_name(c.query).c_str(), c.name);
+}
+
+TEST_F(filelist_edit, two_saved_searches_with_one_query_make_numbered_shortcuts_on_the_desktop) {
+  const std::wstring query = L"velkin edit q" + std::to_wstring(::GetCurrentProcessId());
+  path_t desktop;
+  ASSERT_TRUE(filesys_t::inst()->make_path(desktop, L""));
+  const std::wstring folder = filesys_t::inst()->get_real_path(&desktop);
+  ASSERT_FALSE(folder.empty());
+  const std::wstring first = folder + L"\\" + query + L".lnk", second = folder + L"\\" + query + L"[0].lnk";
+  path_t a, b;
+  ASSERT_TRUE(filesys_t::inst()->make_path(a, (L"<Everything>\\" + query).c_str()));
+  ASSERT_TRUE(filesys_t::inst()->make_path(b, (L"<Everything>\\" + query).c_str()));
+  path_t* paths[] = {&a, &b};
+  view->create_ev_item_shortcut(paths, 2);
+  const bool made_first = exists(first), made_second = exists(second);
+  ::DeleteFileW(first.c_str());  // the desktop may be the host user's own
+  ::DeleteFileW(second.c_str());
+  EXPECT_TRUE(made_first);
+  EXPECT_TRUE(made_second);
+}
+
+// ---- Clipboard and delete
+
+std::vector<std::wstring> clipboard_files() {
+  std::vector<std::wstring> out;
+  if (!::OpenClipboard(nullptr)) return out;
+  if (HANDLE data = ::GetClipboardData(CF_HDROP)) {
+    HDROP drop = static_cast<HDROP>(::GlobalLock(data));
+    const UINT n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < n; ++i) {
+      wchar_t name[MAX_PATH] = {};
+      ::DragQueryFileW(drop, i, name, MAX_PATH);
+      out.push_back(name);
+    }
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return out;
+}
+
+void empty_clipboard() {
+  ::OleSetClipboard(nullptr);
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
+}
+
+TEST_F(filelist_edit, ctrl_c_copies_the_files_on_each_single_repeat_and_a_mix_with_a_playlist_entry_nothing) {
+  const std::wstring dir = base + L"\\c";
+  show(dir, {L"one.txt", L"two.txt", L"three.txt"});
+  modifier_keys_t ctrl(false, true, false);
+  select_only({index_of(L"one.txt"), index_of(L"two.txt")});
+  empty_clipboard();
+  key('C', 2, true);
+  EXPECT_TRUE(clipboard_files().empty()) << "a message counting two repeats";
+  key('C', 1, true);
+  std::vector<std::wstring> files = clipboard_files();
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::wstring>{dir + L"\\one.txt", dir + L"\\two.txt"}));
+
+  // A playlist entry among the files.
+  item_t* entry = make_item(L"entry");
+  entry->path.is_pl_item = 1;
+  entry->selected = 1;
+  {
+    lock_t hold(view->lock);
+    view->items.push_back(entry);
+  }
+  empty_clipboard();
+  key('C', 1, false);
+  EXPECT_TRUE(clipboard_files().empty());
+  {
+    lock_t hold(view->lock);
+    view->items.pop_back();
+  }
+  entry->drop_from_list();
+}
+
+TEST_F(filelist_edit, delete_of_saved_searches_removes_only_those_searches_on_each_single_repeat) {
+  filesys_t* fs = filesys_t::inst();
+  const std::wstring q1 = L"velkin del a", q2 = L"velkin del b";
+  fs->add_ev_item(q1.c_str());
+  fs->add_ev_item(q2.c_str());
+  std::vector<item_t*> items;
+  for (const std::wstring& q : {q1, q2}) {
+    item_t* item = make_item(q);
+    ASSERT_TRUE(fs->make_path(item->path, (L"<Everything>\\" + q).c_str()));
+    items.push_back(item);
+  }
+  run->list(items);
+  auto saved = [fs](const std::wstring& q) {
+    lock_t hold(fs->cs);
+    return std::find(fs->ev_items.begin(), fs->ev_items.end(), q) != fs->ev_items.end();
+  };
+  select_only({0});
+  key(VK_DELETE, 2, true);
+  EXPECT_TRUE(saved(q1)) << "a message counting two repeats";
+  key(VK_DELETE, 1, true);
+  EXPECT_FALSE(saved(q1));
+  EXPECT_TRUE(saved(q2));
+  fs->remove_ev_item(q2.c_str());
+}
+
+TEST_F(filelist_edit, delete_of_virtual_folder_entries_removes_only_the_entries_and_can_be_undone) {
+  const std::wstring dir = base + L"\\v";
+  ::CreateDirectoryW(dir.c_str(), nullptr);
+  make_items(dir, {L"x.txt", L"y.txt"});
+  test_tree_t tree;
+  wid_scope_t scope(run->host.get_id());
+  pl_item_t* folder = add_virtual_folder(tree, L"virtual");
+  pl_item_t* x = add_assigned(folder, dir + L"\\x.txt");
+  pl_item_t* y = add_assigned(folder, dir + L"\\y.txt");
+  std::vector<item_t*> items;
+  for (pl_item_t* node : {x, y}) {
+    item_t* item = make_item(L"");
+    ASSERT_TRUE(tree.fs->make_path_from_pl_item(item->path, node));
+    items.push_back(item);
+  }
+  run->list(items);
+  select_only({0, 1});
+  key(VK_DELETE, 1, false);
+  EXPECT_TRUE(child_names(folder).empty());
+  EXPECT_TRUE(exists(dir + L"\\x.txt"));
+  EXPECT_TRUE(exists(dir + L"\\y.txt"));
+  tree.fs->undo_pl();
+  EXPECT_EQ(child_names(folder).size(), 2u);
+  run->list({});
+}
+
+// Answers the shell's delete confirmation of this process with Yes, from a thread of its own, after
+// noting whether the program-wide lock was free while the confirmation was shown.
+class confirm_yes_t {
+ public:
+  confirm_yes_t()
+      : thread_([this] {
+          while (!stop_) {
+            ::EnumWindows(
+                [](HWND window, LPARAM self) -> BOOL {
+                  DWORD pid = 0;
+                  ::GetWindowThreadProcessId(window, &pid);
+                  wchar_t cls[16] = {};
+                  ::GetClassNameW(window, cls, 16);
+                  if (pid != ::GetCurrentProcessId() || wcscmp(cls, L"#32770") != 0 || !::IsWindowVisible(window))
+                    return TRUE;
+                  CRITICAL_SECTION* cs = filesys_t::inst()->cs;
+                  const bool free = ::TryEnterCriticalSection(cs) != 0;
+                  if (free) ::LeaveCriticalSection(cs);
+                  reinterpret_cast<confirm_yes_t*>(self)->lock_free_when_asked.push_back(free);
+                  ::PostMessageW(window, WM_COMMAND, IDYES, 0);
+                  return TRUE;
+                },
+                reinterpret_cast<LPARAM>(this));
+            ::Sleep(50);
+          }
+        }) {}
+  ~confirm_yes_t() { stop(); }
+  void stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+
+  std::vector<bool> lock_free_when_asked;  // read after stop()
+
+ private:
+  volatile bool stop_ = false;
+  std::thread thread_;
+};
+
+TEST_F(filelist_edit, delete_of_two_search_results_in_two_folders_deletes_both_files) {
+  const std::wstring d1 = base + L"\\s1", d2 = base + L"\\s2";
+  for (const std::wstring& d : {d1, d2}) ::CreateDirectoryW(d.c_str(), nullptr);
+  make_items(d1, {L"hit.txt"});
+  make_items(d2, {L"hit.txt"});
+  std::vector<item_t*> items;
+  for (const std::wstring& d : {d1, d2}) {
+    item_t* item = make_item(L"");
+    ASSERT_TRUE(filesys_t::inst()->make_path(item->path, (L"<Everything>\\hit\\<" + d + L"\\hit.txt>").c_str()));
+    ASSERT_GE(item->path.kind, 3);
+    items.push_back(item);
+  }
+  run->list(items);
+  select_only({0, 1});
+  {
+    confirm_yes_t yes;
+    key(VK_DELETE, 1, false);
+  }
+  EXPECT_FALSE(exists(d1 + L"\\hit.txt"));
+  EXPECT_FALSE(exists(d2 + L"\\hit.txt"));
+}
+
+// Playlist entries listed by an assigned folder stand for their files: both delete routes that reach
+// the shell's confirmation must have let go of the program-wide lock by then.
+TEST_F(filelist_edit, entries_of_an_assigned_folder_are_deleted_through_the_shell_without_the_lock_held) {
+  const std::wstring d1 = base + L"\\a1", d2 = base + L"\\a2";
+  for (const std::wstring& d : {d1, d2}) ::CreateDirectoryW(d.c_str(), nullptr);
+  make_items(d1, {L"x.txt", L"y.txt", L"z.txt"});
+  make_items(d2, {L"w.txt"});
+  test_tree_t tree;
+  wid_scope_t scope(run->host.get_id());
+  pl_item_t* folder = add_assigned(tree.root, d1);
+  ASSERT_TRUE(folder->is_path_assign);
+  auto entry = [&](const wchar_t* name) {
+    item_t* item = make_item(L"");
+    EXPECT_TRUE(tree.fs->make_path_from_pl_item(item->path, add_assigned(folder, d1 + L"\\" + name)));
+    return item;
+  };
+  const struct {
+    const char* what;
+    std::vector<std::wstring> gone;
+  } routes[] = {
+      {"the shell's delete verb: entries of one folder", {d1 + L"\\x.txt", d1 + L"\\y.txt"}},
+      {"the file operation: an entry and a file of another folder", {d1 + L"\\z.txt", d2 + L"\\w.txt"}},
+  };
+  for (int r = 0; r < 2; ++r) {
+    SCOPED_TRACE(routes[r].what);
+    std::vector<item_t*> items;
+    if (r == 0) {
+      items = {entry(L"x.txt"), entry(L"y.txt")};
+    } else {
+      items = {entry(L"z.txt"), make_item(L"")};
+      ASSERT_TRUE(tree.fs->make_path(items[1]->path, (d2 + L"\\w.txt").c_str()));
+    }
+    run->list(items);
+    select_only({0, 1});
+    confirm_yes_t yes;
+    key(VK_DELETE, 1, false);
+    for (const std::wstring& f : routes[r].gone) EXPECT_TRUE(pump_until([&] { return !exists(f); }, 10000));
+    yes.stop();
+    ASSERT_FALSE(yes.lock_free_when_asked.empty()) << "the shell asked";
+    for (bool free : yes.lock_free_when_asked) EXPECT_TRUE(free);
+    run->list({});
+  }
+}
+
+// Stands in for the hidden explorer window: records the keys it is sent while it has the focus.
+LRESULT CALLBACK record_keys(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  if (message == WM_KEYDOWN)
+    reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(
+        std::wstring(::GetKeyState(VK_CONTROL) < 0 ? L"Ctrl+" : L"") + static_cast<wchar_t>(wparam));
+  return ::DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(filelist_edit, undo_and_redo_send_their_keys_to_the_explorer_window_and_give_the_focus_back) {
+  HWND frame = run->host.frame.get_handle();
+  HWND stand_in = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+  std::vector<std::wstring> keys;
+  ::SetWindowSubclass(stand_in, record_keys, 1, reinterpret_cast<DWORD_PTR>(&keys));
+  view_t::get_shell_undo = [stand_in] {
+    view_t::shell_undo_t shell;
+    shell.top = stand_in;
+    shell.keys = stand_in;
+    return shell;
+  };
+  for (void (view_t::*call)() : {&view_t::undo, &view_t::redo}) {
+    focus_view();
+    run->host.focus_later = nullptr;
+    (view->*call)();
+    EXPECT_EQ(run->host.focus_later, view->hwnd()) << "the view gets the focus back";
+  }
+  pump_until([&] { return keys.size() >= 4; }, 5000);
+  std::vector<std::wstring> downs;
+  for (const std::wstring& k : keys)
+    if (k != L"Ctrl+\x11") downs.push_back(k);
+  EXPECT_EQ(downs, (std::vector<std::wstring>{L"Ctrl+Z", L"Ctrl+Y"}));
+  view_t::get_shell_undo = nullptr;
+  ::RemoveWindowSubclass(stand_in, record_keys, 1);
+  ::DestroyWindow(stand_in);
+}
+
+}  // namespace
+}  // namespace g_t::test
