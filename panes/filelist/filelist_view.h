@@ -313,6 +313,13 @@ class filelist_view_t : public toolkit_window_t {
   // The shell's menu while one is shown, so the window procedure can hand it menu messages.
   IContextMenu2* context_menu = nullptr;
 
+  // --- Edit commands the context menu runs: the clipboard, the shell's undo and redo, and desktop
+  // shortcuts of saved searches.
+  void copy_to_clipboard(path_t** paths, int count, bool cut);
+  void undo();
+  void redo();
+  void create_ev_item_shortcut(path_t** paths, int count);
+
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
