@@ -132,6 +132,9 @@ void main_window_t::install_player_seams() {
     else
       w->message_window->hide();
   };
+  playlist_seams_t::inst().show_context_menu = [](pane_host_t* host, path_t** paths, int count) {
+    if (main_window_t* w = get_window(host->get_id())) w->show_playlist_context_menu(paths, count);
+  };
   playlist_seams_t::inst().is_search_cancelled = [](pane_host_t* host) {
     main_window_t* w = get_window(host->get_id());
     return w && w->message_window && w->message_window->cancelled.load();
