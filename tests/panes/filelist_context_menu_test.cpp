@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <functional>
 #include <memory>
@@ -28,6 +29,16 @@ namespace g_t::test {
 namespace {
 
 using rows_t = std::vector<std::wstring>;
+
+void make_link(const std::wstring& link, const std::wstring& target) {
+  com_ptr_t<IShellLinkW> writer;
+  ASSERT_TRUE(SUCCEEDED(::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                           writer.put_void())));
+  writer->SetPath(target.c_str());
+  com_ptr_t<IPersistFile> file;
+  ASSERT_TRUE(SUCCEEDED(writer.query(file)));
+  ASSERT_TRUE(SUCCEEDED(file->Save(link.c_str(), TRUE)));
+}
 
 // The open menu as rows: "-" for a separator, a submenu's rows indented below its own, "[x]" before a
 // checked entry.
@@ -52,7 +63,8 @@ void read_menu(HMENU menu, const std::wstring& indent, rows_t& rows) {
 // What the timer does once the menu is open: read it, then close it or pick an entry by keys.
 struct menu_reader_t {
   rows_t rows;
-  std::vector<WPARAM> keys;  // empty: close the menu
+  // The keys that pick an entry, worked out from the rows; none: the menu is closed.
+  std::function<std::vector<WPARAM>(const rows_t&)> pick;
   bool seen = false;
 
   static menu_reader_t*& current() {
@@ -67,11 +79,13 @@ struct menu_reader_t {
     self->seen = true;
     HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(popup, MN_GETHMENU, 0, 0));
     read_menu(menu, L"", self->rows);
-    if (self->keys.empty()) {
+    std::vector<WPARAM> keys;
+    if (self->pick) keys = self->pick(self->rows);
+    if (keys.empty()) {
       ::EndMenu();
       return;
     }
-    for (WPARAM key : self->keys) {
+    for (WPARAM key : keys) {
       ::PostMessageW(popup, WM_KEYDOWN, key, 0);
       ::PostMessageW(popup, WM_KEYUP, key, 0);
     }
@@ -88,7 +102,7 @@ class stand_in_menu_t : public IContextMenu2 {
   };
   static constexpr entry_t entries[] = {
       {L"&Detail view", L"detail"}, {L"Remove", L"delete"}, {L"Info", L"properties"},
-      {L"&Undo\tCtrl+Z", L"undo"},   {L"&Refresh list", L"refresh_list"},
+      {L"&Undo\tCtrl+Z", L"undo"},   {L"R&efresh", L"refresh"},    {L"&Send to", L"sendto"},
   };
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -186,11 +200,11 @@ class filelist_context_menu : public ::testing::Test {
 
   // Shows the menu for the paths with the flags and reads it while open; `keys` pick an entry.
   rows_t show(std::vector<path_t>& paths, bool from_file_list, bool from_tree, bool from_playlist,
-              std::vector<WPARAM> keys = {}) {
+              std::function<std::vector<WPARAM>(const rows_t&)> pick = nullptr) {
     std::vector<path_t*> list;
     for (path_t& p : paths) list.push_back(&p);
     menu_reader_t reader;
-    reader.keys = std::move(keys);
+    reader.pick = std::move(pick);
     menu_reader_t::current() = &reader;
     ::SetTimer(nullptr, 0, 30, &menu_reader_t::tick);
     view->show_context_menu(list.data(), static_cast<int>(list.size()), false, from_file_list, from_tree,
@@ -208,8 +222,30 @@ class filelist_context_menu : public ::testing::Test {
   filelist_view_t* view = nullptr;
 };
 
-// Opening a text file and the rows the stand-in menu always leaves behind.
-rows_t stand_in_rows() { return {L"&Detail view", L"Remove", L"Info", L"&Undo\tCtrl+Z", L"&Refresh list"}; }
+// The rows of an entry's text before its shortcut text.
+std::wstring without_shortcut(const std::wstring& row) { return row.substr(0, row.find(L'\t')); }
+
+bool has_row(const rows_t& rows, const std::wstring& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); }
+
+// Whether a top-level entry shows this text, whatever its shortcut.
+bool has_entry(const rows_t& rows, const std::wstring& text) {
+  for (const std::wstring& r : rows)
+    if (without_shortcut(r) == text) return true;
+  return false;
+}
+
+std::string dump(const rows_t& rows) {
+  std::string out;
+  for (const std::wstring& r : rows) {
+    for (wchar_t c : r) out += c < 0x80 ? static_cast<char>(c) : '?';
+    out += " | ";
+  }
+  return out;
+}
+
+// The shell entries the stand-in leaves after the own entries: its "&View" submenu, its "&Send to"
+// (no item lies below a search hit) and its closing separator are gone.
+const rows_t merged_shell_rows = {L"-", L"&Detail view", L"Remove", L"Info", L"&Undo\tCtrl+Z", L"R&efresh"};
 
 TEST_F(filelist_context_menu, own_entries_per_item_set_read_while_the_menu_is_open) {
   stand_in_menu_t shell;
@@ -218,17 +254,171 @@ TEST_F(filelist_context_menu, own_entries_per_item_set_read_while_the_menu_is_op
     return static_cast<IContextMenu*>(&shell);
   };
   set_command(L"\"" + a.dir + L"args_echo.exe\"");
-  const std::wstring view_key = key_text({1055, WM_KEYDOWN, 'V', 0, 1, 0});
-  const std::wstring open_key = key_text({1051, WM_KEYDOWN, VK_RETURN, 0, 0, 0});
-  const std::wstring ex_key = key_text({17 + ex_slot, WM_KEYDOWN, 'X', 0, 1, 0});
-  (void)open_key;
-  (void)ex_key;
-  (void)view_key;
+  write_file_bytes(a.dir + L"arc.tarc", tiny_archive({{"d/m.txt", "m"}}));
+  make_link(a.dir + L"sub.lnk", a.dir + L"sub");
+  pl_item_t *na = nullptr, *nb = nullptr, *folder = nullptr;
+  na = add_assigned(a.tree.root, a.dir + L"a.jpg");
+  nb = add_assigned(a.tree.root, a.dir + L"b.jpg");
+  ASSERT_TRUE(na && nb);
+  {
+    lock_t lock(a.fs->cs);
+    folder = new pl_item_t();
+    folder->name.assign(L"v");
+    a.tree.root->add_child(folder);
+    filesys_t::update_pl_item_unique_path_name(folder);
+  }
+  path_t search_q, search_r;
+  search_q.kind = search_r.kind = 2;
+  search_q.path.assign(L"<Everything>\\q");
+  search_r.path.assign(L"<Everything>\\r");
 
-  // Files of one folder: the own entries, a separator, then what the shell menu gives.
-  std::vector<path_t> one = {fs_path(L"a.jpg")};
-  rows_t rows = show(one, true, false, false);
-  for (const std::wstring& r : rows) fprintf(stderr, "ROW[%ls]\n", r.c_str());
+  const std::wstring open_key = key_text({1051, WM_KEYDOWN, VK_RETURN, 0, 0, 0});
+  const std::wstring view_key = key_text({1055, WM_KEYDOWN, 'V', 0, 1, 0});
+  const std::wstring pl_view_key = key_text({5005, WM_KEYDOWN, 'P', 1, 0, 0});
+  const std::wstring ex_key = key_text({17 + ex_slot, WM_KEYDOWN, 'X', 0, 1, 0});
+  enum caller_t { file_list, tree, status_bar, playlist };
+  struct case_t {
+    const char* name;
+    std::function<std::vector<path_t>()> paths;
+    caller_t caller;
+    rows_t present;   // exact rows, shortcut texts included; "  " marks a submenu's row
+    rows_t absent;    // top-level entry texts, whatever their shortcut
+    bool shell_rows;  // the stand-in's rows close the menu
+  };
+  const case_t cases[] = {
+      {"one file", [&] { return std::vector<path_t>{fs_path(L"a.jpg")}; }, file_list,
+       {L"開く" + open_key, L"ファイラで開く", L"ビューアで開く" + view_key, L"プレイヤーで開く", L"新しいウィンドウ",
+        L"  開く", L"  ファイラで開く", L"関連付けで開く", L"外部コマンド", L"  echo" + ex_key, L"パス文字列のコピー",
+        L"実在のパスに変換してコピー"},
+       {L"実在のパスに移動して開く", L"プレイリストから削除", L"コピー", L"削除", L"ソート"}, true},
+      {"two files", [&] { return std::vector<path_t>{fs_path(L"a.jpg"), fs_path(L"b.jpg")}; }, file_list,
+       {L"ビューアで開く" + view_key, L"プレイヤーで開く", L"  ビューアで開く", L"  プレイヤーで開く"},
+       {L"開く", L"ファイラで開く", L"関連付けで開く", L"パス文字列のコピー", L"実在のパスに変換してコピー"}, true},
+      {"one file from the tree", [&] { return std::vector<path_t>{fs_path(L"a.jpg")}; }, tree,
+       {L"開く", L"ビューアで開く", L"  echo"}, {}, true},
+      {"one file from the status bar", [&] { return std::vector<path_t>{fs_path(L"a.jpg")}; }, status_bar,
+       {L"開く", L"ビューアで開く", L"  echo"}, {}, true},
+      {"two playlist nodes", [&] { return std::vector<path_t>{node_path(na), node_path(nb)}; }, playlist,
+       {L"ビューアで開く" + pl_view_key, L"  echo" + ex_key, L"プレイリストから削除"},
+       {L"プレイヤーで開く", L"開く", L"プレイリストで検索", L"ソート"}, true},
+      {"a virtual playlist folder", [&] { return std::vector<path_t>{node_path(folder)}; }, playlist,
+       {L"ソート", L"  なし", L"  [x]親フォルダと同じ", L"新しい仮想フォルダ", L"プレイリストから削除", L"プレイリストで検索",
+        L"パス文字列のコピー"},
+       {L"実在のパスに変換してコピー", L"プロパティ"}, false},
+      {"a shortcut", [&] { return std::vector<path_t>{fs_path(L"sub.lnk")}; }, file_list,
+       {L"実在のパスに移動して開く", L"実在のパスに移動してファイラで開く", L"実在のパスに移動してビューアで開く",
+        L"実在のパスに移動してプレイヤーで開く", L"  実在のパスに移動して開く", L"  実在のパスに移動してプレイヤーで開く"},
+       {}, true},
+      {"saved searches", [&] { return std::vector<path_t>{search_q, search_r}; }, file_list,
+       {L"ビューアで開く" + view_key, L"削除", L"デスクトップにショートカットを作成"}, {L"開く", L"コピー"}, false},
+      {"an archive member", [&] { return std::vector<path_t>{fs_path(L"arc.tarc\\d\\m.txt")}; }, file_list,
+       {L"開く" + open_key, L"コピー", L"パス文字列のコピー"}, {L"削除", L"プレイリストから削除"}, false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<path_t> paths = c.paths();
+    const rows_t rows = show(paths, c.caller == file_list, c.caller == tree, c.caller == playlist);
+    for (const std::wstring& row : c.present) EXPECT_TRUE(has_row(rows, row)) << dump(rows);
+    for (const std::wstring& text : c.absent) EXPECT_FALSE(has_entry(rows, text)) << dump(rows);
+    if (c.caller == tree || c.caller == status_bar) {
+      for (const std::wstring& row : rows) {
+        if (row.compare(0, 1, L"&") && row.compare(0, 2, L"R&")) {
+          EXPECT_EQ(row.find(L'\t'), std::wstring::npos) << dump(rows);
+        }
+      }
+    }
+    if (c.shell_rows) {
+      ASSERT_GE(rows.size(), merged_shell_rows.size()) << dump(rows);
+      EXPECT_EQ(rows_t(rows.end() - static_cast<std::ptrdiff_t>(merged_shell_rows.size()), rows.end()), merged_shell_rows)
+          << dump(rows);
+    }
+  }
+  ::DeleteFileW((a.dir + L"sub.lnk").c_str());
+}
+
+TEST_F(filelist_context_menu, an_external_command_picked_in_the_open_menu_runs_on_the_items) {
+  a.run.files.box.install(L"args_echo.exe");
+  set_command(L"\"" + a.dir + L"args_echo.exe\" fixed");
+  ::DeleteFileW((a.dir + L"args_echo.txt").c_str());
+  std::vector<path_t> paths = {fs_path(L"a.jpg"), fs_path(L"b.jpg")};
+  // Down to the submenu (separators are skipped), into it, and the first entry.
+  auto pick = [](const rows_t& rows) {
+    std::vector<WPARAM> keys;
+    for (const std::wstring& r : rows) {
+      if (r.compare(0, 2, L"  ") == 0 || r == L"-") continue;
+      keys.push_back(VK_DOWN);
+      if (r == L"外部コマンド") break;
+    }
+    keys.push_back(VK_RIGHT);
+    keys.push_back(VK_RETURN);
+    return keys;
+  };
+  show(paths, true, false, false, pick);
+  const std::wstring record = a.dir + L"args_echo.txt";
+  ASSERT_TRUE(pump_until([&] { return ::GetFileAttributesW(record.c_str()) != INVALID_FILE_ATTRIBUTES; }, 30000));
+  ::Sleep(200);
+  std::string bytes = read_file_bytes(record);
+  std::wstring text(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+  std::vector<std::wstring> args;
+  for (size_t at = 0, end; (end = text.find(L'\0', at)) != std::wstring::npos; at = end + 1)
+    args.push_back(text.substr(at, end - at));
+  EXPECT_EQ(args, (std::vector<std::wstring>{a.dir + L"args_echo.exe", L"fixed", a.dir + L"a.jpg", a.dir + L"b.jpg"}));
+}
+
+// The shell's Delete and Properties are known by their verbs, whatever their texts say; undo, redo,
+// refresh and the submenus the program drops still go by their texts.
+TEST_F(filelist_context_menu, shell_entries_are_taken_over_by_verb_and_by_the_remaining_text_rules) {
+  struct case_t {
+    bool deep_results;
+    bool send_to_kept;
+  };
+  for (const case_t& c : {case_t{false, false}, case_t{true, true}}) {
+    stand_in_menu_t stand_in;
+    context_menu::shell_menu_t shell;
+    shell.menu = static_cast<IContextMenu*>(&stand_in);
+    HMENU menu = ::CreatePopupMenu();
+    stand_in.QueryContextMenu(menu, 0, context_menu::shell_first, context_menu::shell_last, CMF_NORMAL);
+    context_menu::examine(menu, shell, 0, c.deep_results);
+    EXPECT_EQ(shell.delete_id, 2u) << "the entry whose verb is delete, not the one with \"&D\"";
+    EXPECT_EQ(shell.properties_id, 3u);
+    EXPECT_EQ(::GetMenuItemID(menu, 0), 1u);
+    EXPECT_EQ(::GetMenuItemID(menu, 3), static_cast<UINT>(context_menu::id_undo));
+    EXPECT_EQ(::GetMenuItemID(menu, 4), static_cast<UINT>(context_menu::id_refresh));
+    rows_t rows;
+    read_menu(menu, L"", rows);
+    EXPECT_EQ(has_row(rows, L"&Send to"), c.send_to_kept) << dump(rows);
+    EXPECT_FALSE(has_row(rows, L"&View")) << dump(rows);
+    EXPECT_NE(rows.back(), L"-") << dump(rows);
+    ::DestroyMenu(menu);
+  }
+}
+
+// Where the program takes the shell's Delete over (search results), the real files go to the Recycle
+// Bin in one call; elsewhere the entry stays the shell's.
+TEST_F(filelist_context_menu, the_taken_over_delete_sends_the_real_files_and_other_routes_invoke_the_shell) {
+  struct case_t {
+    context_menu::route_t route;
+    std::wstring recycled;
+    std::vector<int> invoked;
+  };
+  const case_t cases[] = {
+      {context_menu::route_t::results, a.dir + L"a.jpg" + L'\0' + a.dir + L"b.jpg" + L'\0' + L'\0', {}},
+      {context_menu::route_t::shell_folder, L"", {1}},
+  };
+  for (const case_t& c : cases) {
+    stand_in_menu_t stand_in;
+    context_menu::shell_menu_t shell;
+    shell.route = c.route;
+    shell.menu = static_cast<IContextMenu*>(&stand_in);
+    shell.delete_id = 2;
+    std::wstring recycled;
+    context_menu::hooks_t::inst().recycle = [&](HWND, const std::wstring& list) { recycled = list; };
+    path_t pa = fs_path(L"a.jpg"), pb = fs_path(L"b.jpg");
+    path_t* paths[] = {&pa, &pb};
+    context_menu::run(view, 2, shell, context_menu::props_t(), paths, 2);
+    EXPECT_EQ(recycled, c.recycled);
+    EXPECT_EQ(stand_in.invoked, c.invoked);
+  }
 }
 
 }  // namespace
