@@ -17,6 +17,7 @@ namespace g_t {
 
 class filelist_view_t;
 class pane_host_t;
+struct pl_item_t;
 
 namespace context_menu {
 
@@ -96,6 +97,18 @@ struct hooks_t {
   std::function<IContextMenu*(path_t** paths, int count)> stand_in_menu;
   std::function<void(HWND owner, const std::wstring& double_nul_list)> recycle;
   static hooks_t& inst();
+};
+
+// What the menu asks of the playlist pane of main window `mw`; the main window installs the answers.
+struct playlist_links_t {
+  // Makes `node` the pane's search hit and selects its row.
+  std::function<void(pane_host_t* mw, pl_item_t* node)> search_item;
+  // After `parent` was opened: the rows are built again and scrolled so that `parent` keeps display
+  // slot `disp_row`.
+  std::function<void(pane_host_t* mw, pl_item_t* parent, int disp_row)> follow_opened;
+  // Selects `node`'s row when the pane lists it.
+  std::function<void(pane_host_t* mw, pl_item_t* node)> select_node;
+  static playlist_links_t& inst();
 };
 
 // Fills `menus.main` with the shell's entries and then the own entries (the routes the Part of the

@@ -110,7 +110,7 @@ struct held_nodes_t {
 constexpr uint32_t sort_modes[] = {0, 2, 3, 1, 4};
 
 // A new virtual folder as the last child of the single node, then opened in this window's playlist.
-void add_virtual_folder(filesys_t* fs, path_t* path) {
+void add_virtual_folder(pane_host_t* mw, filesys_t* fs, path_t* path) {
   pl_item_t* parent = path->is_pl_item ? path->pl_item : nullptr;
   if (!parent) return;
   pl_item_t* fresh = nullptr;
@@ -121,7 +121,7 @@ void add_virtual_folder(filesys_t* fs, path_t* path) {
     fresh->name.assign(language_t::inst()->get_text(L"新しい仮想フォルダ"));
     fs->insert_pl_items(parent->children_back(), &fresh, 1);
   }
-  a_sync(1, false) << [fs, parent, fresh] {
+  a_sync(1, false) << [mw, fs, parent, fresh] {
     struct release_t {
       filesys_t* fs;
       pl_item_t* node;
@@ -130,8 +130,15 @@ void add_virtual_folder(filesys_t* fs, path_t* path) {
         node->release();
       }
     } hold_parent{fs, parent}, hold_fresh{fs, fresh};
-    const int wid = g_wid < MAX_WINDOW ? g_wid : MAX_WINDOW;
-    if (!parent->is_open[wid]) fs->open_pl_item_async(parent);
+    const int wid = window_index_of(mw);
+    wid_scope_t scope(wid);
+    playlist_links_t& links = playlist_links_t::inst();
+    if (!parent->is_open[wid]) {
+      const int disp_row = parent->view[wid].disp_row;
+      fs->open_pl_item_async(parent);
+      if (links.follow_opened) links.follow_opened(mw, parent, disp_row);
+    }
+    if (links.select_node) links.select_node(mw, fresh);
   };
 }
 
@@ -151,6 +158,11 @@ void open_real_location(pane_host_t* mw, bool new_window, UINT which, path_t* fi
 }
 
 }  // namespace
+
+playlist_links_t& playlist_links_t::inst() {
+  static playlist_links_t links;
+  return links;
+}
 
 void start_in_window(pane_host_t* mw, bool new_window, std::function<void(pane_host_t* target)> action) {
   pane_host_t* target = new_window ? (mw ? mw->clone() : nullptr) : mw;
@@ -242,8 +254,14 @@ void run(filelist_view_t* view, UINT id, shell_menu_t& shell, const props_t& pro
       view->create_ev_item_shortcut(paths, count);
       return;
     case id_new_virtual_folder:
-      if (props.single) add_virtual_folder(fs, paths[0]);
+      if (props.single) add_virtual_folder(mw, fs, paths[0]);
       return;
+    case id_search_in_playlist: {
+      held_nodes_t held(paths, 1);
+      if (!held.nodes.empty() && playlist_links_t::inst().search_item)
+        playlist_links_t::inst().search_item(mw, held.nodes[0]);
+      return;
+    }
     case id_remove_from_playlist: {
       held_nodes_t held(paths, count);
       fs->delete_pl_items(held.nodes.data(), static_cast<int>(held.nodes.size()));

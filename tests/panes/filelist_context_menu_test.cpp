@@ -421,5 +421,79 @@ TEST_F(filelist_context_menu, the_taken_over_delete_sends_the_real_files_and_oth
   }
 }
 
+std::wstring clipboard_text() {
+  std::wstring text;
+  if (!::OpenClipboard(nullptr)) return text;
+  if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+    if (const wchar_t* p = static_cast<const wchar_t*>(::GlobalLock(data))) text = p;
+    ::GlobalUnlock(data);
+  }
+  ::CloseClipboard();
+  return text;
+}
+
+// The playlist and path entries carried out on real nodes and files: each edit of the playlist is one
+// undoable command, and a sort mode the nodes already share records none.
+TEST_F(filelist_context_menu, playlist_and_path_entries_act_on_the_chosen_items) {
+  pl_item_t* na = add_assigned(a.tree.root, a.dir + L"a.jpg");
+  pl_item_t* nb = add_assigned(a.tree.root, a.dir + L"b.jpg");
+  ASSERT_TRUE(na && nb);
+  pl_item_t* folder = nullptr;
+  {
+    lock_t lock(a.fs->cs);
+    folder = new pl_item_t();
+    folder->name.assign(L"v");
+    a.tree.root->add_child(folder);
+    filesys_t::update_pl_item_unique_path_name(folder);
+  }
+  auto undo_count = [&] { return static_cast<size_t>(a.fs->undo_pos); };
+  auto run_entry = [&](UINT id, std::vector<path_t> paths) {
+    std::vector<path_t*> list;
+    for (path_t& p : paths) list.push_back(&p);
+    context_menu::shell_menu_t shell;
+    const context_menu::props_t props = context_menu::compute_props(list.data(), static_cast<int>(list.size()), 0);
+    context_menu::run(view, id, shell, props, list.data(), static_cast<int>(list.size()));
+    pump_for(300);
+  };
+  struct case_t {
+    const char* name;
+    std::function<void()> act;
+    std::function<void()> check;
+  };
+  size_t undo_before = 0;
+  const case_t cases[] = {
+      {"remove two entries from the playlist",
+       [&] { run_entry(context_menu::id_remove_from_playlist, {node_path(na), node_path(nb)}); },
+       [&] {
+         EXPECT_EQ(child_names(a.tree.root), (std::vector<std::wstring>{L"v"}));
+         EXPECT_EQ(undo_count(), undo_before + 1);
+         a.fs->undo_pl();
+         EXPECT_EQ(child_names(a.tree.root).size(), 3u);
+       }},
+      {"sort a folder by name", [&] { run_entry(context_menu::id_sort_first + 1, {node_path(folder)}); },
+       [&] {
+         EXPECT_EQ(folder->sort_mode, pl_sort_name);
+         EXPECT_EQ(undo_count(), undo_before + 1);
+       }},
+      {"the mode it already has", [&] { run_entry(context_menu::id_sort_first + 1, {node_path(folder)}); },
+       [&] { EXPECT_EQ(undo_count(), undo_before); }},
+      {"a new virtual folder", [&] { run_entry(context_menu::id_new_virtual_folder, {node_path(folder)}); },
+       [&] {
+         EXPECT_EQ(child_names(folder), (std::vector<std::wstring>{L"新しい仮想フォルダ"}));
+         EXPECT_EQ(undo_count(), undo_before + 1);
+       }},
+      {"copy the path text", [&] { run_entry(context_menu::id_copy_path, {node_path(folder)}); },
+       [&] { EXPECT_EQ(clipboard_text(), node_path(folder).path.c_str()); }},
+      {"copy the real path", [&] { run_entry(context_menu::id_copy_real_path, {fs_path(L"sub")}); },
+       [&] { EXPECT_EQ(clipboard_text(), a.dir + L"sub"); }},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    undo_before = undo_count();
+    c.act();
+    c.check();
+  }
+}
+
 }  // namespace
 }  // namespace g_t::test
