@@ -114,7 +114,9 @@ void add_ex_commands(menus_t& menus, shortcut_source_t source) {
 UINT add_own_entries(menus_t& menus, const props_t& p, shortcut_source_t source) {
   filler_t top{menus.main, 0};
   filler_t fresh = append_to(menus.new_window);
-  auto entry = [&](filler_t& f, UINT id, const wchar_t* key, int command) { f.entry(id, entry_text(key, command, source)); };
+  auto entry = [&](filler_t& f, UINT id, const wchar_t* key, int command) {
+    f.entry(id, entry_text(key, command, source));
+  };
   const bool new_windows = !p.in_own_branch;
   if (p.single) {
     entry(top, id_open, L"開く", 1051);

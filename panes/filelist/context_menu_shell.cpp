@@ -222,7 +222,8 @@ void examine(HMENU menu, shell_menu_t& shell, UINT first_shell, bool deep_result
       ++pos;
       continue;
     }
-    const bool unwanted_submenu = info.hSubMenu && (contains(text, L"&V") || contains(text, L"&O") || contains(text, L"&P"));
+    const bool unwanted_submenu =
+        info.hSubMenu && (contains(text, L"&V") || contains(text, L"&O") || contains(text, L"&P"));
     if (unwanted_submenu || (!deep_results && contains(text, L"&S"))) {
       ::DeleteMenu(menu, static_cast<UINT>(pos), MF_BYPOSITION);
       --n;

@@ -153,8 +153,9 @@ class filelist_context_menu : public ::testing::Test {
       saved_keys.assign(c.keys, c.keys + c.keys_size);
       // Bindings in file order: the first one of a command is the one shown.
       const key_t keys[] = {
-          {1051, WM_KEYDOWN, VK_RETURN, 0, 0, 0}, {1055, WM_KEYDOWN, 'V', 0, 1, 0}, {1055, WM_KEYDOWN, 'W', 0, 0, 0},
-          {5005, WM_KEYDOWN, 'P', 1, 0, 0},       {4005, WM_KEYDOWN, 'T', 0, 0, 1}, {17 + ex_slot, WM_KEYDOWN, 'X', 0, 1, 0},
+          {1051, WM_KEYDOWN, VK_RETURN, 0, 0, 0}, {1055, WM_KEYDOWN, 'V', 0, 1, 0},
+          {1055, WM_KEYDOWN, 'W', 0, 0, 0},       {5005, WM_KEYDOWN, 'P', 1, 0, 0},
+          {4005, WM_KEYDOWN, 'T', 0, 0, 1},       {17 + ex_slot, WM_KEYDOWN, 'X', 0, 1, 0},
       };
       c.keys_size = static_cast<int>(std::size(keys));
       std::copy(std::begin(keys), std::end(keys), c.keys);
@@ -225,7 +226,9 @@ class filelist_context_menu : public ::testing::Test {
 // The rows of an entry's text before its shortcut text.
 std::wstring without_shortcut(const std::wstring& row) { return row.substr(0, row.find(L'\t')); }
 
-bool has_row(const rows_t& rows, const std::wstring& row) { return std::find(rows.begin(), rows.end(), row) != rows.end(); }
+bool has_row(const rows_t& rows, const std::wstring& row) {
+  return std::find(rows.begin(), rows.end(), row) != rows.end();
+}
 
 // Whether a top-level entry shows this text, whatever its shortcut.
 bool has_entry(const rows_t& rows, const std::wstring& text) {
