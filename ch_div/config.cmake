@@ -9,6 +9,7 @@ add_library(velkin_ch_div_config STATIC
   ${CMAKE_CURRENT_LIST_DIR}/config/config_pain_audio_output_buffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/profile_name_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/program_seams.cpp
+  ${PROJECT_SOURCE_DIR}/settings/config_frame.cpp
   ${PROJECT_SOURCE_DIR}/settings/config_pane.cpp
   ${PROJECT_SOURCE_DIR}/settings/config_pain_font.cpp
   ${PROJECT_SOURCE_DIR}/settings/config_pain_dpi.cpp

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   cmake make python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest
-  wine64 xvfb xauth x11-apps imagemagick
+  wine64 xvfb xauth x11-apps x11-utils imagemagick  # xwininfo: run_main.sh waits for the window
   libgl1-mesa-dri libglx-mesa0 libgl1
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   pulseaudio pulseaudio-utils libpulse0 fonts-noto-cjk  # parec records the null sink for the sound tests
