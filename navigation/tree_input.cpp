@@ -247,6 +247,16 @@ LRESULT tree_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       }
       break;
     }
+    case WM_CONTEXTMENU: {
+      POINT p = {x, y};
+      ::ScreenToClient(handle.get(), &p);
+      int row = -1;
+      if (hit_test(p.x, p.y, &row) == hit_label && row >= 0 && is_main_window_active(tw->mw)) {
+        path_t path = disp_list[static_cast<size_t>(row)]->path;
+        tw->mw->show_tree_item_context_menu(&path);
+      }
+      return 0;
+    }
     case WM_SIZE:
       back_dc.resize(std::max<int>(LOWORD(lparam), 1), std::max<int>(HIWORD(lparam), 1));
       update_scroll_range();

@@ -8,6 +8,10 @@ add_library(velkin_filelist STATIC
   filelist/filelist_column_input.cpp
   filelist/filelist_column_paint.cpp
   filelist/filelist_column_window.cpp
+  filelist/context_menu_entries.cpp
+  filelist/context_menu_props.cpp
+  filelist/context_menu_run.cpp
+  filelist/context_menu_shell.cpp
   filelist/filelist_context_menu.cpp
   filelist/filelist_drop_source.cpp
   filelist/filelist_edit_ops.cpp

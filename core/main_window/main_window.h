@@ -108,6 +108,11 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void set_window_text(const path_t* path) override;
   void show_info(const wchar_t* text) override;
   void show_window() override;
+  // The file list's context menu for one item of another pane (main_window_context_menu.cpp).
+  void show_item_context_menu(path_t* path, bool from_file_list) override;
+  void show_tree_item_context_menu(path_t* path) override;
+  // The same for the playlist pane's selected nodes.
+  void show_playlist_context_menu(path_t** paths, int count);
   // Starts building a spare in the background when none exists and an index is free.
   static void preload();
   // The panes call this and change nothing.

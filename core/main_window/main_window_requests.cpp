@@ -9,16 +9,21 @@
 #include "core/main_window/main_window.h"
 #include "core/main_window/message_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/pl_item_t.h"
 #include "filesys/pl_window_links.h"
 #include "filesys/view_links.h"
+#include "panes/filelist/context_menu.h"
 #include "panes/filelist/filelist_window.h"
 #include "panes/playlist/playlist_links.h"
 #include "panes/playlist/playlist_seams.h"
+#include "panes/playlist/playlist_view.h"
+#include "panes/playlist/playlist_window.h"
 #include "player/ch_div_folder.h"
 #include "player/player_seams.h"
 #include "player/player_window.h"
 #include "settings/main_windows.h"
 #include "ui/device/language.h"
+#include "ui/widgets/scrollbar.h"
 #include "viewer/file_list_link.h"
 
 namespace g_t {
@@ -131,6 +136,29 @@ void main_window_t::install_player_seams() {
       w->message_window->show(0);
     else
       w->message_window->hide();
+  };
+  playlist_seams_t::inst().show_context_menu = [](pane_host_t* host, path_t** paths, int count) {
+    if (main_window_t* w = get_window(host->get_id())) w->show_playlist_context_menu(paths, count);
+  };
+  // The context menu's playlist entries act on the window's playlist pane.
+  context_menu::playlist_links_t& menu_links = context_menu::playlist_links_t::inst();
+  menu_links.search_item = [](pane_host_t* host, pl_item_t* node) {
+    main_window_t* w = get_window(host->get_id());
+    if (w && w->playlist_window) w->playlist_window->view->search_item(node);
+  };
+  menu_links.follow_opened = [](pane_host_t* host, pl_item_t* parent, int disp_row) {
+    main_window_t* w = get_window(host->get_id());
+    if (!w || !w->playlist_window) return;
+    playlist_view_t* view = w->playlist_window->view.get();
+    view->update_traverse();
+    w->playlist_window->v_scrollbar->set_pos(parent->view[host->get_id()].row - disp_row, false);
+  };
+  menu_links.select_node = [](pane_host_t* host, pl_item_t* node) {
+    main_window_t* w = get_window(host->get_id());
+    if (!w || !w->playlist_window) return;
+    playlist_view_t* view = w->playlist_window->view.get();
+    for (int row = 0; row < view->rows_size(); ++row)
+      if (view->rows[static_cast<size_t>(row)] == node) view->select_item(row);
   };
   playlist_seams_t::inst().is_search_cancelled = [](pane_host_t* host) {
     main_window_t* w = get_window(host->get_id());

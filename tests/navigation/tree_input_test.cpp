@@ -81,6 +81,39 @@ TEST_F(tree_input, a_click_opens_in_the_trees_window_and_with_ctrl_in_a_new_one)
   EXPECT_EQ(host->clones.size(), 1u);
 }
 
+// The context menu is the row's item's, asked for only while the tree's window is active.
+TEST_F(tree_input, the_context_menu_is_asked_for_on_a_label_while_the_window_is_active) {
+  three_rows();
+  struct case_t {
+    const char* name;
+    bool active;
+    POINT at;
+    bool asked;
+  };
+  const case_t cases[] = {
+      {"label, window active", true, label_point(row_of(L"row_b")), true},
+      {"below the rows", true, {5, 1000}, false},
+      {"label, another window active", false, label_point(row_of(L"row_b")), false},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    HWND other = c.active ? nullptr : ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10,
+                                                         nullptr, nullptr, nullptr, nullptr);
+    ::SetActiveWindow(c.active ? host->get_handle() : other);
+    const POINT p = screen(c.at);
+    ::SendMessageW(view->hwnd(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view->hwnd()), MAKELPARAM(p.x, p.y));
+    if (other) ::DestroyWindow(other);
+    if (!c.asked) {
+      EXPECT_TRUE(opened.empty());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].opener, "tree menu");
+    EXPECT_EQ(opened[0].path, text_of(folder + L"\\row_b"));
+  }
+}
+
 TEST_F(tree_input, space_toggles_the_current_folder_but_not_on_auto_repeat) {
   three_rows();
   item_t* current = view->get_current();

@@ -47,6 +47,7 @@ class host_t : public pane_host_t {
   void show_item_context_menu(path_t* path, bool from_file_list) override {
     log->push_back({from_file_list ? "menu from file list" : "menu", this, path->path.c_str()});
   }
+  void show_tree_item_context_menu(path_t* path) override { log->push_back({"tree menu", this, path->path.c_str()}); }
   // Shown at once: the frame counts as built.
   void add_shown_popup(HWND window) override {
     shown_popups.push_back(window);

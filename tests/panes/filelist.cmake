@@ -48,3 +48,10 @@ velkin_test(filelist_edit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_edit_t
             LIBS velkin_filelist_test_support velkin_playlist_test_support velkin_dnd_test_support velkin_core
                  velkin_resources dxgi)
 set_tests_properties(filelist_edit_test PROPERTIES RESOURCE_LOCK "desktop_input;clipboard")
+# The context menu read while it is open, with a stand-in shell menu and an external command that runs
+# the argument-recording stand-in program.
+velkin_test(filelist_context_menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_context_menu_test.cpp
+            LIBS velkin_filelist_test_support velkin_archive_test_support velkin_core velkin_resources dxgi
+            DEPENDS velkin_player_susie_host tiny_archive seven_zip_stand_in args_echo TIMEOUT 240)
+# The menu is a real pop-up on the shared display and is driven with keys.
+set_tests_properties(filelist_context_menu_test PROPERTIES RESOURCE_LOCK desktop_input)

@@ -32,6 +32,8 @@ class pane_host_t : public main_window_base_t {
   // The file list's context menu for one item at the cursor (the status bar's path pane, the address
   // bar); `from_file_list`: asked for by a part of the file-list pane.
   virtual void show_item_context_menu(path_t* path, bool from_file_list) { (void)path, (void)from_file_list; }
+  // The same for a folder tree's row: the shortcut texts name the tree's commands.
+  virtual void show_tree_item_context_menu(path_t* path) { (void)path; }
 
   // The openers the folder trees call, each inside an async operation working for this window: a path
   // by its kind, and a path in the file list, the viewer (`mode` as the viewer takes it) or the player.
