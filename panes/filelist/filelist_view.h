@@ -272,10 +272,6 @@ class filelist_view_t : public toolkit_window_t {
   com_ptr_t<ID3D11RenderTargetView> rtv;
   com_ptr_t<ID2D1RenderTarget> d2d_render_target;
   uint8_t repaint_timer_on = 0;
-  int32_t drop_index = -1;  // item under an incoming drag
-  // Input state that losing the mouse capture returns to idle: 3 is no button pressed.
-  int32_t press_state = 3;
-  uint8_t double_clicked = 0;
 
   dx11_res_t dx11_res;  // counted references to the shared objects
   pane_host_t* mw = nullptr;
