@@ -91,6 +91,20 @@ struct list_fixture_t {
   filelist_run_t run;
 };
 
+// Closes the context menu that the right button's release brings up (it is modal), for its scope.
+class menu_closer_t {
+ public:
+  menu_closer_t() : timer_(::SetTimer(nullptr, 0, 50, tick)) {}
+  ~menu_closer_t() { ::KillTimer(nullptr, timer_); }
+
+ private:
+  static void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
+    HWND popup = ::FindWindowW(L"#32768", nullptr);
+    if (popup && ::IsWindowVisible(popup)) ::EndMenu();
+  }
+  UINT_PTR timer_;
+};
+
 struct mouse_case_t {
   const char* what;
   bool right, ctrl, shift;
@@ -126,6 +140,7 @@ TEST(filelist_input_mouse, press_and_release_sequences_set_selection_focus_and_a
       {"a click on empty space clears the selection at the release", false, false, false, {1, 2}, 1, 1,
        list_fixture_t::empty, 0, {1, 2}, {}, 1, 1},
   };
+  menu_closer_t closer;
   for (const mouse_case_t& c : cases) {
     SCOPED_TRACE(c.what);
     f.select_only(c.before, c.focus_before, c.anchor_before);
