@@ -19,6 +19,7 @@ filelist_view_t::filelist_view_t()
 
 filelist_view_t::~filelist_view_t() {
   drop_source->view = nullptr;  // drag callbacks that still arrive do nothing
+  ::RevokeDragDrop(handle.get());
   update_config_params();
   unregister_view(this);
   end_loaders();

@@ -462,6 +462,7 @@ class filelist_view_t : public toolkit_window_t {
     filelist_view_t* view;
   };
   drop_client_t drop_client{this};
+  com_ptr_t<drop_target_t> drop_target;  // registered on the view's window for its main window
 
   // The items' context menu: the program's entries joined to the shell's. Returns when the menu closed
   // and the chosen entry was started.

@@ -17,6 +17,9 @@ void filelist_view_t::create(pane_host_t* host, filelist_window_t* owner) {
   make_swap_chain();
   eco_timer = std::make_unique<eco_timer_t>(handle.get(), eco_timer_id, 1000 / 5);
   make_loaders();
+  // Drops land on the item under the pointer or, on empty space, in the shown folder.
+  drop_target.attach(new drop_target_t(&drop_client, mw, handle.get()));
+  mw->register_drag_drop(handle.get(), drop_target.get());
   register_view(this);
   change_dpi(96);
 }
