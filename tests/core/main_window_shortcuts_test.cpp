@@ -122,14 +122,15 @@ TEST_F(main_window_shortcuts, thirty_unit_wheel_steps_run_the_command_every_four
 }
 
 TEST_F(main_window_shortcuts, a_click_whose_double_click_is_bound_waits_and_a_double_click_runs_only_its_own_command) {
-  bind({binding(611, WM_LBUTTONUP, 0), binding(612, WM_LBUTTONDBLCLK, 0)});
+  // The middle button: on the file list's items the left and right buttons are the view's own.
+  bind({binding(611, WM_MBUTTONUP, 0), binding(612, WM_MBUTTONDBLCLK, 0)});
   command_recorder_t frame(w->get_handle(), {611, 612});
   HWND view = w->filelist_window->view->hwnd();
   const LPARAM at = point_at(view);
   const DWORD wait = ::GetDoubleClickTime() * 150 / 100;
 
   const DWORD released = ::GetTickCount();
-  EXPECT_FALSE(hook(view, WM_LBUTTONUP, 0, at));
+  EXPECT_FALSE(hook(view, WM_MBUTTONUP, 0, at));
   EXPECT_TRUE(w->has_pending_click);
   EXPECT_EQ(frame.count(611), 0);
   ASSERT_TRUE(run_until([&] { return frame.count(611) == 1; }, 5 * wait));
@@ -139,17 +140,17 @@ TEST_F(main_window_shortcuts, a_click_whose_double_click_is_bound_waits_and_a_do
 
   // Down, up, double click, up: only the double click's command, and its release runs nothing.
   frame.clear();
-  EXPECT_FALSE(hook(view, WM_LBUTTONDOWN, 0, at));
-  EXPECT_FALSE(hook(view, WM_LBUTTONUP, 0, at));
-  EXPECT_TRUE(hook(view, WM_LBUTTONDBLCLK, 0, at));
-  EXPECT_FALSE(hook(view, WM_LBUTTONUP, 0, at));
+  EXPECT_FALSE(hook(view, WM_MBUTTONDOWN, 0, at));
+  EXPECT_FALSE(hook(view, WM_MBUTTONUP, 0, at));
+  EXPECT_TRUE(hook(view, WM_MBUTTONDBLCLK, 0, at));
+  EXPECT_FALSE(hook(view, WM_MBUTTONUP, 0, at));
   ::Sleep(wait + 100);
   run_until([] { return false; }, 200);
   EXPECT_EQ(frame.count(612), 1);
   EXPECT_EQ(frame.count(611), 0);
 
   // A view that handles the click itself drops the waiting click.
-  EXPECT_FALSE(hook(view, WM_LBUTTONUP, 0, at));
+  EXPECT_FALSE(hook(view, WM_MBUTTONUP, 0, at));
   w->cancel_command();
   ::Sleep(wait + 100);
   run_until([] { return false; }, 200);
@@ -157,11 +158,11 @@ TEST_F(main_window_shortcuts, a_click_whose_double_click_is_bound_waits_and_a_do
 }
 
 TEST_F(main_window_shortcuts, a_pane_command_of_a_click_carries_the_click_on_the_screen_and_reaches_only_its_pane) {
-  bind({binding(1010, WM_RBUTTONUP, 0), binding(2010, WM_RBUTTONUP, 0)});
+  bind({binding(1010, WM_MBUTTONUP, 0), binding(2010, WM_MBUTTONUP, 0)});
   HWND view = w->filelist_window->view->hwnd();
   command_recorder_t filelist(w->filelist_window->hwnd(), {1010}), viewer(w->viewer_window->hwnd(), {2010});
   const LPARAM at = point_at(view);
-  EXPECT_TRUE(hook(view, WM_RBUTTONUP, 0, at));
+  EXPECT_TRUE(hook(view, WM_MBUTTONUP, 0, at));
   EXPECT_EQ(filelist.count(1010), 1);
   EXPECT_EQ(viewer.count(2010), 0);  // the viewer's commands go to the viewer only from its view
   POINT screen = {GET_X_LPARAM(at), GET_Y_LPARAM(at)};
