@@ -10,6 +10,7 @@ add_library(velkin_ui_device STATIC
   device/icon.cpp
   device/key.cpp
   device/language.cpp
+  device/present.cpp
   device/ui_settings.cpp
 )
 target_link_libraries(velkin_ui_device PUBLIC velkin_base d3d11 dxgi d2d1 dwrite windowscodecs ole32 uuid)

@@ -10,6 +10,7 @@
 #include "core/settings/config_params.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "viewer/resample_plan.h"
 #include "viewer/spread_layout.h"
 #include "viewer/viewer_dx11_res.h"
@@ -83,7 +84,7 @@ void (*viewer_view_t::before_present)(viewer_view_t* view) = nullptr;
 
 void viewer_view_t::present() {
   if (before_present) before_present(this);
-  swap_chain->Present(0, 0);
+  present_view(swap_chain.get(), handle.get());
 }
 
 void viewer_view_t::draw_page(item_t* item, int index, RECT* rect, int slot) {

@@ -103,12 +103,14 @@ void filelist_tool_window_t::change_dpi(int new_dpi) {
 }
 
 int filelist_tool_window_t::calc_height(int width) const {
+  if (!trackbar) return 0;  // still being made (the slider comes last)
   const SIZE modes = toolbar3->calc_size(), searches = toolbar4->calc_size();
   const bool two_rows = slider_width + modes.cx + min_search_width + searches.cx > width;
   return searches.cy + (two_rows ? modes.cy : 0);
 }
 
 void filelist_tool_window_t::layout(int width) {
+  if (!trackbar) return;
   const SIZE modes = toolbar3->calc_size(), searches = toolbar4->calc_size();
   ::MoveWindow(trackbar->hwnd(), 0, 0, slider_width, modes.cy, TRUE);
   ::MoveWindow(toolbar3->hwnd(), slider_width, 0, modes.cx, modes.cy, TRUE);

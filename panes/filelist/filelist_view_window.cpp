@@ -5,6 +5,7 @@
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
 #include "ui/device/draw.h"
+#include "ui/device/present.h"
 
 namespace g_t {
 
@@ -31,7 +32,7 @@ void filelist_view_t::paint_all() {
     case list_mode: on_paint_list_mode(client); break;
     case report_mode: on_paint_report_mode(client); break;
   }
-  swap_chain->Present(0, 0);
+  present_view(swap_chain.get(), handle.get());
 }
 
 LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
@@ -60,7 +61,7 @@ LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
         case list_mode: on_paint_list_mode(ps.rcPaint); break;
         case report_mode: on_paint_report_mode(ps.rcPaint); break;
       }
-      swap_chain->Present(0, 0);
+      present_view(swap_chain.get(), handle.get());
       ::EndPaint(handle.get(), &ps);
       return 0;
     }

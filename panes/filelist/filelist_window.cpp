@@ -179,10 +179,13 @@ void filelist_window_t::on_size(int W, int H) {
 LRESULT filelist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
+      // Sizes arrive while the parts are still being made (each step yields); the finished pane lays
+      // itself out when its mode is set.
+      if (!view) return 0;
       on_size(LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_PAINT:
-      if (v_scroll->visible && h_scroll->visible) {
+      if (view && v_scroll->visible && h_scroll->visible) {
         RECT rc;
         ::GetClientRect(handle.get(), &rc);
         const RECT corner = {rc.right - v_scroll->calc_size(), rc.bottom - h_scroll->calc_size(), rc.right, rc.bottom};

@@ -277,6 +277,8 @@ VELKIN_PLAYLIST_ICON_THREAD_BODY(load_icons_thread_t, icons_kind_t, true)
 VELKIN_PLAYLIST_ICON_THREAD_BODY(load_icons_overlay_thread_t, overlay_kind_t, true)
 
 void playlist_view_t::restart_dead_icon_threads() {
+  // The view's window lays out its rows before the threads are made.
+  if (!load_icons_fast_thread) return;
   if (load_icons_fast_thread->has_ended()) load_icons_fast_thread = std::make_unique<load_icons_fast_thread_t>(this);
   if (load_icons_thread->has_ended()) load_icons_thread = std::make_unique<load_icons_thread_t>(this);
   if (load_icons_overlay_thread->has_ended())
@@ -284,6 +286,7 @@ void playlist_view_t::restart_dead_icon_threads() {
 }
 
 void playlist_view_t::wake_icon_threads() {
+  if (!load_icons_fast_thread) return;
   load_icons_fast_thread->wake();
   load_icons_thread->wake();
   load_icons_overlay_thread->wake();

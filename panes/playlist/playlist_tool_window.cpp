@@ -72,12 +72,14 @@ void playlist_tool_window_t::change_dpi(int new_dpi) {
 }
 
 int playlist_tool_window_t::calc_height(int width) const {
+  if (!toolbar2) return 0;  // still being made
   const SIZE one = toolbar1->calc_size(), two = toolbar2->calc_size();
   const int rows = one.cx + min_search_width + two.cx <= width ? 1 : min_search_width + two.cx <= width ? 2 : 3;
   return rows * one.cy;
 }
 
 void playlist_tool_window_t::layout(int W) {
+  if (!toolbar2) return;
   const SIZE one = toolbar1->calc_size(), two = toolbar2->calc_size();
   const int W1 = one.cx, H1 = one.cy, W2 = two.cx, M = min_search_width, T = text_height;
   ::MoveWindow(toolbar1->hwnd(), 0, 0, W1, H1, TRUE);

@@ -167,12 +167,14 @@ LRESULT playlist_window_t::on_command(int id, LPARAM lparam) {
 LRESULT playlist_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_SIZE:
+      // The first size arrives before the parts are made; the next one from the frame lays them out.
+      if (!view) return 0;
       layout(LOWORD(lparam), HIWORD(lparam));
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
       HDC dc = ::BeginPaint(handle.get(), &ps);
-      if (v_scrollbar->visible && h_scrollbar->visible) {
+      if (view && v_scrollbar->visible && h_scrollbar->visible) {
         RECT rc;
         ::GetClientRect(handle.get(), &rc);
         RECT corner = {rc.right - v_scrollbar->calc_size(), rc.bottom - h_scrollbar->calc_size(), rc.right, rc.bottom};

@@ -17,6 +17,7 @@
 #include "panes/filelist/file_format.h"
 #include "panes/filelist/filelist_window.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/fault_counter.h"
 #include "ui/widgets/scrollbar.h"
 #include "ui/widgets/ui_clock.h"
 
@@ -290,6 +291,17 @@ TEST_F(filelist_paint_test, every_resize_keeps_a_swap_chain_that_paints_even_thr
     EXPECT_TRUE(SUCCEEDED(view->swap_chain->Present(0, 0)));
   }
   EXPECT_TRUE(seen_empty) << "one layout left the view no room at all";
+}
+
+// The pane's window gets sizes and paints while its parts are still being made, one step at a time.
+TEST_F(filelist_paint_test, making_the_pane_raises_no_fault_in_its_early_messages) {
+  fault_counter_t counter;
+  {
+    filelist_run_t run;
+    run.place_view(500, 300);
+    pump_messages(50);
+  }
+  EXPECT_EQ(counter.faults(), 0);
 }
 
 TEST_F(filelist_paint_test, losing_the_capture_returns_input_to_idle_and_the_menu_key_stops_at_the_view) {

@@ -15,6 +15,7 @@
 #include "panes/playlist/playlist_prop_window.h"
 #include "panes/playlist/playlist_seams.h"
 #include "tests/panes/playlist_support.h"
+#include "tests/support/fault_counter.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
@@ -65,6 +66,18 @@ TEST_F(playlist_pane_test, the_strip_takes_one_two_or_three_rows_and_the_view_st
     EXPECT_EQ(box.right, c.rows == 3 ? c.width : c.width - two.cx) << c.width;
     EXPECT_EQ(bar2.left, c.rows == 3 ? 0 : c.width - two.cx) << c.width;
   }
+}
+
+// The pane's and the view's windows get sizes while their parts are still being made.
+TEST_F(playlist_pane_test, a_new_pane_raises_no_fault_in_its_early_messages) {
+  fault_counter_t counter;
+  {
+    wid_scope_t scope(0);
+    playlist_window_t extra(hosts[0].get());
+    ::MoveWindow(extra.hwnd(), 0, 0, 400, 300, TRUE);
+    run_until([] { return false; }, 50);
+  }
+  EXPECT_EQ(counter.faults(), 0);
 }
 
 TEST_F(playlist_pane_test, the_bars_take_their_edges_and_only_both_fill_the_corner) {
