@@ -19,6 +19,7 @@
 #include "resources/resource_ids.h"
 #include "ui/device/bitmap.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "ui/widgets/tooltips.h"
 #include "viewer/load_image_thread.h"
 #include "viewer/viewer_dx11_res.h"
@@ -79,22 +80,9 @@ viewer_view_t::viewer_view_t(viewer_window_t* owner) : lock(cs_t::inst()) {
   PROG( ::RegisterClassW( &winc ) );
   PROG( TRACE ( handle.reset( ::CreateWindowEx( 0, L"viewer_view_t", L"", WS_CHILD, 0, 0, 16, 16, vw->handle.get(), nullptr, ::GetModuleHandle( nullptr ), nullptr ) ) ) );
 
-  dx11_t* dx = dx11_t::inst();
   RECT client;
   ::GetClientRect(handle.get(), &client);
-  DXGI_SWAP_CHAIN_DESC scd = {};
-  scd.BufferDesc.Width = client.right;
-  scd.BufferDesc.Height = client.bottom;
-  scd.BufferDesc.RefreshRate = {0, 1};
-  scd.BufferDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  scd.SampleDesc = {1, 0};
-  scd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-  scd.BufferCount = 1;
-  scd.OutputWindow = handle.get();
-  scd.Windowed = TRUE;
-  scd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-  scd.Flags = DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE;
-  TRACE( SUCCEEDED ( dx->factory->CreateSwapChain( dx->dev.get(), &scd, swap_chain.put() ) ) );
+  TRACE( SUCCEEDED ( create_view_swap_chain( handle.get(), client.right, client.bottom, swap_chain.put() ) ) );
   make_targets();
 
   const dx11_res_t& res = dx11_res_t::inst();

@@ -6,29 +6,17 @@
 #include "core/base/trace.h"
 #include "panes/filelist/filelist_view.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "ui/device/step.h"
 
 namespace g_t {
 
 void filelist_view_t::make_swap_chain() {
   TRACE_ENTER();
-  dx11_t* dx = dx11_t::inst();
   RECT client = {};
   ::GetClientRect(handle.get(), &client);
-  DXGI_SWAP_CHAIN_DESC scd = {};
-  scd.BufferDesc.Width = std::max<LONG>(1, client.right);
-  scd.BufferDesc.Height = std::max<LONG>(1, client.bottom);
-  scd.BufferDesc.RefreshRate = {0, 1};
-  scd.BufferDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  scd.SampleDesc = {1, 0};
-  scd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-  scd.BufferCount = 1;
-  scd.OutputWindow = handle.get();
-  scd.Windowed = TRUE;
-  scd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
-  // The GDI pass draws image-list icons and marks through the buffer's device context.
-  scd.Flags = DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE;
-  PROG_TRACE(SUCCEEDED(dx->factory->CreateSwapChain(dx->dev.get(), &scd, swap_chain.put())),
+  PROG_TRACE(SUCCEEDED(create_view_swap_chain(handle.get(), std::max<LONG>(1, client.right),
+                                              std::max<LONG>(1, client.bottom), swap_chain.put())),
              "dx->factory->CreateSwapChain( dx->dev, &scd, &swap_chain )");
   make_targets();
 }

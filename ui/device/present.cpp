@@ -1,6 +1,7 @@
 #include "ui/device/present.h"
 
 #include "core/base/com_ptr.h"
+#include "ui/device/dx11.h"
 
 namespace g_t {
 
@@ -31,6 +32,23 @@ void copy_back_buffer_to_window(IDXGISwapChain* swap_chain, HWND window) {
 }
 
 }  // namespace
+
+HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapChain** out) {
+  dx11_t* dx = dx11_t::inst();
+  DXGI_SWAP_CHAIN_DESC scd = {};
+  scd.BufferDesc.Width = width;
+  scd.BufferDesc.Height = height;
+  scd.BufferDesc.RefreshRate = {0, 1};
+  scd.BufferDesc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  scd.SampleDesc = {1, 0};
+  scd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  scd.BufferCount = 1;
+  scd.OutputWindow = window;
+  scd.Windowed = TRUE;
+  scd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
+  scd.Flags = DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE;
+  return dx->factory->CreateSwapChain(dx->dev.get(), &scd, out);
+}
 
 void present_view(IDXGISwapChain* swap_chain, HWND window) {
   if (running_under_wine()) copy_back_buffer_to_window(swap_chain, window);
