@@ -43,8 +43,10 @@ void viewer_view_t::render() {
     present();
     return;
   }
-  if (wait_window->shown) vw->update_ui();
+  // The strip's label shows "wait: " while the overlay is up: take the overlay down before the strip reads it.
+  const bool was_waiting = wait_window->shown;
   wait_window->unwait();
+  if (was_waiting) vw->update_ui();
 
   const bool was_positioned = offset_initialised;
   if (!offset_initialised) set_start_offset();
