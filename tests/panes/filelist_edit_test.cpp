@@ -347,6 +347,29 @@ TEST_F(filelist_edit, an_open_editor_is_cancelled_when_a_new_listing_arrives_or_
   }
 }
 
+TEST_F(filelist_edit, the_rename_candidate_stays_on_its_item_when_a_merge_takes_out_another) {
+  const struct {
+    const wchar_t* deleted;
+    const wchar_t* candidate;  // afterwards; null: none
+  } cases[] = {{L"a.txt", L"b.txt"}, {L"c.txt", L"b.txt"}, {L"b.txt", nullptr}};
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.deleted, c.deleted + wcslen(c.deleted)));
+    const std::wstring dir = base + L"\\m" + std::to_wstring(k++);
+    show(dir, {L"a.txt", L"b.txt", L"c.txt"});
+    view->edit_index = index_of(L"b.txt");
+    ASSERT_TRUE(::DeleteFileW((dir + L"\\" + c.deleted).c_str()));
+    view->on_update_dir();
+    ASSERT_EQ(view->items.size(), 2u);
+    if (c.candidate) {
+      ASSERT_GE(view->edit_index, 0);
+      EXPECT_STREQ(view->items[static_cast<size_t>(view->edit_index)]->path.disp_name.c_str(), c.candidate);
+    } else {
+      EXPECT_EQ(view->edit_index, -1);
+    }
+  }
+}
+
 TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_temporary_node_not_at_all) {
   test_tree_t tree;
   wid_scope_t scope(run->host.get_id());
