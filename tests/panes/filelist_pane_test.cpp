@@ -1,6 +1,6 @@
 // The file-list pane and its tool strip: strip rows, slider commands and tooltips, searches, the menu
-// table, the commands 1001 to 1078, the layout per mode, the status fields, the open actions and the
-// information pass's type names and find data.
+// table, the commands 1001 to 1078, the layout per mode, the corner between the bars, the status fields,
+// the open actions (double clicks too) and the information pass's type names, find data and stop flag.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
