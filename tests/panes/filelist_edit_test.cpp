@@ -1,5 +1,6 @@
 // The file-list view over a temporary folder: the slow second click that renames, the name editor, what
-// it commits and what cancels it, playlist renames, shortcuts of saved searches, the clipboard and the delete routes.
+// it commits and what cancels it, playlist renames, shortcuts of saved searches, the clipboard and the
+// delete routes.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
