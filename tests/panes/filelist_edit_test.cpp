@@ -306,7 +306,8 @@ TEST_F(filelist_edit, an_open_editor_is_cancelled_when_a_new_listing_arrives_or_
     SCOPED_TRACE(c.what);
     const std::wstring dir = base + L"\\d" + std::to_wstring(k), other = base + L"\\o" + std::to_wstring(k);
     ++k;
-    const std::vector<std::wstring> names = {L"a.txt", L"b.txt", L"c.txt"}, other_names = {L"x.txt", L"y.txt", L"z.txt"};
+    const std::vector<std::wstring> names = {L"a.txt", L"b.txt", L"c.txt"};
+    const std::vector<std::wstring> other_names = {L"x.txt", L"y.txt", L"z.txt"};
     ::CreateDirectoryW(other.c_str(), nullptr);
     make_items(other, other_names);
     show(dir, names);
