@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -178,6 +179,11 @@ struct filelist_view_t::load_disp_name_thread_t : loader_t {
   text_texture_mgr_t texts;
 };
 
+// Runs `fn` on every entry from several pool threads at once, each claiming the next entry from the end,
+// until none is left; a thread that sees `stop` claims no more (the entries it already claimed finish).
+// The information loader's collect and commit passes.
+void for_entries_in_parallel(std::vector<info_entry_t>& entries, const std::atomic<bool>& stop,
+                             const std::function<void(info_entry_t&)>& fn);
 // Stores one loaded information record into its item (full and selection loaders). Under the view lock.
 void store_info(filelist_view_t* view, info_entry_t& e);
 // The type text the information pass shows: a playlist entry's target's; on the real file system the

@@ -55,7 +55,13 @@ void filelist_view_t::remove_item(int i, focus_rule_t rule) {
   if (select_last != -1 && select_last >= i) --select_last;
   // Only an empty span is cleared: a span of one item that stays still holds that selected item.
   if (select_first > select_last) select_first = select_last = -1;
-  if (i == edit_index) edit_index = -1;
+  // The rename goes with its item; a later item's stays on it as it moves up.
+  if (i == edit_index) {
+    cancel_edit_name();
+    edit_index = -1;
+  } else if (edit_index > i) {
+    --edit_index;
+  }
   const int32_t pos = item->list_pos;
   item->drop_from_list();
   for (item_t* it : items)
@@ -66,7 +72,10 @@ void filelist_view_t::replace_item(int i, item_t* fresh) {
   item_t* old = items[i];
   if (old->info_done) ::InterlockedDecrement(reinterpret_cast<volatile LONG*>(&info_count));
   if (old->fast_info_done) ::InterlockedDecrement(reinterpret_cast<volatile LONG*>(&fast_info_count));
-  if (i == edit_index) edit_index = -1;
+  if (i == edit_index) {
+    cancel_edit_name();
+    edit_index = -1;
+  }
   fresh->list_pos = old->list_pos;
   items[i] = fresh;
   old->drop_from_list();

@@ -33,6 +33,9 @@ filelist_view_t::~filelist_view_t() {
 }
 
 void filelist_view_t::drop_all_items() {
+  // An open name editor would commit to whatever item takes its index in the next list.
+  cancel_edit_name();
+  edit_index = -1;
   for (item_t* item : items) item->drop_from_list();
   items.clear();
 }
@@ -63,7 +66,6 @@ void filelist_view_t::set_items(std::vector<item_t*> fresh) {
 void filelist_view_t::reset() {
   {
     lock_t hold(lock);
-    edit_index = -1;
     path = path_t();
     has_listing = false;
     drop_all_items();

@@ -271,6 +271,8 @@ void filelist_view_t::update_columns(int flags) {
 
 void filelist_view_t::update_scroll_pos(bool) {
   if (mw) mw->cancel_command();
+  // The editor stays where it was placed while its item moves away under it.
+  cancel_edit_name();
   release_resources();
   top_index = get_left_top_index();
   hover_hit = hit_outside;

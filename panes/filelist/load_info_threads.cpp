@@ -40,10 +40,10 @@ void release_all(std::vector<info_entry_t>& entries) {
   entries.clear();
 }
 
-// Runs `fn` on every entry from several threads at once, each taking the next entry from the end,
-// until none is left or `stop` says so.
-template <class fn_t>
-void for_entries_in_parallel(std::vector<info_entry_t>& entries, const std::atomic<bool>& stop, fn_t fn) {
+}  // namespace
+
+void for_entries_in_parallel(std::vector<info_entry_t>& entries, const std::atomic<bool>& stop,
+                             const std::function<void(info_entry_t&)>& fn) {
   std::atomic<int> next{static_cast<int>(entries.size())};
   para_t::inst().run([&] {
     for (;;) {
@@ -54,8 +54,6 @@ void for_entries_in_parallel(std::vector<info_entry_t>& entries, const std::atom
     }
   });
 }
-
-}  // namespace
 
 void store_info(filelist_view_t* view, info_entry_t& e) {
   filelist_view_t::item_t* item = e.item;

@@ -10,6 +10,8 @@ velkin_test(navigation_tree_layout_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_l
 # Clicks with Ctrl set the thread's keyboard state; the drag window's placement reads the screen.
 velkin_test(navigation_tree_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_input_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
+# It activates its frames, which takes the keyboard focus from the windows of other tests.
+set_tests_properties(navigation_tree_input_test PROPERTIES RESOURCE_LOCK desktop_input)
 velkin_test(navigation_tree_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_window_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
 # The pinned folders: "pin.bin" files from fixtures/make_pin_fixtures.py (copied beside the tests) read

@@ -1,5 +1,6 @@
-// The file-list view over a temporary folder: the slow second click that renames, the name editor and
-// what it commits, playlist renames, shortcuts of saved searches, the clipboard and the delete routes.
+// The file-list view over a temporary folder: the slow second click that renames, the name editor, what
+// it commits and what cancels it, playlist renames, shortcuts of saved searches, the clipboard and the
+// delete routes.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
@@ -284,6 +285,91 @@ TEST_F(filelist_edit, what_the_editor_commits_and_what_it_drops) {
   message_hook_mgr_t::inst()->dispatch(&inside);
   EXPECT_TRUE(view->editing);
   view->cancel_edit_name();
+}
+
+TEST_F(filelist_edit, an_open_editor_is_cancelled_when_a_new_listing_arrives_or_the_view_scrolls) {
+  enum class change_t { other_folder, same_folder_again, scroll, merged_deletion };
+  const struct {
+    const char* what;
+    change_t change;
+    commit_t commit;
+    const wchar_t* deleted;  // the file a merge takes out of the list
+  } cases[] = {
+      {"another folder shown", change_t::other_folder, commit_t::enter, nullptr},
+      {"the same folder listed again", change_t::same_folder_again, commit_t::focus_loss, nullptr},
+      {"a scroll", change_t::scroll, commit_t::enter, nullptr},
+      // A merge moves the later items up; the view scrolls back to its first shown one.
+      {"a merge taking out the item before it", change_t::merged_deletion, commit_t::enter, L"a.txt"},
+  };
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring dir = base + L"\\d" + std::to_wstring(k), other = base + L"\\o" + std::to_wstring(k);
+    ++k;
+    const std::vector<std::wstring> names = {L"a.txt", L"b.txt", L"c.txt"};
+    const std::vector<std::wstring> other_names = {L"x.txt", L"y.txt", L"z.txt"};
+    ::CreateDirectoryW(other.c_str(), nullptr);
+    make_items(other, other_names);
+    show(dir, names);
+    report_mode();
+    focus_view();
+    edit(index_of(L"b.txt"));
+    ::SetWindowTextW(editor(), L"renamed.txt");
+    switch (c.change) {
+      case change_t::other_folder:
+      case change_t::same_folder_again: {
+        path_t p;
+        ASSERT_TRUE(filesys_t::inst()->make_path(p, (c.change == change_t::other_folder ? other : dir).c_str()));
+        ASSERT_TRUE(run_async([this, p] { view->set_path_async(p, false); }));
+        break;
+      }
+      case change_t::scroll:
+        ::SendMessageW(run->pane->hwnd(), WM_VSCROLL, SB_LINEDOWN, 0);
+        break;
+      case change_t::merged_deletion:
+        ASSERT_TRUE(::DeleteFileW((dir + L"\\" + c.deleted).c_str()));
+        view->on_update_dir();
+        break;
+    }
+    EXPECT_FALSE(view->editing);
+    EXPECT_FALSE(::IsWindowVisible(editor()));
+    if (c.commit == commit_t::enter) {
+      ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
+    } else {
+      ::SetFocus(run->host.frame.get_handle());
+    }
+    pump_for(20);
+    EXPECT_FALSE(exists(dir + L"\\renamed.txt"));
+    EXPECT_FALSE(exists(other + L"\\renamed.txt"));
+    for (const std::wstring& name : names) {
+      EXPECT_EQ(exists(dir + L"\\" + name), !c.deleted || name != c.deleted) << std::string(name.begin(), name.end());
+    }
+    for (const std::wstring& name : other_names)
+      EXPECT_TRUE(exists(other + L"\\" + name)) << std::string(name.begin(), name.end());
+  }
+}
+
+TEST_F(filelist_edit, the_rename_candidate_stays_on_its_item_when_a_merge_takes_out_another) {
+  const struct {
+    const wchar_t* deleted;
+    const wchar_t* candidate;  // afterwards; null: none
+  } cases[] = {{L"a.txt", L"b.txt"}, {L"c.txt", L"b.txt"}, {L"b.txt", nullptr}};
+  int k = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.deleted, c.deleted + wcslen(c.deleted)));
+    const std::wstring dir = base + L"\\m" + std::to_wstring(k++);
+    show(dir, {L"a.txt", L"b.txt", L"c.txt"});
+    view->edit_index = index_of(L"b.txt");
+    ASSERT_TRUE(::DeleteFileW((dir + L"\\" + c.deleted).c_str()));
+    view->on_update_dir();
+    ASSERT_EQ(view->items.size(), 2u);
+    if (c.candidate) {
+      ASSERT_GE(view->edit_index, 0);
+      EXPECT_STREQ(view->items[static_cast<size_t>(view->edit_index)]->path.disp_name.c_str(), c.candidate);
+    } else {
+      EXPECT_EQ(view->edit_index, -1);
+    }
+  }
 }
 
 TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_temporary_node_not_at_all) {

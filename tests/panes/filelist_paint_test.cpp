@@ -26,8 +26,6 @@ namespace {
 
 using view_t = filelist_view_t;
 
-constexpr uint32_t opaque_red = 0xFFFF0000, opaque_blue = 0xFF0000FF, opaque_green = 0xFF00FF00;
-
 bool is_black(uint32_t c) { return red(c) < 8 && green(c) < 8 && blue(c) < 8; }
 bool is_white(uint32_t c) { return red(c) > 200 && green(c) > 200 && blue(c) > 200; }
 bool is_red(uint32_t c) { return red(c) > 240 && green(c) < 16 && blue(c) < 16; }
@@ -35,73 +33,11 @@ std::string rgb(uint32_t c) {
   return std::to_string(red(c)) + "," + std::to_string(green(c)) + "," + std::to_string(blue(c));
 }
 
-capture_t back_buffer_of(view_t* view) {
-  com_ptr_t<ID3D11Texture2D> buffer;
-  view->swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.put_void());
-  return buffer ? read_back(buffer.get()) : capture_t{};
-}
-
-// Paints the whole view in its mode, without presenting, and returns the back buffer.
-capture_t paint(view_t* view) {
-  RECT all = {0, 0, view->list_item_width, view->client_height};
-  if (view->mode == view_t::icon_mode) view->on_paint_icon_mode(all);
-  else if (view->mode == view_t::list_mode) view->on_paint_list_mode(all);
-  else view->on_paint_report_mode(all);
-  return back_buffer_of(view);
-}
-
 int white_in(const capture_t& shot, RECT r) {
   int count = 0;
   for (int y = std::max(0L, r.top); y < std::min<LONG>(shot.height, r.bottom); ++y)
     for (int x = std::max(0L, r.left); x < std::min<LONG>(shot.width, r.right); ++x) count += is_white(shot.at(x, y));
   return count;
-}
-
-void give_thumb(item_t* item, int w, int h, uint32_t (*pixel)(int, int, int, int)) {
-  item->thumb = make_thumb(w, h, [&](int x, int y) { return pixel(x, y, w, h); });
-  item->thumb_loaded_size = 256;
-  item->thumb_is_new = 1;
-  item->thumb_w = w;
-  item->thumb_h = h;
-}
-
-uint32_t all_red(int, int, int, int) { return opaque_red; }
-// Blue above, green below: shows which way up the picture lands.
-uint32_t blue_over_green(int, int y, int, int h) { return y < h / 2 ? opaque_blue : opaque_green; }
-uint32_t gradient(int x, int y, int w, int h) {
-  return 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | 160;
-}
-// A ring of colour around a transparent middle.
-uint32_t holed(int x, int y, int w, int h) {
-  const int dx = x - w / 2, dy = y - h / 2;
-  return dx * dx + dy * dy < w * w / 9 ? 0x00000000u : 0xFFFFA020u;
-}
-
-// The fixture folder of the screenshots: pictures of each shape, a folder, a text file, a shortcut, a
-// Japanese name and a name too long for four lines.
-std::vector<item_t*> fixture_items() {
-  std::vector<item_t*> items;
-  auto add = [&](const wchar_t* name, uint32_t attributes = 0) {
-    item_t* it = make_item(name, (attributes & SFGAO_FOLDER) != 0);
-    it->path.attributes |= attributes;
-    it->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&it->path);
-    it->created = it->written = 133546001400000000ULL + items.size() * 600000000ULL;
-    it->size = 1000 + items.size() * 123457;
-    it->type_name.assign(attributes & SFGAO_FOLDER ? L"File folder" : L"File");
-    it->info_done = 1;
-    items.push_back(it);
-    return it;
-  };
-  give_thumb(add(L"red.png"), 256, 256, all_red);
-  give_thumb(add(L"landscape.jpg"), 256, 160, blue_over_green);
-  give_thumb(add(L"portrait.jpg"), 160, 256, gradient);
-  give_thumb(add(L"transparent.png"), 256, 256, holed);
-  add(L"subfolder", SFGAO_FOLDER);
-  add(L"notes.txt");
-  add(L"shortcut.lnk", SFGAO_LINK);
-  add(L"日本語の名前.txt");
-  add(L"a name so long that it wraps over more than four lines of the cell and so ends with dots.txt");
-  return items;
 }
 
 class filelist_paint_test : public ::testing::Test {
@@ -173,19 +109,19 @@ TEST_F(filelist_paint_test, rows_step_once_per_paint_snap_after_a_pause_and_new_
   item_t* item = make_item(L"a.jpg");
   give_thumb(item, 256, 256, all_red);
   run.list({item});
-  paint(view);
+  paint_view(view);
   ASSERT_FALSE(view->icon_heights.empty());
   EXPECT_EQ(view->icon_heights[0].current, 256.0f) << "a row seen for the first time takes its height at once";
   EXPECT_FALSE(view->repaint_timer_on);
 
   item->thumb_h = 512;  // a portrait picture arrives: the row heads for 2S
-  paint(view);
+  paint_view(view);
   EXPECT_EQ(view->icon_heights[0].target, 512);
   EXPECT_NEAR(view->icon_heights[0].current, 256 + 25.6f, 0.01f) << "two paints 0 ms apart still take one step";
   EXPECT_TRUE(view->repaint_timer_on);
 
   now += 100;
-  paint(view);
+  paint_view(view);
   EXPECT_EQ(view->icon_heights[0].current, 512.0f) << "after 100 ms the row has snapped to its target";
   EXPECT_FALSE(view->repaint_timer_on) << "the repaint timer stops with the last moving row";
 
@@ -195,7 +131,7 @@ TEST_F(filelist_paint_test, rows_step_once_per_paint_snap_after_a_pause_and_new_
     it->list_pos = static_cast<int32_t>(view->items.size());
     view->items.push_back(it);
   }
-  paint(view);
+  paint_view(view);
   ASSERT_EQ(view->icon_heights.size(), 2u);
   EXPECT_EQ(view->icon_heights[1].current, static_cast<float>(view->icon_heights[1].target));
   EXPECT_FALSE(view->repaint_timer_on) << "a new row does not animate";
@@ -208,7 +144,7 @@ TEST_F(filelist_paint_test, below_64_pixels_rows_are_the_size_and_no_thumbnail_i
   item_t* item = make_item(L"a.jpg");
   give_thumb(item, 256, 512, all_red);
   run.list({item});
-  capture_t shot = paint(view);
+  capture_t shot = paint_view(view);
   EXPECT_EQ(view->icon_heights[0].target, 48);
   EXPECT_FALSE(item->thumb_srv);
   const int x = view->get_icon_xoff(0) + view->margin + view->spacing;
@@ -223,7 +159,7 @@ TEST_F(filelist_paint_test, click_shortcuts_apply_outside_on_empty_space_and_to_
   view->set_mode(view_t::report_mode);
   run.place_view(600, 400);
   run.list({make_item(L"first.txt"), make_item(L"second.txt")});
-  paint(view);
+  paint_view(view);
   const int H = view->get_item_height(), name_x = view->spacing + view->line_height + 4;
   RECT detail = {};
   for (int c = 1; c < filelist_column_window_t::column_count && detail.left == detail.right; ++c)
@@ -285,7 +221,7 @@ TEST_F(filelist_paint_test, every_resize_keeps_a_swap_chain_that_paints_even_thr
     ASSERT_TRUE(SUCCEEDED(view->swap_chain->GetDesc(&desc)));
     EXPECT_EQ(desc.BufferDesc.Width, UINT(std::max(1L, rc.right))) << s.cx << " x " << s.cy;
     EXPECT_EQ(desc.BufferDesc.Height, UINT(std::max(1L, rc.bottom))) << s.cx << " x " << s.cy;
-    capture_t shot = paint(view);
+    capture_t shot = paint_view(view);
     ASSERT_EQ(shot.width, std::max(1L, rc.right));
     EXPECT_TRUE(is_black(shot.at(shot.width - 1, shot.height - 1))) << rgb(shot.at(shot.width - 1, shot.height - 1));
     EXPECT_TRUE(SUCCEEDED(view->swap_chain->Present(0, 0)));
@@ -375,14 +311,14 @@ TEST_F(filelist_paint_test, icon_cells_show_background_pictures_highlights_and_n
   // The red picture stays red at its centre at every size, through the mip levels below 256.
   for (int size : {64, 128, 256}) {
     view->set_thumb_size(size);
-    capture_t shot = paint(view);
+    capture_t shot = paint_view(view);
     const int Ht = static_cast<int>(view->icon_heights[0].current);
     const int x = view->get_icon_xoff(0) + M + P + size / 2, y = M + P + Ht / 2;
     EXPECT_TRUE(is_red(shot.at(x, y))) << "size " << size << ": " << rgb(shot.at(x, y));
     EXPECT_TRUE(is_black(shot.at(shot.width - 1, shot.height - 1))) << "size " << size;
   }
   view->set_thumb_size(128);
-  capture_t shot = paint(view);
+  capture_t shot = paint_view(view);
   shot.save_bmp(get_module_dir() + L"filelist_paint_pixels.bmp");
   const int S = 128, W = view->get_item_width(), Ht = static_cast<int>(view->icon_heights[0].current);
   const int x1 = view->get_icon_xoff(1), x2 = view->get_icon_xoff(2);
@@ -415,7 +351,7 @@ TEST_F(filelist_paint_test, the_dots_of_a_name_cut_by_the_views_edge_stay_inside
   for (int i = 0; i < 3; ++i)
     items.push_back(make_item(L"a name far too wide for the narrow view of this test " + std::to_wstring(i)));
   run.list(items);
-  capture_t shot = paint(view);
+  capture_t shot = paint_view(view);
   const int E = view->calc_text_width(L"..."), L = view->line_height, P = view->spacing;
   const int w = view->list_item_width;
   for (int i = 0; i < 3; ++i) {
@@ -454,7 +390,7 @@ TEST_F(filelist_paint_test, screenshots_of_the_fixture_folder_in_each_mode) {
     run.place_view(900, 640);
     view->hover_index = 5;
     view->hover_hit = view_t::hit_name;
-    capture_t shot = paint(view);
+    capture_t shot = paint_view(view);
     ASSERT_GT(shot.width, 0);
     EXPECT_TRUE(shot.save_bmp(get_module_dir() + s.file));
   }
@@ -492,7 +428,7 @@ TEST_F(filelist_paint_test, thumbnails_replaced_by_a_loader_while_the_view_paint
   int wrong = 0;
   for (int k = 0; k < 150; ++k) {
     for (item_t* it : items) it->thumb_srv_size = 0;  // every paint makes the textures again
-    capture_t shot = paint(view);
+    capture_t shot = paint_view(view);
     const int Ht = static_cast<int>(view->icon_heights[0].current), M = view->margin, P = view->spacing;
     for (int c = 0; c < view->get_w_count() && c < 8; ++c) {
       const int x = view->get_icon_xoff(c) + M + P + 64;

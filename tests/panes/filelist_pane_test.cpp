@@ -1,12 +1,14 @@
 // The file-list pane and its tool strip: strip rows, slider commands and tooltips, searches, the menu
-// table, the commands 1001 to 1078, the layout per mode, the status fields, the open actions and the
-// information pass's type names and find data.
+// table, the commands 1001 to 1078, the layout per mode, the corner between the bars, the status fields,
+// the open actions (double clicks too) and the information pass's type names, find data and stop flag.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,6 +20,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
 #include "core/base/thread_record.h"
+#include "core/threads/para.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "filesys/view_links.h"
@@ -94,6 +97,40 @@ RECT rect_in(HWND parent, HWND child) {
   ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
   return rc;
 }
+
+// A point on the name of item i in list mode, in the view's client coordinates.
+POINT name_point(filelist_view_t* view, int i) {
+  const RECT cell = view->get_item_rect(i);
+  return {cell.left + 4 + (cell.bottom - cell.top) / 2, (cell.top + cell.bottom) / 2};
+}
+
+// Holds the right Ctrl key down in the thread's key state; the left one and the generic code stay up.
+class right_ctrl_t {
+ public:
+  right_ctrl_t() {
+    ::GetKeyboardState(saved_);
+    BYTE keys[256];
+    std::copy(std::begin(saved_), std::end(saved_), keys);
+    keys[VK_CONTROL] = keys[VK_LCONTROL] = 0;
+    keys[VK_RCONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+  }
+  ~right_ctrl_t() { ::SetKeyboardState(saved_); }
+  right_ctrl_t(const right_ctrl_t&) = delete;
+  right_ctrl_t& operator=(const right_ctrl_t&) = delete;
+
+ private:
+  BYTE saved_[256];
+};
+
+// A main window that records, in order, its opens and its showing with the window index current then.
+struct recording_host_t : filelist_host_t {
+  void open_path_async(const path_t& path) override {
+    events.push_back(L"open " + std::wstring(path.path.c_str()) + L" in " + std::to_wstring(g_wid));
+  }
+  void show_window() override { events.push_back(L"show in " + std::to_wstring(g_wid)); }
+  std::vector<std::wstring> events;
+};
 
 // --- Tool strip
 
@@ -320,14 +357,52 @@ TEST_F(filelist_pane, open_commands_take_a_screen_point_or_none) {
   ::ClientToScreen(view->hwnd(), &empty);
   EXPECT_EQ(command(1051, MAKELPARAM(empty.x, empty.y)), 0);
 
-  const RECT cell = view->get_item_rect(2);
-  POINT on_item = {cell.left + 4 + (cell.bottom - cell.top) / 2, (cell.top + cell.bottom) / 2};
+  POINT on_item = name_point(view, 2);
   ::ClientToScreen(view->hwnd(), &on_item);
   // The click there selects the item through the view's input handling; the command opens the item
   // focused afterwards.
   EXPECT_EQ(command(1053, MAKELPARAM(on_item.x, on_item.y)), 1);
   ASSERT_TRUE(run_until([&] { return run->host.opened.size() == 2; }));
   EXPECT_EQ(run->host.opened[1], L"filer " + std::wstring(view->items[static_cast<size_t>(view->focus_index)]->path.path.c_str()));
+}
+
+TEST_F(filelist_pane, a_double_click_opens_here_and_with_the_right_ctrl_in_a_clone_that_is_then_shown) {
+  view->set_mode(filelist_view_t::list_mode);
+  list_names({L"a.txt", L"b.txt", L"c.txt"});
+  struct case_t {
+    const char* what;
+    bool right_ctrl, has_clone;
+    int item;
+    std::vector<std::wstring> here, there;  // what this window and the clone were asked, in order
+  } cases[] = {
+      {"plain", false, true, 1, {L"path C:\\t\\b.txt"}, {}},
+      {"right Ctrl", true, true, 2, {}, {L"open C:\\t\\c.txt in 3", L"show in 3"}},
+      {"right Ctrl without a clone", true, false, 0, {}, {}},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    recording_host_t clone;
+    clone.id = 3;
+    run->host.opened.clear();
+    run->host.shown = 0;
+    run->host.clone_target = c.has_clone ? &clone : nullptr;
+    const int failures_before = failures;
+    const POINT p = name_point(view, c.item);
+    {
+      std::unique_ptr<right_ctrl_t> keys(c.right_ctrl ? new right_ctrl_t : nullptr);
+      wid_scope_t scope(run->host.get_id());
+      ::SendMessageW(view->hwnd(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+      ::SendMessageW(view->hwnd(), WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    }
+    if (!c.has_clone) {
+      EXPECT_TRUE(run_until([&] { return failures > failures_before; }, 2000)) << "the operation fails";
+    }
+    run_until([&] { return run->host.opened.size() + clone.events.size() >= c.here.size() + c.there.size(); }, 2000);
+    EXPECT_EQ(run->host.opened, c.here);
+    EXPECT_EQ(clone.events, c.there);
+    EXPECT_EQ(run->host.shown, 0);
+    run->host.clone_target = nullptr;
+  }
 }
 
 TEST_F(filelist_pane, external_commands_run_only_with_the_focus_on_the_view) {
@@ -405,6 +480,51 @@ TEST_F(filelist_pane, parts_are_placed_for_each_mode_and_bar_visibility) {
         EXPECT_EQ(rect_in(pane->hwnd(), pane->h_scroll->hwnd()).right, W - C);
       }
       EXPECT_EQ(::IsWindowVisible(pane->column_window->hwnd()) != FALSE, mode == 2);
+    }
+  }
+}
+
+TEST_F(filelist_pane, the_corner_between_the_bars_is_black_only_while_both_show) {
+  std::vector<std::wstring> names;
+  for (int i = 0; i < 400; ++i) names.push_back(L"a rather long item name number " + std::to_wstring(i));
+  list_names(names);
+  HWND frame = run->host.get_handle();
+  ::SetWindowPos(frame, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  // The view decides which bars it needs. Each case covers the square the one before left black, so a
+  // black square that outlived its bars would show.
+  struct case_t {
+    filelist_view_t::mode_t mode;
+    bool v, h;  // the bars the view shows there
+  } cases[] = {{filelist_view_t::report_mode, true, true}, {filelist_view_t::icon_mode, true, false},
+               {filelist_view_t::report_mode, true, true}, {filelist_view_t::list_mode, false, true}};
+  const int W = 260, H = 200;
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode);
+    view->set_mode(c.mode);
+    ::SetWindowPos(pane->hwnd(), nullptr, 0, 0, W, H, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    pane->layout();
+    ASSERT_EQ(pane->v_scroll->visible, c.v);
+    ASSERT_EQ(pane->h_scroll->visible, c.h);
+    // The corner square, and a ring one pixel wider around it, on the screen.
+    RECT corner = {W - pane->v_scroll->calc_size(), H - pane->h_scroll->calc_size(), W, H};
+    ::MapWindowPoints(pane->hwnd(), nullptr, reinterpret_cast<POINT*>(&corner), 2);
+    const RECT around = {corner.left - 1, corner.top - 1, corner.right, corner.bottom};
+    // Blacks in the square and on the ring's left and top edges.
+    auto blacks = [&] {
+      const capture_t shot = capture_screen(around);
+      int inside = 0, ring = 0;
+      for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+          if (shot.at(x, y) == 0) ++(x == 0 || y == 0 ? ring : inside);
+      return std::make_pair(inside, ring);
+    };
+    const int square = (corner.right - corner.left) * (corner.bottom - corner.top);
+    ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (c.v && c.h) {
+      EXPECT_TRUE(run_until([&] { return blacks().first == square; }, 5000)) << blacks().first << " of " << square;
+      EXPECT_LT(blacks().second, corner.right - corner.left) << "the square stops at the bars";
+    } else {
+      EXPECT_TRUE(run_until([&] { return blacks().first < square / 2; }, 5000)) << blacks().first << " of " << square;
     }
   }
 }
@@ -559,6 +679,39 @@ TEST_F(filelist_pane, commit_from_several_workers_counts_each_item_once) {
   for (item_t* item : items) item->release();
 }
 
+TEST_F(filelist_pane, a_worker_that_sees_the_stop_flag_claims_no_more_entries) {
+  // Workers claim from the end, so the entries run are always the last ones, each once. Once the flag
+  // is up, every other worker may still run one entry (held, or claimed just before it looked), no more.
+  constexpr int n = 1000;
+  const int workers = para_t::inst().count;
+  struct case_t {
+    const char* what;
+    int stop_at;  // the run that raises the flag; 0: raised before the start, -1: never
+  } cases[] = {{"never stopped", -1}, {"stopped before the start", 0}, {"stopped by the first run", 1},
+               {"stopped by the 100th run", 100}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<info_entry_t> entries;
+    for (int i = 0; i < n; ++i) entries.push_back(info_entry_t{nullptr, i});
+    std::unique_ptr<std::atomic<int>[]> runs(new std::atomic<int>[n]);
+    for (int i = 0; i < n; ++i) runs[static_cast<size_t>(i)] = 0;
+    std::atomic<int> total{0};
+    std::atomic<bool> stop{c.stop_at == 0};
+    for_entries_in_parallel(entries, stop, [&](info_entry_t& e) {
+      ++runs[static_cast<size_t>(e.index)];
+      if (++total == c.stop_at) stop = true;
+    });
+    const int ran = total.load();
+    if (c.stop_at < 0) {
+      EXPECT_EQ(ran, n);
+    } else {
+      EXPECT_GE(ran, c.stop_at);
+      EXPECT_LE(ran, c.stop_at + workers - 1) << workers << " workers";
+    }
+    for (int i = 0; i < n; ++i) EXPECT_EQ(runs[static_cast<size_t>(i)].load(), i >= n - ran ? 1 : 0) << i;
+  }
+}
+
 }  // namespace
 }  // namespace g_t::test
 
@@ -566,10 +719,45 @@ namespace g_t::test {
 namespace {
 
 // --- Screenshots for a person to look at: "filelist_pane_wide.bmp", "filelist_pane_narrow.bmp" and
-// "filelist_pane_menu.bmp" beside the tests. The checks only make sure something was drawn.
+// "filelist_pane_menu.bmp" beside the tests, the view's items painted in icon mode. The checks only make
+// sure something was drawn.
+
+// The view draws through its swap chain, which a read-back of this display's screen does not hold: its
+// back buffer, painted whole, is laid into `shot` (of the screen's `area`) where the view shows.
+void lay_in_view(capture_t& shot, const RECT& area, filelist_view_t* view) {
+  const capture_t drawn = paint_view(view);
+  // The view's rectangle less every visible window above it or above one of its ancestors.
+  RECT whole;
+  ::GetWindowRect(view->hwnd(), &whole);
+  HRGN shown = ::CreateRectRgnIndirect(&whole);
+  for (HWND w = view->hwnd(); w && w != ::GetDesktopWindow(); w = ::GetAncestor(w, GA_PARENT)) {
+    for (HWND above = ::GetWindow(w, GW_HWNDPREV); above; above = ::GetWindow(above, GW_HWNDPREV)) {
+      if (!::IsWindowVisible(above)) continue;
+      RECT r;
+      ::GetWindowRect(above, &r);
+      HRGN cover = ::CreateRectRgnIndirect(&r);
+      ::CombineRgn(shown, shown, cover, RGN_DIFF);
+      ::DeleteObject(cover);
+    }
+  }
+  POINT origin = {0, 0};
+  ::ClientToScreen(view->hwnd(), &origin);
+  for (int y = 0; y < drawn.height; ++y) {
+    for (int x = 0; x < drawn.width; ++x) {
+      const int sx = origin.x + x, sy = origin.y + y;
+      if (sx < area.left || sy < area.top || sx >= area.right || sy >= area.bottom) continue;
+      if (!::PtInRegion(shown, sx, sy)) continue;
+      shot.pixels[static_cast<size_t>(sy - area.top) * shot.width + (sx - area.left)] = drawn.at(x, y);
+    }
+  }
+  ::DeleteObject(shown);
+}
 
 TEST_F(filelist_pane, screenshots_of_the_pane_in_one_and_two_strip_rows_and_with_an_open_menu) {
-  list_names({L"alpha.txt", L"Beta.JPG", L"gamma", L"my beta", L"delta", L"写真フォルダ"});
+  run->list(fixture_items());
+  view->set_thumb_size(128);
+  view->focus_index = 0;
+  view->items[2]->selected = 1;
   HWND frame = run->host.get_handle();
   RECT client;
   ::GetClientRect(frame, &client);
@@ -587,6 +775,7 @@ TEST_F(filelist_pane, screenshots_of_the_pane_in_one_and_two_strip_rows_and_with
     RECT shot_area;
     ::GetWindowRect(frame, &shot_area);
     capture_t shot = capture_screen(shot_area);
+    lay_in_view(shot, shot_area, view);
     EXPECT_TRUE(shot.save_bmp(get_module_dir() + file));
     return shot;
   };

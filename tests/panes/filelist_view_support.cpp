@@ -18,6 +18,49 @@ item_t* make_item(const std::wstring& name, bool folder) {
   return item;
 }
 
+void give_thumb(item_t* item, int w, int h, uint32_t (*pixel)(int, int, int, int)) {
+  item->thumb = make_thumb(w, h, [&](int x, int y) { return pixel(x, y, w, h); });
+  item->thumb_loaded_size = 256;
+  item->thumb_is_new = 1;
+  item->thumb_w = w;
+  item->thumb_h = h;
+}
+
+uint32_t all_red(int, int, int, int) { return opaque_red; }
+uint32_t blue_over_green(int, int y, int, int h) { return y < h / 2 ? opaque_blue : opaque_green; }
+uint32_t gradient(int x, int y, int w, int h) {
+  return 0xFF000000u | (x * 255 / w) << 16 | (y * 255 / h) << 8 | 160;
+}
+uint32_t holed(int x, int y, int w, int h) {
+  const int dx = x - w / 2, dy = y - h / 2;
+  return dx * dx + dy * dy < w * w / 9 ? 0x00000000u : 0xFFFFA020u;
+}
+
+std::vector<item_t*> fixture_items() {
+  std::vector<item_t*> items;
+  auto add = [&](const wchar_t* name, uint32_t attributes = 0) {
+    item_t* it = make_item(name, (attributes & SFGAO_FOLDER) != 0);
+    it->path.attributes |= attributes;
+    it->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&it->path);
+    it->created = it->written = 133546001400000000ULL + items.size() * 600000000ULL;
+    it->size = 1000 + items.size() * 123457;
+    it->type_name.assign(attributes & SFGAO_FOLDER ? L"File folder" : L"File");
+    it->info_done = 1;
+    items.push_back(it);
+    return it;
+  };
+  give_thumb(add(L"red.png"), 256, 256, all_red);
+  give_thumb(add(L"landscape.jpg"), 256, 160, blue_over_green);
+  give_thumb(add(L"portrait.jpg"), 160, 256, gradient);
+  give_thumb(add(L"transparent.png"), 256, 256, holed);
+  add(L"subfolder", SFGAO_FOLDER);
+  add(L"notes.txt");
+  add(L"shortcut.lnk", SFGAO_LINK);
+  add(L"日本語の名前.txt");
+  add(L"a name so long that it wraps over more than four lines of the cell and so ends with dots.txt");
+  return items;
+}
+
 capture_t read_back(ID3D11Texture2D* back_buffer) {
   dx11_t* dx = dx11_t::inst();
   D3D11_TEXTURE2D_DESC desc;
@@ -40,6 +83,20 @@ capture_t read_back(ID3D11Texture2D* back_buffer) {
   }
   dx->dc->Unmap(staging.get(), 0);
   return shot;
+}
+
+capture_t back_buffer_of(filelist_view_t* view) {
+  com_ptr_t<ID3D11Texture2D> buffer;
+  view->swap_chain->GetBuffer(0, __uuidof(ID3D11Texture2D), buffer.put_void());
+  return buffer ? read_back(buffer.get()) : capture_t{};
+}
+
+capture_t paint_view(filelist_view_t* view) {
+  RECT all = {0, 0, view->list_item_width, view->client_height};
+  if (view->mode == filelist_view_t::icon_mode) view->on_paint_icon_mode(all);
+  else if (view->mode == filelist_view_t::list_mode) view->on_paint_list_mode(all);
+  else view->on_paint_report_mode(all);
+  return back_buffer_of(view);
 }
 
 filelist_run_t::filelist_run_t(bool loaders) {

@@ -72,8 +72,28 @@ mmf_resource_t make_thumb(int w, int h, pixel_fn pixel) {
   return region;
 }
 
+constexpr uint32_t opaque_red = 0xFFFF0000, opaque_blue = 0xFF0000FF, opaque_green = 0xFF00FF00;
+
+// Gives the item a w x h thumbnail as the thumbnail loader stores it, each point coloured by
+// `pixel(x, y, w, h)`.
+void give_thumb(item_t* item, int w, int h, uint32_t (*pixel)(int, int, int, int));
+// Thumbnail colourings: all red; blue above and green below (shows which way up the picture lands);
+// a gradient; a ring of colour around a transparent middle.
+uint32_t all_red(int, int, int, int);
+uint32_t blue_over_green(int, int y, int, int h);
+uint32_t gradient(int x, int y, int w, int h);
+uint32_t holed(int x, int y, int w, int h);
+
+// The fixture folder of the screenshots, items with their information: pictures of each shape, a
+// folder, a text file, a shortcut, a Japanese name and a name too long for four lines.
+std::vector<item_t*> fixture_items();
+
 // What a back buffer holds, copied through a staging texture.
 capture_t read_back(ID3D11Texture2D* back_buffer);
+// The view's back buffer as it is now.
+capture_t back_buffer_of(filelist_view_t* view);
+// Paints the whole view in its mode, without presenting, and returns the back buffer.
+capture_t paint_view(filelist_view_t* view);
 
 struct filelist_run_t {
   // Without `loaders` the view's loader threads are ended at once, so tests of other behaviours see
