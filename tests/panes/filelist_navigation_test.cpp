@@ -243,6 +243,22 @@ TEST_F(filelist_navigation, a_refresh_finds_the_focused_item_again) {
   EXPECT_EQ(view->focus_index, at);
 }
 
+// F5 lists the shown folder again: not its parent, and with the focused item kept.
+TEST_F(filelist_navigation, f5_lists_the_shown_folder_again_keeping_the_focused_item) {
+  make_dir(L"a");
+  for (int i = 0; i < 4; ++i) make_file(L"a\\f" + std::to_wstring(i));
+  ASSERT_EQ(show(full(L"a")), "done");
+  {
+    lock_t hold(view->lock);
+    view->select_item(index_of(L"f2"), false, false, false);
+  }
+  make_file(L"a\\g");
+  ::SendMessageW(view->hwnd(), WM_KEYDOWN, VK_F5, 0);
+  ASSERT_TRUE(run_until([this] { return index_of(L"g") >= 0; }));
+  EXPECT_EQ(std::wstring(view->path.path.c_str()), text_of(full(L"a")));
+  EXPECT_EQ(focused(), L"f2");
+}
+
 TEST_F(filelist_navigation, a_folder_whose_parent_cannot_be_made_fails_and_the_old_listing_stays) {
   make_dir(L"a");
   make_file(L"a\\f1");
