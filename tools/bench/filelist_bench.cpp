@@ -92,7 +92,7 @@ int wmain(int argc, wchar_t** argv) {
   } modes[] = {{filelist_view_t::icon_mode, "icon (128)"},
                {filelist_view_t::list_mode, "list"},
                {filelist_view_t::report_mode, "report"}};
-  if (every > 1) std::printf("every %dth position timed, one position on from an untimed frame\n", every);
+  if (every > 1) std::printf("one position in %d timed, each one on from an untimed frame\n", every);
   double icon_median = 0, report_median = 0;
   for (const auto& m : modes) {
     if (m.mode == filelist_view_t::icon_mode) view->set_thumb_size(128);
