@@ -254,19 +254,34 @@ void filelist_view_t::on_paint_icon_mode(RECT r) {
     }
   }
 
-  // 7. Image-list icons, badges, overlays, shortcut arrows and the rubber band.
+  // 7. Image-list icons, badges, overlays, shortcut arrows and the rubber band. The back buffer's device
+  // context is taken only when one of them is drawn: under software rendering taking it waits for the
+  // passes above and copies the whole buffer out and back, which a screen of pictures alone does not need.
+  const auto icon_index_of = [](const item_t* it) {
+    return it->icon_index > 0 ? it->icon_index : it->fast_icon_index;
+  };
+  const auto has_picture = [S](const item_t* it) { return S >= 64 && it->thumb_srv; };
+  const auto plain_icon = [&](const item_t* it) {
+    return !has_picture(it) && !(it->icon && it->icon->srv) && icon_index_of(it) > 0;
+  };
+  const auto folder_badge = [&](item_t* it) {
+    return has_picture(it) && it->path.container_len != 0 && icon_index_of(it) > 1 && it->path.is_folder();
+  };
+  const auto marked = [](const item_t* it) { return it->overlay > 0 || (it->path.attributes & SFGAO_LINK); };
+  const bool gdi_drawn = selecting || std::any_of(cells.begin(), cells.end(), [&](const cell_t& cell) {
+                           return plain_icon(cell.item) || folder_badge(cell.item) || marked(cell.item);
+                         });
+  if (!gdi_drawn) return;
   gdi_pass_t gdi(this);
   if (!gdi.dc) return;
   IImageList* list = get_img_list();
   for (const cell_t& cell : cells) {
     item_t* it = cell.item;
     const int Ht = cell.picture_height, x = cell.x + M + P, top = cell.y + M + P;
-    const int index = it->icon_index > 0 ? it->icon_index : it->fast_icon_index;
-    const bool picture = S >= 64 && it->thumb_srv;
-    if (!picture && !(it->icon && it->icon->srv) && index > 0) gdi.draw_image(list, index - 1, x, top + (Ht - S) / 2, S);
-    if (picture && it->path.container_len != 0 && index > 1 && it->path.is_folder())
-      gdi.draw_image(filesys_t::get_img_list(L), index - 1, x, top, std::max(S / 6, L));
-    gdi.draw_marks(list, it, x, top + Ht - S, top, S);
+    const int index = icon_index_of(it);
+    if (plain_icon(it)) gdi.draw_image(list, index - 1, x, top + (Ht - S) / 2, S);
+    if (folder_badge(it)) gdi.draw_image(filesys_t::get_img_list(L), index - 1, x, top, std::max(S / 6, L));
+    if (marked(it)) gdi.draw_marks(list, it, x, top + Ht - S, top, S);
   }
   gdi.draw_band(this);
 }

@@ -342,6 +342,50 @@ TEST_F(filelist_paint_test, icon_cells_show_background_pictures_highlights_and_n
   EXPECT_EQ(items.back()->name_clipped, 1) << "the long name is cut to four lines";
 }
 
+// The GDI pass is left out when no cell needs it; a cell that does must still get its part beside
+// pictures. (Made-up files have no image-list icon here: folders do.)
+TEST_F(filelist_paint_test, icon_cells_keep_their_image_list_icons_beside_pictures) {
+  struct case_t {
+    bool picture;
+    bool gdi;
+    const char* what;
+  } cases[] = {
+      {false, true, "a folder's image-list icon beside a picture"},
+      {true, false, "a folder's picture alone"},
+  };
+  for (const case_t& c : cases) {
+    filelist_run_t run;
+    run.place_view(600, 400);
+    view_t* view = run.view();
+    item_t* neighbour = make_item(L"neighbour.png");
+    give_thumb(neighbour, 256, 256, all_red);
+    item_t* it = make_item(L"folder", true);
+    it->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&it->path);
+    ASSERT_GT(it->fast_icon_index, 1);
+    if (c.picture) give_thumb(it, 256, 256, all_red);
+    run.list({neighbour, it});
+    view->set_thumb_size(128);
+    capture_t shot = paint(view);
+    const int S = 128, M = view->icon_margin, P = view->icon_spacing;
+    const int Ht = static_cast<int>(view->icon_heights[0].current);
+    const int x = view->get_icon_xoff(1) + M + P, top = M + P + (Ht - S) / 2;
+    int red_count = 0, other = 0;
+    for (int y = top; y < top + S; ++y)
+      for (int px = x; px < x + S; ++px) {
+        const uint32_t pixel = shot.at(px, y);
+        if (is_red(pixel)) ++red_count;
+        else if (!is_black(pixel)) ++other;
+      }
+    if (c.gdi) {
+      EXPECT_GT(other, 20) << c.what << ": the GDI part is missing";
+    } else {
+      EXPECT_EQ(other, 0) << c.what;
+      EXPECT_EQ(red_count, S * S) << c.what;
+    }
+    EXPECT_TRUE(is_red(shot.at(view->get_icon_xoff(0) + M + P + S / 2, M + P + Ht / 2))) << c.what;
+  }
+}
+
 TEST_F(filelist_paint_test, the_dots_of_a_name_cut_by_the_views_edge_stay_inside_it_right_of_the_icon) {
   filelist_run_t run;
   view_t* view = run.view();

@@ -1,4 +1,4 @@
-// Labelled PNG pictures drawn with GDI into a top-down DIB and encoded with WIC.
+// Labelled PNG and JPEG pictures drawn with GDI into a top-down DIB and encoded with WIC.
 #include "tests/support/picture_file.h"
 
 #include <wincodec.h>
@@ -48,28 +48,44 @@ std::vector<uint8_t> draw(int width, int height, uint32_t rgb, const std::wstrin
   return rows;
 }
 
-}  // namespace
-
-bool write_label_png(const std::wstring& path, int width, int height, uint32_t rgb, const std::wstring& label) {
-  std::vector<uint8_t> rows = draw(width, height, rgb, label);
+// Encodes the top-down BGRA rows with the WIC encoder of `container`: 32-bit BGRA, or 24-bit BGR for
+// containers without alpha.
+bool encode(const std::wstring& path, const GUID& container, bool alpha, int width, int height,
+            std::vector<uint8_t> rows) {
   if (rows.empty()) return false;
+  if (!alpha) {
+    size_t out = 0;
+    for (size_t in = 0; in < rows.size(); in += 4)
+      for (size_t k = 0; k < 3; ++k) rows[out++] = rows[in + k];
+    rows.resize(out);
+  }
+  const WICPixelFormatGUID wanted = alpha ? GUID_WICPixelFormat32bppBGRA : GUID_WICPixelFormat24bppBGR;
+  WICPixelFormatGUID format = wanted;
+  const UINT stride = static_cast<UINT>(width) * (alpha ? 4 : 3);
   com_ptr_t<IWICImagingFactory> wic;
   com_ptr_t<IWICStream> stream;
   com_ptr_t<IWICBitmapEncoder> encoder;
   com_ptr_t<IWICBitmapFrameEncode> frame;
-  WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-  const UINT stride = static_cast<UINT>(width) * 4;
   return SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                                       IID_PPV_ARGS(wic.put()))) &&
          SUCCEEDED(wic->CreateStream(stream.put())) &&
          SUCCEEDED(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE)) &&
-         SUCCEEDED(wic->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.put())) &&
+         SUCCEEDED(wic->CreateEncoder(container, nullptr, encoder.put())) &&
          SUCCEEDED(encoder->Initialize(stream.get(), WICBitmapEncoderNoCache)) &&
          SUCCEEDED(encoder->CreateNewFrame(frame.put(), nullptr)) && SUCCEEDED(frame->Initialize(nullptr)) &&
-         SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) &&
-         format == GUID_WICPixelFormat32bppBGRA &&
+         SUCCEEDED(frame->SetSize(width, height)) && SUCCEEDED(frame->SetPixelFormat(&format)) && format == wanted &&
          SUCCEEDED(frame->WritePixels(height, stride, static_cast<UINT>(rows.size()), rows.data())) &&
          SUCCEEDED(frame->Commit()) && SUCCEEDED(encoder->Commit());
+}
+
+}  // namespace
+
+bool write_label_png(const std::wstring& path, int width, int height, uint32_t rgb, const std::wstring& label) {
+  return encode(path, GUID_ContainerFormatPng, true, width, height, draw(width, height, rgb, label));
+}
+
+bool write_label_jpeg(const std::wstring& path, int width, int height, uint32_t rgb, const std::wstring& label) {
+  return encode(path, GUID_ContainerFormatJpeg, false, width, height, draw(width, height, rgb, label));
 }
 
 }  // namespace g_t::test

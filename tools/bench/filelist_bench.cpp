@@ -2,7 +2,9 @@
 // and details) in a 1280 x 960 view, scrolled one position per frame from top to bottom in icon mode
 // (size 128), list mode and report mode. A frame is the scroll, the paint, Present and the wait for the
 // GPU to finish. Prints the median, 95th percentile and worst frame per mode and the icon-to-report
-// ratio. Usage: filelist_bench [items]. UI thread.
+// ratio. Under software rendering a pass over every position of report mode takes long: `every` N > 1
+// times only every Nth position, each still one position on from the one before, which is painted
+// untimed. Usage: filelist_bench [items [every]]. UI thread.
 #include <windows.h>
 #include <ole2.h>
 #include <shlobj.h>
@@ -78,6 +80,7 @@ void wait_for_gpu() {
 
 int wmain(int argc, wchar_t** argv) {
   const int n = argc > 1 ? std::max(100, _wtoi(argv[1])) : 10000;
+  const int every = argc > 2 ? std::max(1, _wtoi(argv[2])) : 1;
   g_t::test::filelist_run_t run;
   run.place_view(1280, 960);
   filelist_view_t* view = run.view();
@@ -89,6 +92,7 @@ int wmain(int argc, wchar_t** argv) {
   } modes[] = {{filelist_view_t::icon_mode, "icon (128)"},
                {filelist_view_t::list_mode, "list"},
                {filelist_view_t::report_mode, "report"}};
+  if (every > 1) std::printf("one position in %d timed, each one on from an untimed frame\n", every);
   double icon_median = 0, report_median = 0;
   for (const auto& m : modes) {
     if (m.mode == filelist_view_t::icon_mode) view->set_thumb_size(128);
@@ -96,15 +100,19 @@ int wmain(int argc, wchar_t** argv) {
     run.place_view(1280, 960);
     g_t::scrollbar_t* bar = m.mode == filelist_view_t::list_mode ? view->h_bar() : view->v_bar();
     bar->set_pos(0, true);
-    std::vector<double> frames;
-    for (int position = 0; position < bar->size; ++position) {
-      const double t0 = now_seconds();
+    auto frame = [&](int position) {
       bar->set_pos(position, true);
       view->paint_all();
       wait_for_gpu();
-      frames.push_back(now_seconds() - t0);
       // The paint requests the scroll raised are drawn already; drop them.
       ::ValidateRect(view->hwnd(), nullptr);
+    };
+    std::vector<double> frames;
+    for (int position = 0; position < bar->size; position += every) {
+      if (every > 1 && position > 0) frame(position - 1);
+      const double t0 = now_seconds();
+      frame(position);
+      frames.push_back(now_seconds() - t0);
     }
     const stats_t s = stats_of(frames);
     std::printf("%-10s %5zu frames: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", m.name, frames.size(),
