@@ -365,7 +365,7 @@ TEST_F(filelist_paint_test, icon_cells_keep_their_image_list_icons_beside_pictur
     if (c.picture) give_thumb(it, 256, 256, all_red);
     run.list({neighbour, it});
     view->set_thumb_size(128);
-    capture_t shot = paint(view);
+    capture_t shot = paint_view(view);
     const int S = 128, M = view->icon_margin, P = view->icon_spacing;
     const int Ht = static_cast<int>(view->icon_heights[0].current);
     const int x = view->get_icon_xoff(1) + M + P, top = M + P + (Ht - S) / 2;
