@@ -184,11 +184,16 @@ class walk_t {
     return ::SendMessageTimeoutW(frame_, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
   }
 
-  // Closes the main window and waits for the program's end; its exit code, or -1 when it did not end.
+  // Closes the main window and waits for the program's end, and for its saver's, which writes the state
+  // files last; the program's exit code, or -1 when it did not end.
   long quit() {
     ::PostMessageW(frame_, WM_CLOSE, 0, 0);
     DWORD code = 0;
-    return program_.wait(60000, &code) ? static_cast<long>(code) : -1;
+    if (!program_.wait(60000, &code)) return -1;
+    EXPECT_TRUE(wait_until(60000, [&] {
+      return g_t::test::processes_running(box_.dir(), L"velkin_player_saver.exe").empty();
+    }));
+    return static_cast<long>(code);
   }
 
   DWORD id() const { return program_.id(); }
