@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <algorithm>
 #include <string>
@@ -335,8 +336,18 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
     ASSERT_TRUE(wait_until(30000, [&] {
       return (settings_window = g_t::test::visible_window_of(walk.id(), L"config_window_t")) != nullptr;
     }));
+    // The viewer's time-out page: the second page of the fourth group in the page tree.
+    HWND pages = ::FindWindowExW(settings_window, nullptr, WC_TREEVIEWW, nullptr);
+    ASSERT_NE(pages, nullptr);
+    LPARAM group = ::SendMessageW(pages, TVM_GETNEXTITEM, TVGN_ROOT, 0);
+    for (int i = 0; i < 3; ++i) group = ::SendMessageW(pages, TVM_GETNEXTITEM, TVGN_NEXT, group);
+    const LPARAM page = ::SendMessageW(pages, TVM_GETNEXTITEM, TVGN_NEXT,
+                                       ::SendMessageW(pages, TVM_GETNEXTITEM, TVGN_CHILD, group));
+    ASSERT_NE(page, 0);
+    ::SendMessageW(pages, TVM_SELECTITEM, TVGN_CARET, page);
     HWND pane = ::FindWindowExW(settings_window, nullptr, L"config_pain_viewer_timeout_t", nullptr);
     ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(wait_until(10000, [&] { return ::IsWindowVisible(pane) != FALSE; })) << "the page shows";
     HWND field = ::FindWindowExW(pane, nullptr, L"dragging_input_t", nullptr);
     ASSERT_NE(field, nullptr);
     ::SendMessageW(field, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(4, 4));
