@@ -148,6 +148,9 @@ class address_window_t : public toolkit_window_t,
   // Following renames and playlist edits (address_window_changes.cpp).
   void on_shell_change(change_notify_t::cn_event_t* event);
   void on_update_playlist();
+  // Makes the paths of the segments that have none yet, outside the program-wide section (making one may
+  // list shell folders on a pool thread, which is never waited for under it), and stores them under it.
+  void make_item_paths();
   // Gives the file system's change fan-out the live bars' answers.
   static void install_change_links();
   // The segments of a path text (unmade paths).

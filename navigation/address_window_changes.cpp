@@ -103,21 +103,44 @@ void address_window_t::on_shell_change(change_notify_t::cn_event_t* event) {
   }
 }
 
-void address_window_t::on_update_playlist() {
+void address_window_t::make_item_paths() {
+  std::vector<std::wstring> texts;
+  {
+    lock_t hold(lock);
+    for (auto& item : items)
+      if (!item->path_made) texts.push_back(item->path_text);
+  }
+  if (texts.empty()) return;
+  std::vector<path_t> made(texts.size());
+  std::vector<char> ok(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) ok[i] = filesys_t::inst()->make_path(made[i], texts[i].c_str());
   lock_t hold(lock);
+  for (auto& item : items) {
+    if (item->path_made) continue;
+    const auto at = std::find(texts.begin(), texts.end(), item->path_text);
+    if (at == texts.end() || !ok[static_cast<size_t>(at - texts.begin())]) continue;
+    item->path = made[static_cast<size_t>(at - texts.begin())];
+    item->path_made = true;
+  }
+}
+
+void address_window_t::on_update_playlist() {
+  make_item_paths();
   filesys_t* fs = filesys_t::inst();
+  bool rebuilt = false;
+  lock_t hold(lock);
   lock_t fs_hold(fs->cs);
   for (auto& item : items) {
-    const path_t& made = item->get_path();
-    if (!is_stale_pl(made, item->pl_seen_change)) continue;
+    // A segment whose path cannot be made is no playlist entry.
+    if (!item->path_made || !is_stale_pl(item->path, item->pl_seen_change)) continue;
     path_t fresh;
     if (path.is_pl_item && path.pl_item && fs->make_path_from_pl_item(fresh, path.pl_item)) path = fresh;
     reset_icon_(&path);
     items = make_items(path.path.c_str());
-    for (auto& rebuilt : items) rebuilt->pl_seen_change = pl_change_of(rebuilt->get_path());
     update_items_width();
     ::InvalidateRect(handle.get(), nullptr, FALSE);
     mw->set_window_text(&path);
+    rebuilt = true;
     break;
   }
   for (auto& entry : history) {
@@ -128,6 +151,14 @@ void address_window_t::on_update_playlist() {
         fs->make_path_from_pl_item(fresh, entry->root_path.pl_item))
       entry->root_path = fresh;
   }
+  if (!rebuilt) return;
+  // The new segments' change counters, once their paths are made outside the section.
+  fs_hold.reset();
+  hold.reset();
+  make_item_paths();
+  lock_t again(lock);
+  lock_t fs_again(fs->cs);
+  for (auto& item : items) item->pl_seen_change = item->path_made ? pl_change_of(item->path) : 0;
 }
 
 }  // namespace g_t

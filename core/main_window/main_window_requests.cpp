@@ -13,6 +13,7 @@
 #include "filesys/pl_window_links.h"
 #include "filesys/view_links.h"
 #include "panes/filelist/context_menu.h"
+#include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_window.h"
 #include "panes/playlist/playlist_links.h"
 #include "panes/playlist/playlist_seams.h"
@@ -85,14 +86,24 @@ void main_window_t::install_seams() {
     for (main_window_t* w : *get_list()) entries.push_back({w->id, w->window_state});
     return entries;
   };
-  // The viewer selects its page in the file list of every window in use; the file-list view lists no
-  // items yet, so it is told nothing until it does.
+  // The viewer takes the pages of a picture opened from the file list in the list's order, and selects
+  // its page in the file list of every window in use. The items belong to the UI thread, as the viewer's
+  // readers do.
   file_list_link_t::current = [](file_list_link_t* out) {
     main_window_t* w = get_window(g_wid);
     if (!w || !w->filelist_window || !w->filelist_window->view) return false;
-    out->view = w->filelist_window->view->hwnd();
-    out->folder = w->filelist_window->view->path.path.c_str();
-    out->count = 0;
+    filelist_view_t* view = w->filelist_window->view.get();
+    out->view = view->hwnd();
+    out->folder = view->path.path.c_str();
+    out->count = static_cast<int>(view->items.size());
+    out->item = [view](int index) -> const path_t* {
+      return index >= 0 && index < static_cast<int>(view->items.size()) ? &view->items[index]->path : nullptr;
+    };
+    out->item_path = [view](int index) -> const wchar_t* {
+      return index >= 0 && index < static_cast<int>(view->items.size()) ? view->items[index]->path.path.c_str()
+                                                                        : nullptr;
+    };
+    out->sorted_by_column = view->sorted_column >= 0;
     return true;
   };
   install_player_seams();

@@ -32,3 +32,16 @@ velkin_test(main_window_exit_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_
   DEPENDS velkin_player_x86 TIMEOUT 180)
 # The real program starts the overlay process, whose control window has one fixed name.
 set_tests_properties(main_window_exit_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# The walk through the real program as a person uses it, on a folder of pictures, an archive, sounds
+# and subfolders that the fixture generator writes before it; the program starts its overlay process and
+# plays into the session's null sink. Its screenshots are left beside the test (walk_*.bmp).
+add_test(NAME main_program_walk_tree
+         COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/make_fixture_tree.py ${CMAKE_CURRENT_BINARY_DIR}/walk_tree)
+set_tests_properties(main_program_walk_tree PROPERTIES FIXTURES_SETUP walk_tree TIMEOUT 60)
+velkin_test(main_program_walk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_walk_test.cpp
+  LIBS velkin_sound_check velkin_ui_test_support
+  DEPENDS velkin_player_x86 velkin_player_player velkin_player_wasapi_renderer velkin_player_saver
+          velkin_player_susie_host velkin_player_dot_net_host TIMEOUT 300)
+target_compile_definitions(main_program_walk_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
+set_tests_properties(main_program_walk_test PROPERTIES FIXTURES_REQUIRED walk_tree
+                     RESOURCE_LOCK "desktop_input;overlay_window;null_sink")

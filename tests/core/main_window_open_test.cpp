@@ -161,6 +161,23 @@ TEST_F(main_window_open, each_path_goes_to_the_pane_of_its_kind_keeping_full_scr
   w->change_layout(0);
 }
 
+TEST_F(main_window_open, a_picture_of_the_folder_the_file_list_shows_opens_among_the_lists_pictures) {
+  // The viewer takes the pages of such a picture from the file list, in the list's order: a list that
+  // tells it nothing leaves it no page and the open fails.
+  ASSERT_EQ(open(make(dir)), "done");
+  ASSERT_EQ(w->layout, 0);
+  ASSERT_FALSE(w->filelist_window->view->items.empty());
+  const path_t picture = make(dir + L"\\pic.png");
+  ASSERT_EQ(open(picture), "done");
+  EXPECT_EQ(w->layout, 2);
+  g_t::viewer_view_t* v = w->viewer_window->view.get();
+  ASSERT_LT(v->page, static_cast<int>(v->items.size()));
+  EXPECT_STREQ(v->items[v->page]->path.path.c_str(), picture.path.c_str());
+  EXPECT_GT(v->items.size(), 1u) << "the folder's other pictures are pages too";
+  v->reset();
+  w->change_layout(0);
+}
+
 TEST_F(main_window_open, an_archive_member_no_pane_takes_fails_without_a_shell_call) {
   path_t member;
   std::wstring archive = dir + L"\\box.zip";

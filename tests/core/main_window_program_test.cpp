@@ -2,7 +2,6 @@
 // let its saver go, when that last window is closed.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <cstring>
 #include <string>
@@ -19,20 +18,7 @@ using g_t::test::sandbox_t;
 
 // Whether a process runs the program `exe_name` from the folder `dir` (with a trailing backslash).
 bool runs_from(const std::wstring& dir, const wchar_t* exe_name) {
-  const std::wstring wanted = dir + exe_name;
-  bool found = false;
-  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  PROCESSENTRY32W entry = {sizeof entry};
-  for (BOOL more = ::Process32FirstW(snapshot, &entry); more && !found; more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
-    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-    wchar_t image[MAX_PATH] = {};
-    DWORD size = MAX_PATH;
-    if (process && ::QueryFullProcessImageNameW(process, 0, image, &size)) found = ::lstrcmpiW(image, wanted.c_str()) == 0;
-    if (process) ::CloseHandle(process);
-  }
-  ::CloseHandle(snapshot);
-  return found;
+  return !g_t::test::processes_running(dir, exe_name).empty();
 }
 
 TEST(main_program_windows, closing_the_last_window_writes_the_settings_lets_the_saver_go_and_exits_with_0) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,27 @@ TEST_F(address_following, a_renamed_playlist_in_the_shown_path_rebuilds_the_segm
   EXPECT_EQ(shown(), L"<Playlist>\\list2\\inner");
   EXPECT_EQ(bar->items[2]->path_text, L"<Playlist>\\list2\\inner");
   EXPECT_EQ(host->titles.back(), L"<Playlist>\\list2\\inner");
+  g_t::test::remove_pl_root(root);
+}
+
+TEST_F(address_following, a_playlist_edit_makes_the_paths_of_unmade_folder_segments_outside_the_program_wide_section) {
+  // Making a folder segment's path lists shell folders on a pool thread, which is never waited for under
+  // the section; a bar whose segments were never made follows any playlist edit (a played file joining
+  // the window's list) and must make them first.
+  g_t::pl_item_t* root = g_t::test::install_pl_root();
+  g_t::pl_item_t* other = g_t::test::add_pl_node(root, L"other");
+  show_text(make_dirs(L"unmade\\deeper"));
+  ASSERT_GE(bar->items.size(), 2u);
+  {
+    g_t::lock_t hold(bar->lock);
+    for (auto& item : bar->items) item->path_made = false;
+  }
+  g_t::filesys_t::inst()->rename_pl_item(other, L"other2");
+  ASSERT_TRUE(run_until([&] {
+    g_t::lock_t hold(bar->lock);
+    return std::all_of(bar->items.begin(), bar->items.end(), [](const auto& item) { return item->path_made; });
+  }));
+  for (const auto& item : bar->items) EXPECT_EQ(item->path.path.c_str(), item->path_text);
   g_t::test::remove_pl_root(root);
 }
 

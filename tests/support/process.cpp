@@ -2,6 +2,7 @@
 #include "tests/support/process.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <vector>
 
@@ -89,6 +90,25 @@ std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls) {
   window_search_t search = {process_id, cls, {}};
   ::EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name) {
+  const std::wstring wanted = dir + exe_name;
+  std::vector<DWORD> found;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return found;
+  PROCESSENTRY32W entry = {sizeof entry};
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
+    if (::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    wchar_t image[MAX_PATH] = {};
+    DWORD size = MAX_PATH;
+    if (process && ::QueryFullProcessImageNameW(process, 0, image, &size) && ::lstrcmpiW(image, wanted.c_str()) == 0)
+      found.push_back(entry.th32ProcessID);
+    if (process) ::CloseHandle(process);
+  }
+  ::CloseHandle(snapshot);
+  return found;
 }
 
 bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms) {

@@ -46,6 +46,9 @@ inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
   return found.empty() ? nullptr : found.front();
 }
 
+// The ids of the running processes whose program is `exe_name` in the folder `dir` (trailing backslash).
+std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name);
+
 // Reads or writes all `n` bytes on an overlapped pipe end, each part waited for up to `ms` with
 // `event`; false when the pipe ends, fails or stalls (a stalled part is cancelled first).
 bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms);
