@@ -22,7 +22,7 @@ constexpr int64_t stale_after = 5000000;
 // A first packet more than this ahead of the clock waits for the player's clock ...
 constexpr int64_t sync_beyond = 2500000;
 // ... until it is this close.
-constexpr int64_t sync_lead = 1250000;
+constexpr int64_t sync_lead = renderer_run_lead;
 
 }  // namespace
 
@@ -176,6 +176,26 @@ void renderer_t::wait_pass() {
     }
   }
   ::Sleep(sleep_ms);
+}
+
+void renderer_t::play_out() {
+  constexpr DWORD step_ms = 5;
+  DWORD limit_ms = 0;
+  for (DWORD waited = 0;; waited += step_ms) {
+    {
+      lock_t held(&cs);
+      const WAVEFORMATEX* f = as_format(format_in_use);
+      UINT32 size = 0, padding = 0;
+      if (stopped || !audio_client || !f || f->nSamplesPerSec == 0 || FAILED(audio_client->GetBufferSize(&size)) ||
+          FAILED(audio_client->GetCurrentPadding(&padding)))
+        return;
+      const uint64_t written = frames_written.load();
+      if (written < padding || written - padding >= data_end_frames) return;
+      if (waited == 0) limit_ms = static_cast<DWORD>(uint64_t(size) * 1000 / f->nSamplesPerSec) + step_ms;
+      if (waited >= limit_ms) return;
+    }
+    ::Sleep(step_ms);
+  }
 }
 
 bool renderer_t::synchronise(wasapi_t* channel, int64_t target) {

@@ -116,6 +116,7 @@ DWORD renderer_t::write_packets(wasapi_t* channel, int64_t start_time) {
   }
   render_client->ReleaseBuffer(written, 0);
   advance_clock(written);
+  if (written) data_end_frames = frames_written.load();
   if ((queue.empty() && channels.size() >= 2) || rate == 0) return 0;
   // At least 1 ms, so that a full buffer does not spin the thread.
   return static_cast<DWORD>(std::max<int64_t>(1, int64_t(written) * 1000 / rate / 10));

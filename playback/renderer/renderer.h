@@ -182,6 +182,8 @@ class renderer_t {
   std::atomic<uint64_t> frames_written{0};
   std::atomic<int64_t> device_time{0};
   std::atomic<int64_t> clock_time{0};
+  // `frames_written` once the last frame of a packet was in the endpoint buffer (renderer lock).
+  uint64_t data_end_frames = 0;
   int32_t id_counter = 0;
 
  private:
@@ -199,6 +201,8 @@ class renderer_t {
   // Takes a packet out of the queue it is in for the reaper to free (no freeing on the audio threads).
   void retire(sample_queue_t& queue, sample_t* s);
   void drop_all(sample_queue_t& queue);
+  // Waits, for at most the endpoint buffer's length, until the packets' frames already written are heard.
+  void play_out();
   void start_dsp_thread();
 
  private:

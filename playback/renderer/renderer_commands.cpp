@@ -110,6 +110,14 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
       break;
     }
     case renderer_cmd_stop: {
+      // A player that stops after its last packet has been written (the end of its item) would otherwise
+      // cut off what is still in the endpoint buffer; a stop with packets still queued is at once.
+      bool drained = false;
+      {
+        lock_t held(&r.cs);
+        drained = queue.empty() && is_first();
+      }
+      if (drained) r.play_out();
       {
         lock_t held(&r.cs);
         if (is_first() && !r.stopped) {

@@ -80,6 +80,11 @@ enum renderer_req_t : uint32_t {
   renderer_req_has_video = 4,       // u -> u32
 };
 
+// How far ahead of the device clock (100 ns units) the first packet of a run is written: a player that
+// starts its stream itself, as at a gapless hand-over, starts it this far ahead, so that its first packet
+// is neither held back nor taken for late.
+constexpr int64_t renderer_run_lead = 1250000;
+
 // Bounds of what a command may carry; a block beyond them ends the channel as a broken pipe would.
 constexpr uint32_t renderer_max_sample_bytes = 16u << 20;
 constexpr uint32_t renderer_max_record_bytes = 16u << 20;

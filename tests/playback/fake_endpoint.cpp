@@ -299,6 +299,7 @@ class client_t : public IAudioClient, public IAudioRenderClient, public ISimpleA
     if (frames == 0) return;
     last_.QuadPart += static_cast<LONGLONG>(frames * uint64_t(frequency.QuadPart) / rate);
     played_ = std::min(written_, played_ + frames);
+    e_->played = played_;
   }
   std::vector<float>& channel_levels() {
     if (levels_.empty() && !format_.empty()) levels_.assign(g_t::as_format(format_)->nChannels, 1.0f);
@@ -386,6 +387,11 @@ std::vector<uint8_t> fake_endpoint_t::written() {
 uint64_t fake_endpoint_t::frames_written() {
   std::lock_guard<std::mutex> held(lock);
   return frames;
+}
+
+uint64_t fake_endpoint_t::frames_played() {
+  std::lock_guard<std::mutex> held(lock);
+  return played;
 }
 
 int fake_endpoint_t::starts() {

@@ -41,6 +41,8 @@ class fake_endpoint_t final : public IMMDevice {
   g_t::wave_format_t stream_format();
   std::vector<uint8_t> written();
   uint64_t frames_written();
+  // The frames of the stream played by its clock, as of the client's last call.
+  uint64_t frames_played();
   int starts();
 
   // IUnknown, IMMDevice
@@ -59,6 +61,7 @@ class fake_endpoint_t final : public IMMDevice {
   g_t::wave_format_t last_format;
   std::vector<uint8_t> bytes;
   uint64_t frames = 0;
+  uint64_t played = 0;
   int start_count = 0;
   float master = 1.0f;
   BOOL mute = FALSE;

@@ -184,15 +184,15 @@ void play_two_items(const char* label, const wchar_t* output, int rate, played_t
   HWND frame = nullptr;
   ASSERT_TRUE(wait_until(
       30000, [&] { return (frame = g_t::test::visible_window_of(main_program.id(), L"main_window_t")) != nullptr; }));
-  // Both items have played once the sound has lasted the signal's length (more with a gap) and then
-  // stopped for half a second.
+  // Both items have played once the sound has lasted at least the first item's length and then stopped
+  // for a second; a join that lost or added frames shows in the check of the recording.
   const bool played = wait_until(60000, [&] {
     const samples_t s = capture.so_far();
     const size_t frames = s.size() / 2, from = first_loud(s, 0);
     if (from == SIZE_MAX || frames < size_t(rate)) return false;
     size_t last = frames - 1;
     while (last > from && std::abs(s[2 * last]) < level / 4) --last;
-    return last >= from + total - silent - size_t(rate) / 10 && last + size_t(rate) / 2 < frames;
+    return last >= from + split && last + size_t(rate) < frames;
   });
   out->recorded = capture.stop();
   out->ideal = std::move(signal);

@@ -53,6 +53,17 @@ bool wasapi_audio_renderer_t::renderer_t::answer_start_time(HANDLE pipe) {
   return write_all(pipe, &start, sizeof start);
 }
 
+// A prepared item's graph ran for a while before the renderer paused it, and a plain Run carries that
+// stretch over, so its first packets could come too close to the device clock and lose their start. This
+// filter's stream starts at the renderer's lead instead, and its first packet follows the previous item's
+// last. The graph keeps its own start for the position it reports, a few milliseconds off at most.
+void wasapi_audio_renderer_t::renderer_t::run_handed_over(session_t& s) {
+  const int64_t now = graph_clock_time(s);
+  if (now != 0) run_start_ = now + renderer_run_lead;
+  if (s.media_control) s.media_control->Run();
+  run_start_ = 0;
+}
+
 bool wasapi_audio_renderer_t::renderer_t::answer(HANDLE pipe, bool is_gt, uint32_t request) {
   session_t& s = *owner_->session();
   // The u_gt pipe carries only the run request of a hand-over and the start time that follows it.
@@ -63,7 +74,10 @@ bool wasapi_audio_renderer_t::renderer_t::answer(HANDLE pipe, bool is_gt, uint32
       running_ = 0;
       return true;
     case renderer_req_run_graph:
-      if (s.media_control) s.media_control->Run();
+      if (is_gt)
+        run_handed_over(s);
+      else if (s.media_control)
+        s.media_control->Run();
       running_ = 1;
       return true;
     case renderer_req_get_clock_time: {

@@ -86,7 +86,8 @@ HRESULT wasapi_audio_renderer_t::EndFlush() {
 
 HRESULT wasapi_audio_renderer_t::Run(REFERENCE_TIME start) {
   renderer_->start();
-  return CBaseRenderer::Run(start);
+  const int64_t own = renderer_->take_run_start();
+  return CBaseRenderer::Run(own ? own : start);
 }
 
 HRESULT wasapi_audio_renderer_t::Pause() {

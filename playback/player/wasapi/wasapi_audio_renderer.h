@@ -70,6 +70,8 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
     // Hands the renderer process's handle to the caller (null when already taken).
     HANDLE take_process() { return process_.release(); }
     int32_t running() const { return running_.load(); }
+    // The stream start that the next Run takes in place of the graph's, once; 0 when none was set.
+    int64_t take_run_start() { return run_start_.exchange(0); }
 
     uint8_t level_values[64] = {};
 
@@ -90,6 +92,7 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
     // One request of the renderer; false when its answer could not be written.
     bool answer(HANDLE pipe, bool is_gt, uint32_t request);
     bool answer_start_time(HANDLE pipe);
+    void run_handed_over(session_t& s);
 
     file_handle_t u_pipe_, d_pipe_, d_pipe_gt_, u_pipe_gt_;
     handle_t u_pump_, u_gt_pump_;
@@ -98,6 +101,7 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
     handle_t process_;
     handle_t mutex_;
     std::atomic<int32_t> running_{1};
+    std::atomic<int64_t> run_start_{0};
     DWORD process_id_ = 0;
     std::atomic<bool> broken_{false}, closing_{false};
   };
