@@ -3,6 +3,7 @@
 
 #include <ole2.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "core/app/app_window.h"
@@ -10,15 +11,32 @@
 #include "core/async/message_hook.h"
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
+#include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
 #include "filesys/filesys_t.h"
 
 namespace g_t::test {
 
+namespace {
+
+// Once the results are out, the program ends as the main program does, with a quick exit: its windows'
+// threads are still running, and the destructors of the singletons they use are never meant to run
+// under them (an exit that waited on one of them once hung a run).
+class quick_end_t : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest& test) override {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    quick_exit_process(test.Passed() ? 0 : 1);
+  }
+};
+
+}  // namespace
+
 main_window_t* main_window_test_t::keeper = nullptr;
 
 void main_window_test_t::SetUpTestSuite() {
   if (keeper) return;
+  ::testing::UnitTest::GetInstance()->listeners().Append(new quick_end_t);
   ::OleInitialize(nullptr);
   app_window_t::inst();
   // No overlay process for the test program's windows.
