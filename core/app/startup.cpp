@@ -130,5 +130,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   ::OleFlushClipboard();
   ::timeEndPeriod(1);
   ::CloseHandle(mutex);
-  return static_cast<int>(code);
+  // Worker threads (thumbnails, plug-in hosts) may still be running: the C runtime's exit would destroy
+  // the singletons under them, so the process ends at once, as the main window's own ends do.
+  g_t::quick_exit_process(static_cast<unsigned>(code));
 }
