@@ -184,7 +184,12 @@ TEST_F(playlist_icons_test, own_icons_are_loaded_only_for_exe_lnk_ico_and_folder
     }
     wid_scope_t scope(0);
     v->update_scroll_pos();
-    ASSERT_TRUE(settled(0, icons_done));
+    // The pass may still stand finished from before the change until its thread starts it again: wait
+    // for the loads this case expects as well.
+    ASSERT_TRUE(settled(0, [&](playlist_view_t* pv) {
+      std::lock_guard<std::mutex> l(loads.lock);
+      return icons_done(pv) && loads.icon_sizes[setup].size() >= c.sizes.size();
+    }));
     std::lock_guard<std::mutex> l(loads.lock);
     EXPECT_EQ(loads.icon_sizes[setup], c.sizes) << "text height " << c.text_height;
     EXPECT_EQ(setup->view[0].img_idx, -1);
