@@ -42,12 +42,17 @@ inline bool open_float_wav(FILE* f, uint32_t& frames) {
   return false;
 }
 
+// The runtime's default 4 KB buffer turns every block into several system calls, each a costly step
+// under Wine; a megabyte per file makes them rare.
+inline void use_big_buffer(FILE* f) { setvbuf(f, nullptr, _IOFBF, size_t(1) << 20); }
+
 // The float input as 32-bit PCM frames, block by block.
 class float_wav_reader_t {
  public:
   // False (with a message) when the file is missing or not 48 kHz stereo 32-bit float.
   bool open(const wchar_t* path, const char* program) {
     file_ = _wfopen(path, L"rb");
+    if (file_) use_big_buffer(file_);
     if (!file_ || !open_float_wav(file_, frames_)) {
       std::fprintf(stderr, "%s: %ls is not a 48 kHz stereo 32-bit float WAV file\n", program, path);
       return false;
@@ -90,6 +95,7 @@ class band_files_t {
         std::fprintf(stderr, "%s: cannot write %ls\n", program, path.c_str());
         return false;
       }
+      use_big_buffer(files_[b]);
       const uint32_t bytes = frames * 6;
       const uint32_t head[] = {0x46464952u, 36 + bytes, 0x45564157u, 0x20746d66u, 16,   0x00020001u,
                                48000,       48000 * 6,  0x00180006u, 0x61746164u, bytes};

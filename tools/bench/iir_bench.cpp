@@ -12,8 +12,6 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,7 +75,9 @@ ch_div_params_t peer_profile() {
 }
 
 // Splits each block's eight channels into the four band files on a thread of its own, one block behind
-// the DSP, so that writing the files overlaps the next block's crossover.
+// the DSP, so that writing the files overlaps the next block's crossover. The hand-over uses the system's
+// slim lock and condition variable: under Wine they wait in the process, where the runtime's mutex and
+// condition variable are server round trips on every block.
 class band_writer_t {
  public:
   explicit band_writer_t(bench::band_files_t& files) : files_(files), thread_([this] { loop(); }) {}
@@ -86,20 +86,20 @@ class band_writer_t {
   // Hands over a block of n frames (the result is swapped with a spare buffer); waits while the block
   // before is still being written.
   void put(std::vector<uint8_t>& result, int32_t n) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return !full_; });
+    ::AcquireSRWLockExclusive(&lock_);
+    while (full_) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
     block_.swap(result);
     frames_ = n;
     full_ = true;
-    changed_.notify_all();
+    ::ReleaseSRWLockExclusive(&lock_);
+    ::WakeAllConditionVariable(&changed_);
   }
   // Writes what is left and ends the thread.
   void finish() {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      done_ = true;
-      changed_.notify_all();
-    }
+    ::AcquireSRWLockExclusive(&lock_);
+    done_ = true;
+    ::ReleaseSRWLockExclusive(&lock_);
+    ::WakeAllConditionVariable(&changed_);
     if (thread_.joinable()) thread_.join();
   }
 
@@ -107,25 +107,27 @@ class band_writer_t {
   void loop() {
     std::vector<uint8_t> band(6 * size_t(block));
     for (;;) {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [this] { return full_ || done_; });
-      if (!full_) return;
-      lock.unlock();
+      ::AcquireSRWLockExclusive(&lock_);
+      while (!full_ && !done_) ::SleepConditionVariableSRW(&changed_, &lock_, INFINITE, 0);
+      const bool full = full_;
+      ::ReleaseSRWLockExclusive(&lock_);
+      if (!full) return;
       // Eight 24-bit channels per frame; pair q is channels 2q and 2q + 1.
       for (int q = 0; q < bench::band_files_t::bands; ++q) {
         for (int32_t k = 0; k < frames_; ++k)
           std::memcpy(band.data() + 6 * size_t(k), block_.data() + 24 * size_t(k) + 6 * q, 6);
         files_.write(q, band.data(), frames_);
       }
-      lock.lock();
+      ::AcquireSRWLockExclusive(&lock_);
       full_ = false;
-      changed_.notify_all();
+      ::ReleaseSRWLockExclusive(&lock_);
+      ::WakeAllConditionVariable(&changed_);
     }
   }
 
   bench::band_files_t& files_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  CONDITION_VARIABLE changed_ = CONDITION_VARIABLE_INIT;
   std::vector<uint8_t> block_;
   int32_t frames_ = 0;
   bool full_ = false, done_ = false;
