@@ -2,11 +2,13 @@
 // of pictures, an archive of pages, sounds and naturally numbered subfolders: list the folder in each
 // view mode, sort it, open a picture and turn pages in the archive, play a sound and hear it, change a
 // number setting, lose the playback process and the plug-in host on the way, quit, start again and find
-// what was left. Input goes in as keys and menu commands posted to the program's windows; results are
-// read from window titles, the program's windows, the files it writes and the null sink's monitor. Each
-// step leaves a screenshot beside the test (walk_*.bmp). Test thread.
+// what was left. Input goes in as keys and menu commands posted to the program's windows, and as a drag
+// of files from another program through the system's drag loop; results are read from window titles,
+// the program's windows, the files it writes and the null sink's monitor. Each step leaves a screenshot
+// beside the test (walk_*.bmp). Test thread.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <ole2.h>
 #include <shellapi.h>
 #include <commctrl.h>
 
@@ -19,6 +21,7 @@
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/sound_capture.h"
+#include "tests/ui/dnd_support.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
@@ -88,6 +91,49 @@ HWND visible_child(HWND parent, const wchar_t* cls) {
   return search.found;
 }
 
+// A drag that lets the system's loop enter the window under the cursor and drag over it a few times,
+// then drops.
+class dropping_source_t : public IDropSource {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
+    if (riid != IID_IUnknown && riid != IID_IDropSource) return *out = nullptr, E_NOINTERFACE;
+    *out = static_cast<IDropSource*>(this);
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // lives on the caller's stack
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL, DWORD) override {
+    return ++asked_ < 4 ? S_OK : DRAGDROP_S_DROP;
+  }
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD) override { return DRAGDROP_S_USEDEFAULTCURSORS; }
+
+ private:
+  int asked_ = 0;
+};
+
+// Files dragged from another program, as from the desktop's file manager (which offers copy, move and
+// link), and dropped at `at` on the screen; the effect the window there chose, 0 when it refused.
+DWORD drop_files_at(POINT at, const std::vector<std::wstring>& files) {
+  EXPECT_TRUE(SUCCEEDED(::OleInitialize(nullptr)));
+  ::SetCursorPos(at.x, at.y);
+  auto* data = new g_t::test::foreign_data_object_t();
+  data->set_files(files);
+  dropping_source_t source;
+  DWORD effect = DROPEFFECT_NONE;
+  const HRESULT result =
+      ::DoDragDrop(data, &source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
+  data->Release();
+  ::OleUninitialize();
+  return result == DRAGDROP_S_DROP ? effect : DROPEFFECT_NONE;
+}
+
+// Whether the file holds `text` in UTF-16, as the program's state files keep names.
+bool file_holds_text(const std::wstring& file, const std::wstring& text) {
+  const std::string bytes = g_t::test::read_file_bytes(file);
+  const std::string wanted(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  return bytes.find(wanted) != std::string::npos;
+}
+
 // The page the position memory ("viewer_cm.bin") keeps for the folder whose key ends with `folder`;
 // empty when it keeps none.
 std::wstring remembered_page(const std::wstring& file, const std::wstring& folder) {
@@ -132,9 +178,10 @@ class walk_t {
 
   void command(int id, LPARAM at = MAKELPARAM(no_point, no_point)) { ::PostMessageW(frame_, WM_COMMAND, id, at); }
 
-  // A key pressed and let go over the file list, in the order the keyboard would queue it.
-  void key(UINT vk) {
-    HWND view = file_list();
+  // A key pressed and let go over the file list, or over `view`, in the order the keyboard would
+  // queue it.
+  void key(UINT vk, HWND view = nullptr) {
+    if (!view) view = file_list();
     ::PostMessageW(view, WM_KEYDOWN, vk, 1);
     ::PostMessageW(view, WM_KEYUP, vk, 0xC0000001);
   }
@@ -172,6 +219,7 @@ class walk_t {
     return wait_until(ms, [&] { return begins_with(title_of(frame_), start); });
   }
   HWND file_list() const { return visible_child(frame_, L"filelist_view_t"); }
+  HWND playlist() const { return visible_child(frame_, L"playlist_view_t"); }
   bool viewer_shown(DWORD ms = 30000) {
     return wait_until(ms, [&] { return visible_child(frame_, L"viewer_view_t") != nullptr; });
   }
@@ -217,6 +265,28 @@ size_t kill_all(const sandbox_t& box, const wchar_t* exe_name) {
     ::CloseHandle(process);
   }
   return ids.size();
+}
+
+// A playlist row is about 21 pixels high at 96 dpi: its 18-pixel font's text with 2 pixels above and
+// below.
+constexpr int playlist_row = 21;
+
+// Drops `files` into "<Playlist>", the playlist's root, which shows its first row: the Right key opens
+// it, and "<Temporary>" (this window's own list, never kept) shows below it, then what the list holds
+// ("sample" in a new profile) or its end row. A point on the line between the second and the third row
+// (within a quarter row of it, whatever the exact height) drops before the third, at the root's level.
+// Retried while the rows are still coming.
+bool add_to_playlist_root(walk_t& walk, HWND playlist, const std::vector<std::wstring>& files) {
+  walk.key(VK_RIGHT, playlist);
+  EXPECT_TRUE(walk.answers());
+  for (int i = 0; i < 10; ++i) {
+    RECT view = {};
+    ::GetWindowRect(playlist, &view);
+    const POINT at = {(view.left + view.right) / 2, view.top + 2 * playlist_row + 1};
+    if (drop_files_at(at, files) == DROPEFFECT_LINK) return true;
+    ::Sleep(500);
+  }
+  return false;
 }
 
 // Plays the sound file whose name begins with `name` from the file list (which shows its folder) and
@@ -283,6 +353,13 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
       ASSERT_TRUE(walk.title_begins(L"walk_tree"));
     }
     walk.command(sort_name_ascending);
+
+    // Two sounds dragged in from another program onto the playlist.
+    const std::wstring music = tree + L"\\music\\";
+    HWND playlist = walk.playlist();
+    ASSERT_NE(playlist, nullptr);
+    EXPECT_TRUE(add_to_playlist_root(walk, playlist, {music + L"tone 440.wav", music + L"tone 880.wav"}));
+    walk.shot("playlist_added");
 
     // A picture: the archive opens as a folder of pages, its first page in the viewer, three pages on.
     ASSERT_TRUE(walk.open_until_title(L"comic", L"comic"));
@@ -368,6 +445,9 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
   const std::wstring left_at = remembered_page(memory, L"comic.zip");
   EXPECT_EQ(left_at, L"p4.png");
   EXPECT_EQ(::GetPrivateProfileIntW(L"filelist", L"filelist_mode", 0, config.c_str()), 2u) << "report mode";
+  const std::wstring playlist_file = box.user_dir() + L"playlist.bin";
+  for (const wchar_t* name : {L"tone 440.wav", L"tone 880.wav"})
+    EXPECT_TRUE(file_holds_text(playlist_file, name)) << "the playlist keeps " << name;
 
   // Started again, the archive opens in the viewer where it was left, and the setting is as it was.
   {
@@ -383,10 +463,32 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
         [&] { return walk.viewer_shown(0); }));
     EXPECT_TRUE(walk.title_begins(L"comic"));
     walk.shot("archive_reopened");
+
+    // The playlist as left: "<Playlist>" opened, the row below "<Temporary>" is the first sound added
+    // before the restart, and Enter plays it.
+    walk.command(filer_from_viewer);
+    ASSERT_TRUE(walk.file_list_shown());
+    HWND playlist = walk.playlist();
+    ASSERT_NE(playlist, nullptr);
+    walk.key(VK_RIGHT, playlist);
+    EXPECT_TRUE(walk.answers());
+    ::Sleep(1000);  // the rows of the opened list come in on the program's own time
+    g_t::test::sound_capture_t capture;
+    ASSERT_TRUE(capture.start());
+    EXPECT_TRUE(walk.press_until(
+        [&] {
+          for (int i = 0; i < 3; ++i) walk.key(VK_UP, playlist);
+          for (int i = 0; i < 2; ++i) walk.key(VK_DOWN, playlist);
+          walk.key(VK_RETURN, playlist);
+        },
+        [&] { return walk.title_begins(L"tone 440", 0); }));
+    EXPECT_TRUE(capture.wait_for_tone_to_end(440, tone_level, 60000)) << "the playlist's entry was not heard";
+    walk.shot("playlist_entry_playing");
     EXPECT_EQ(walk.quit(), 0);
   }
   // A viewer that came back at the first page would have remembered that one on closing.
   EXPECT_EQ(remembered_page(memory, L"comic.zip"), left_at);
+  EXPECT_TRUE(file_holds_text(playlist_file, L"tone 880.wav"));
   EXPECT_EQ(::GetPrivateProfileIntW(L"viewer", L"viewer_timeout", 0, config.c_str()), 37u);
 }
 
