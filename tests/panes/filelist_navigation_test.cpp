@@ -681,8 +681,11 @@ TEST_F(filelist_navigation, rename_path_filesystem_moves_archive_members_and_rep
     EXPECT_TRUE(fs->make_path(p, text.c_str())) << std::string(text.begin(), text.end());
     return p;
   };
-  auto same_list = [](const ITEMIDLIST* a, const ITEMIDLIST* b) {
-    return idlist_size(a) == idlist_size(b) && std::memcmp(a, b, idlist_size(a)) == 0;
+  // What an item list names. The lists also carry each item's times, and making the expected path
+  // reads the archive, which moves its access time: the bytes may differ where the item is the same.
+  auto named = [](const ITEMIDLIST* list) {
+    wchar_t text[MAX_PATH] = {};
+    return list && ::SHGetPathFromIDListW(list, text) ? std::wstring(text) : std::wstring();
   };
   struct row_t {
     std::wstring stored;  // made before the rename
@@ -717,11 +720,13 @@ TEST_F(filelist_navigation, rename_path_filesystem_moves_archive_members_and_rep
     // Inside the archive: the archive file's new list, not extended by the members.
     ASSERT_TRUE(::MoveFileW(row.from.c_str(), row.to.c_str()));
     path_t expected = make(row.made_as);
+    const std::wstring out_item = named(out.idl.get()), expected_item = named(expected.idl.get());
     ASSERT_TRUE(::MoveFileW(row.to.c_str(), row.from.c_str()));
     EXPECT_EQ(std::wstring(out.path.c_str()), std::wstring(expected.path.c_str()));
     EXPECT_EQ(out.container_len, expected.container_len);
     EXPECT_NE(out.container_len, stored.container_len);
-    EXPECT_TRUE(same_list(out.idl.get(), expected.idl.get()));
+    EXPECT_EQ(out_item, expected_item);
+    EXPECT_EQ(out_item, dir + L"r2\\arc.tarc");
     EXPECT_EQ(fs->get_real_path(&out), dir + L"r2\\arc.tarc");
   }
 }
