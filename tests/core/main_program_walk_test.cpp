@@ -127,6 +127,17 @@ DWORD drop_files_at(POINT at, const std::vector<std::wstring>& files) {
   return result == DRAGDROP_S_DROP ? effect : DROPEFFECT_NONE;
 }
 
+// The share of what the screen shows where `window` lies that is pure red, as red.bmp is.
+double red_share(HWND window) {
+  RECT area = {};
+  ::GetWindowRect(window, &area);
+  const g_t::test::capture_t shot = g_t::test::capture_screen(area);
+  const size_t red = static_cast<size_t>(std::count_if(shot.pixels.begin(), shot.pixels.end(), [](uint32_t p) {
+    return ((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 50 && (p & 255) < 50;
+  }));
+  return shot.pixels.empty() ? 0 : double(red) / double(shot.pixels.size());
+}
+
 // Whether the file holds `text` in UTF-16, as the program's state files keep names.
 bool file_holds_text(const std::wstring& file, const std::wstring& text) {
   const std::string bytes = g_t::test::read_file_bytes(file);
@@ -220,8 +231,9 @@ class walk_t {
   }
   HWND file_list() const { return visible_child(frame_, L"filelist_view_t"); }
   HWND playlist() const { return visible_child(frame_, L"playlist_view_t"); }
+  HWND viewer() const { return visible_child(frame_, L"viewer_view_t"); }
   bool viewer_shown(DWORD ms = 30000) {
-    return wait_until(ms, [&] { return visible_child(frame_, L"viewer_view_t") != nullptr; });
+    return wait_until(ms, [&] { return viewer() != nullptr; });
   }
   bool file_list_shown(DWORD ms = 30000) {
     return wait_until(ms, [&] { return file_list() != nullptr; });
@@ -403,6 +415,9 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
     EXPECT_TRUE(wait_until(30000, [&] {
       return !g_t::test::processes_running(box.dir(), L"velkin_player_susie_host.exe").empty();
     })) << "no plug-in host decodes the next picture";
+    // The spread reaches the screen, not only the view's buffer: red.bmp takes a good part of the view.
+    EXPECT_TRUE(wait_until(10000, [&] { return red_share(walk.viewer()) > 0.05; }))
+        << "red share " << red_share(walk.viewer());
     walk.shot("picture_after_kill");
     walk.command(filer_from_viewer);
     ASSERT_TRUE(walk.file_list_shown());

@@ -21,14 +21,21 @@ void copy_back_buffer_to_window(IDXGISwapChain* swap_chain, HWND window) {
   DXGI_SURFACE_DESC desc = {};
   surface->GetDesc(&desc);
   HDC source = nullptr;
-  // Fails when the buffer is not GDI-compatible or still bound to Direct2D: the frame is then only
-  // presented.
+  // Fails when the buffer is not GDI-compatible or still bound to Direct2D: the frame is then not shown.
   if (FAILED(surface->GetDC(FALSE, &source))) return;
   if (HDC target = ::GetDC(window)) {
     ::BitBlt(target, 0, 0, static_cast<int>(desc.Width), static_cast<int>(desc.Height), source, 0, 0, SRCCOPY);
     ::ReleaseDC(window, target);
   }
   surface->ReleaseDC(nullptr);
+}
+
+// The hidden window that the swap chains of this thread's views present into under Wine (made on first
+// use; it ends with the thread, as the views do).
+HWND stand_in_window() {
+  thread_local HWND stand_in = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
+                                                 ::GetModuleHandleW(nullptr), nullptr);
+  return stand_in;
 }
 
 }  // namespace
@@ -43,7 +50,7 @@ HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapCh
   scd.SampleDesc = {1, 0};
   scd.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
   scd.BufferCount = 1;
-  scd.OutputWindow = window;
+  scd.OutputWindow = running_under_wine() ? stand_in_window() : window;
   scd.Windowed = TRUE;
   scd.SwapEffect = DXGI_SWAP_EFFECT_DISCARD;
   scd.Flags = DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE;
@@ -51,8 +58,10 @@ HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapCh
 }
 
 void present_view(IDXGISwapChain* swap_chain, HWND window) {
-  if (running_under_wine()) copy_back_buffer_to_window(swap_chain, window);
-  swap_chain->Present(0, 0);
+  if (running_under_wine())
+    copy_back_buffer_to_window(swap_chain, window);
+  else
+    swap_chain->Present(0, 0);
 }
 
 }  // namespace g_t
