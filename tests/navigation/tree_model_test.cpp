@@ -139,19 +139,32 @@ TEST_F(tree_model, two_updates_queued_within_the_delay_re_list_once) {
   make_dirs(L"batch\\first");
   item_t* folder = open(base + L"\\batch");
   ASSERT_TRUE(folder);
-  const int refs = folder->ref_count.load();
-  view->push_update_item(folder);
-  view->push_update_item(folder);
+  // The icon threads hold an item from taking it for a load to storing what they found, both under the
+  // program-wide lock: the count is taken once they are through with the folder, within one hold of the
+  // lock, and at the end waited for until they let go of it again.
+  run_until([&] {
+    g_t::lock_t lock(g_t::cs_t::inst());
+    const auto& shown = view->disp_list;
+    const bool on_screen = std::find(shown.begin(), shown.end(), folder) != shown.end();
+    return folder->icon_index_fast >= 0 &&
+           (!on_screen || (folder->overlay_loaded && (folder->icon_by_type || folder->icon_size == view->text_height ||
+                                                      folder->icon_index >= 0)));
+  }, 5000);
+  int refs = 0;
   {
     g_t::lock_t lock(g_t::cs_t::inst());
+    refs = folder->ref_count.load();
+    view->push_update_item(folder);
+    view->push_update_item(folder);
     EXPECT_EQ(view->update_list.size(), 1u);
     EXPECT_EQ(folder->ref_count.load(), refs + 1);
   }
   make_dirs(L"batch\\second");
   EXPECT_TRUE(run_until([&] { return folder->children.size() == 2; }, 5000));
-  g_t::lock_t lock(g_t::cs_t::inst());
-  EXPECT_TRUE(view->update_list.empty());
-  EXPECT_EQ(folder->ref_count.load(), refs);
+  EXPECT_TRUE(run_until([&] {
+    g_t::lock_t lock(g_t::cs_t::inst());
+    return view->update_list.empty() && folder->ref_count.load() == refs;
+  }, 5000)) << "the queued reference is dropped after the re-listing";
 }
 
 TEST_F(tree_model, a_folder_listed_while_a_path_is_being_made_is_linked_once) {
