@@ -21,3 +21,5 @@ velkin_stand_in_spi(seven_zip_stand_in stand_ins/spi/archive_spi.cpp
 
 velkin_program(velkin_player_dot_net_host GUI stand_ins/dot_net_host_stand_in.cpp)
 target_link_libraries(velkin_player_dot_net_host PRIVATE velkin_base)
+add_dependencies(velkin_x86_programs tiny_picture hang crash no_is_supported tiny_archive seven_zip_stand_in
+                 velkin_player_dot_net_host)

@@ -1,21 +1,115 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test under Wine, on a private display, sound server and prefix; then
-# the 32-bit smoke run's forwarding main-program start (tools/run_x86_smoke.sh, a few minutes).
+# Builds everything and runs every test under Wine, several at once in Wine sessions of their own
+# (display, sound server and prefix each; tools/wine_session.sh). The 32-bit smoke run
+# (tools/run_x86_smoke.sh, a few minutes of emulation) runs beside the 64-bit build.
+# Arguments go to ctest; a run with arguments is partial and leaves the smoke run out.
+# The run ends with one line per phase and the tests that needed a retry.
+# VELKIN_TEST_SESSIONS and VELKIN_TEST_JOBS override the number of sessions and of tests at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export BUILD_DIR=${BUILD_DIR:-$root/build}
+cores=$(nproc)
 
-"$root/tools/setup_host.sh"
-"$root/tools/build.sh"
+started=$SECONDS
+phases=()
+retried=none
+smoke_pid=
+# run_phase <name> <command...>: runs the command and records its time and result for the summary.
+run_phase() {
+  local name=$1 t0=$SECONDS rc=0
+  shift
+  "$@" || rc=$?
+  phase_done "$name" $((SECONDS - t0)) "$rc"
+  return "$rc"
+}
+phase_done() {
+  local result=ok
+  [ "$3" = 0 ] || result="FAILED (exit $3)"
+  phases+=("$(printf 'phase %-12s %5d s  %s' "$1" "$2" "$result")")
+}
+finish() {
+  local rc=$?
+  [ "$(type -t wine_session_stop)" = function ] && wine_session_stop
+  if [ -n "$smoke_pid" ]; then kill -- "-$smoke_pid" 2>/dev/null || kill "$smoke_pid" 2>/dev/null || true; fi
+  echo
+  echo "=== run summary ($cores processors) ==="
+  printf '%s\n' "${phases[@]}"
+  echo "needed a retry: $retried"
+  echo "total $((SECONDS - started)) s, exit $rc"
+}
+trap finish EXIT
+
+run_phase packages "$root/tools/setup_host.sh"
+run_phase "build x86" "$root/tools/build.sh" x86
+
+# The smoke run needs only the 32-bit build and one processor; it runs in a process group of its own
+# (so that an interrupted run can end it) while the 64-bit build takes the others.
+smoke_log=$BUILD_DIR/x86_smoke.log
+smoke_status=$BUILD_DIR/x86_smoke.status
+rm -f "$smoke_status"
+if [ $# -eq 0 ]; then
+  set -m
+  (t0=$SECONDS; rc=0; "$root/tools/run_x86_smoke.sh" >"$smoke_log" 2>&1 || rc=$?
+   echo "$rc $((SECONDS - t0))" >"$smoke_status") &
+  smoke_pid=$!
+  set +m
+fi
+
+run_phase "build x64" "$root/tools/build.sh" x64
+
+# The smoke run ends before the tests start: its emulation would take processor time from the timed ones.
+if [ -n "$smoke_pid" ]; then
+  waited=$SECONDS
+  wait "$smoke_pid" || true
+  smoke_pid=
+  read -r smoke_rc smoke_s <"$smoke_status" || { smoke_rc=1; smoke_s=0; }
+  cat "$smoke_log"
+  phase_done "x86 smoke" "$smoke_s" "$smoke_rc"
+  phase_done "smoke wait" $((SECONDS - waited)) 0
+fi
+
+# Sessions: half the processors, at least one and at most three; a test that needs one to itself waits
+# for a free one (cmake/velkin_test_sessions.cmake). Tests at once: three quarters of the processors,
+# at least two. More of either starved the timing tests of processor time (each Wine test keeps its
+# wineserver and display busy too).
+sessions=${VELKIN_TEST_SESSIONS:-$((cores / 2))}
+((sessions < 1)) && sessions=1
+((sessions > 3)) && sessions=3
+jobs=${VELKIN_TEST_JOBS:-$((cores * 3 / 4))}
+((jobs < 2)) && jobs=2
 
 . "$root/tools/wine_session.sh"
-trap wine_session_stop EXIT
-VELKIN_OWN_DISPLAY=1 wine_session_start
+export VELKIN_OWN_DISPLAY=1
+export VELKIN_SESSIONS=$BUILD_DIR/sessions
+run_phase sessions wine_session_start_many "$sessions"
+spec=$VELKIN_SESSIONS/resources.json
+{
+  printf '{"version": {"major": 1, "minor": 0}, "local": [{"session": ['
+  for ((i = 0; i < sessions; i++)); do printf '%s{"id": "%d", "slots": 1}' "$([ $i = 0 ] || echo ,)" "$i"; done
+  printf ']}]}\n'
+} >"$spec"
 
-# A test that fails is run once more: the window, drag and sound tests measure real timing on a shared
-# display and sound server, and a loaded machine can starve one of them; a fault fails both runs.
-(cd "$BUILD_DIR/x64" && ctest --output-on-failure --timeout 300 --repeat until-pass:2 -j "${VELKIN_TEST_JOBS:-4}" "$@")
+# A test that fails is run once more after the others: the window, drag and sound tests measure real
+# timing on shared displays and sound servers, and a loaded machine can starve one of them; a fault
+# fails both runs. The summary names every test that passed only on its second run.
+tests() {
+  local args=(--output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$spec")
+  cd "$BUILD_DIR/x64"
+  echo "tests: $jobs at once, $sessions sessions"
+  ctest "${args[@]}" "$@" && return 0
+  local failed
+  failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+  echo "tests: running again: $(echo $failed)"
+  local rc=0
+  ctest "${args[@]}" --rerun-failed || rc=$?
+  local still=
+  [ $rc = 0 ] || still=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+  retried=$(comm -23 <(echo "$failed") <(echo "$still") | tr '\n' ' ')
+  retried=${retried% }
+  [ -n "$retried" ] || retried=none
+  return $rc
+}
+run_phase tests tests "$@"
 wine_session_stop
-trap - EXIT
 
-"$root/tools/run_x86_smoke.sh"
+[ -z "${smoke_rc:-}" ] || [ "$smoke_rc" = 0 ]

@@ -44,20 +44,29 @@ check_saver() { run32 "$x86_bin/smoke_saver_check.exe"; }
 # as in the 64-bit build.
 check_dsp_tests() {
   local build=$BUILD_DIR/x86_tests
-  cmake -S "$root" -B "$build" -DVELKIN_ARCH=x86 -DVELKIN_TESTS=ON >/dev/null || return 1
-  local tests
-  tests=$(cd "$build" && ctest -N -R '^dsp_' | sed -n 's/^ *Test *#[0-9]*: *//p')
-  if ! cmake --build "$build" -j "$(nproc)" --target $tests >"$logs/dsp_build.log" 2>&1; then
+  cmake -G Ninja -S "$root" -B "$build" -DVELKIN_ARCH=x86 -DVELKIN_TESTS=ON >/dev/null || return 1
+  # One line per test: its name, its program and the program's arguments (several tests share a
+  # program and pick their cases by filter).
+  local lines
+  lines=$(cd "$build" && ctest --show-only=json-v1 -R '^dsp_' | python3 -c '
+import json, sys
+for t in json.load(sys.stdin)["tests"]:
+    cmd = t["command"]
+    exe = next(i for i, a in enumerate(cmd) if a.endswith(".exe"))
+    print(" ".join([t["name"]] + cmd[exe:]))') || return 1
+  local targets
+  targets=$(awk '{ n = split($2, p, "/"); sub(/\.exe$/, "", p[n]); print p[n] }' <<<"$lines" | sort -u)
+  if ! cmake --build "$build" -j "$(nproc)" --target $targets >"$logs/dsp_build.log" 2>&1; then
     tail -30 "$logs/dsp_build.log"
     return 1
   fi
-  local name failed=0
+  local name cmd failed=0
   declare -A pids
-  for name in $tests; do
-    run32 "$build/bin/$name.exe" --gtest_color=no >"$logs/$name.log" 2>&1 &
+  while read -r name cmd; do
+    run32 $cmd >"$logs/$name.log" 2>&1 &
     pids[$name]=$!
-  done
-  for name in $tests; do
+  done <<<"$lines"
+  for name in $(awk '{ print $1 }' <<<"$lines"); do
     if wait "${pids[$name]}"; then
       echo "ok: $name"
     else

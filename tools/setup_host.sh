@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest
+  cmake ninja-build ccache python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools googletest
   wine64 xvfb xauth x11-apps x11-utils imagemagick  # xwininfo: run_main.sh waits for the window
   libgl1-mesa-dri libglx-mesa0 libgl1
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good

@@ -3,9 +3,13 @@
 # started here is stopped by wine_session_stop (also on failure, through the caller's trap), by
 # process id or by prefix.
 # Expects BUILD_DIR to be set. `wine_session_start [folder]` keeps the prefix and the sound server's
-# run folder in that folder (by default BUILD_DIR).
+# run folder in that folder (by default BUILD_DIR). `wine_session_start_many <n>` starts that session
+# and n-1 more beside it, each with a display, sound server and prefix of its own, for test runs
+# (tools/wine_test.sh puts a test into the session ctest gave it).
 
+wine_session_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 wine_session_pids=()
+wine_session_prefixes=()
 # The 64-bit loader: these machines' kernels run no 32-bit code, so the tests use the 64-bit build.
 WINE=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver64
@@ -14,14 +18,51 @@ WINE32=/usr/lib/wine/wine
 
 wine_session_start() {
   local folder=${1:-$BUILD_DIR}
-  export WINEPREFIX="$folder/wineprefix"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export XDG_RUNTIME_DIR="$folder/run"
   # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
   # the sound tests record.
   export PULSE_LATENCY_MSEC=80
+  wine_session_servers "$folder"
+  wine_session_boot || return 1
+}
+
+# Starts this shell's session (in BUILD_DIR) and sessions 1..n-1 in $BUILD_DIR/sessions/<i>, booting
+# their prefixes side by side. Each session's variables are written to $BUILD_DIR/sessions/<i>.env
+# (session 0 too); this shell keeps session 0's.
+wine_session_start_many() {
+  local n=$1 i dir=$BUILD_DIR/sessions
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export PULSE_LATENCY_MSEC=80
+  mkdir -p "$dir"
+  rm -f "$dir"/*.env
+  local keep_display=${DISPLAY:-} keep_own=${VELKIN_OWN_DISPLAY:-0}
+  for ((i = n - 1; i >= 0; i--)); do
+    # Every extra session needs a display of its own, whatever the caller's.
+    if [ "$i" -gt 0 ]; then VELKIN_OWN_DISPLAY=1; else VELKIN_OWN_DISPLAY=$keep_own; DISPLAY=$keep_display; fi
+    if [ "$i" -gt 0 ]; then wine_session_servers "$dir/$i"; else wine_session_servers "$BUILD_DIR"; fi
+    printf 'export DISPLAY=%q WINEPREFIX=%q XDG_RUNTIME_DIR=%q\n' "$DISPLAY" "$WINEPREFIX" \
+      "$XDG_RUNTIME_DIR" >"$dir/$i.env"
+  done
+  VELKIN_OWN_DISPLAY=$keep_own
+  local pids=() failed=0
+  for ((i = 1; i < n; i++)); do
+    (. "$dir/$i.env" && wine_session_boot) &
+    pids+=($!)
+  done
+  wine_session_boot || failed=1
+  for i in "${pids[@]}"; do wait "$i" || failed=1; done
+  return $failed
+}
+
+# The display and the sound server of one session, and its variables in this shell.
+wine_session_servers() {
+  local folder=$1
+  export WINEPREFIX="$folder/wineprefix"
+  export XDG_RUNTIME_DIR="$folder/run"
   mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  wine_session_prefixes+=("$WINEPREFIX")
 
   if [ -z "${DISPLAY:-}" ] || [ "${VELKIN_OWN_DISPLAY:-0}" = 1 ]; then
     local n=90
@@ -45,9 +86,13 @@ wine_session_start() {
       --load=module-native-protocol-unix --load=module-always-sink </dev/null >/dev/null 2>&1 &
     wine_session_pids+=($!)
   fi
+}
 
+# Boots the prefix of the session in this shell's variables under a persistent wineserver; a new prefix
+# is first a copy of the machine's booted one (tools/wine_template.sh).
+wine_session_boot() {
+  "$wine_session_tools/wine_template.sh" "$WINE" "$WINESERVER" "$WINEPREFIX" || return 1
   # Wine's background processes must not inherit any caller's output pipe (ctest would never end).
-  mkdir -p "$WINEPREFIX"
   # A server already running for this prefix (left by an interrupted run) is used as it is.
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
   if ! "$WINE" wineboot </dev/null >/dev/null 2>&1; then
@@ -80,9 +125,12 @@ wine_session_unmanaged() {
 }
 
 wine_session_stop() {
-  if [ -n "${WINEPREFIX:-}" ]; then "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true; fi
-  local pid
+  local prefix pid
+  for prefix in "${wine_session_prefixes[@]}"; do
+    WINEPREFIX=$prefix "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
+  done
   for pid in "${wine_session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${wine_session_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   wine_session_pids=()
+  wine_session_prefixes=()
 }

@@ -38,7 +38,7 @@ set_tests_properties(main_window_exit_test PROPERTIES RESOURCE_LOCK "desktop_inp
 add_test(NAME main_program_walk_tree
          COMMAND python3 ${PROJECT_SOURCE_DIR}/tools/make_fixture_tree.py ${CMAKE_CURRENT_BINARY_DIR}/walk_tree)
 set_tests_properties(main_program_walk_tree PROPERTIES FIXTURES_SETUP walk_tree TIMEOUT 60)
-velkin_test(main_program_walk_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_walk_test.cpp
+velkin_test(main_program_walk_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_walk_test.cpp
   LIBS velkin_sound_check velkin_ui_test_support velkin_dnd_test_support
   DEPENDS velkin_player_x86 velkin_player_player velkin_player_wasapi_renderer velkin_player_saver
           velkin_player_susie_host velkin_player_dot_net_host TIMEOUT 300)

@@ -87,7 +87,7 @@ endif()
 velkin_test(wasapi_filter_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wasapi_filter_test.cpp
   LIBS velkin_player)
-velkin_test(wasapi_player_test
+velkin_test(wasapi_player_test ALONE
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/wasapi_player_test.cpp
   LIBS velkin_player_harness velkin_renderer_protocol velkin_sound_check
   DEPENDS velkin_player_player velkin_player_wasapi_renderer pipe_stranger TIMEOUT 300)

@@ -2,7 +2,7 @@
 # renderer), and a main window's view against the recording stand-in of the playback program.
 velkin_test(player_view_parts_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_parts_test.cpp
   LIBS velkin_player_pane DEPENDS renderer_decoy TIMEOUT 120)
-velkin_test(player_view_start_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_start_test.cpp
+velkin_test(player_view_start_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_start_test.cpp
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
   DEPENDS player_stand_in TIMEOUT 240)
 set_tests_properties(player_view_start_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")

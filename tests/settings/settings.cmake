@@ -12,7 +12,7 @@ set_tests_properties(settings_program_test PROPERTIES RESOURCE_LOCK "desktop_inp
 # The channel-divider profile page and profile editor, in a per-user folder of their own. They focus,
 # stand in for the overlay's control window and list the null sinks' endpoints. One of its tests runs
 # again, alone, with a sound client that reaches no server.
-velkin_test(ch_div_profile_test
+velkin_test(ch_div_profile_test ALONE
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_pane_test.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_editor_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/profile_screenshot_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/profile_test_support.cpp
@@ -42,7 +42,7 @@ velkin_test(settings_bookmark_manager_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/boo
             LIBS velkin_config_window velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
 # The player's and the plug-ins' pages: time-outs, full screen, extension lists, filter profiles, audio
 # output and the plug-in order.
-velkin_test(settings_player_panes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_panes_test.cpp
+velkin_test(settings_player_panes_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_panes_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/audio_pane_test.cpp ${CMAKE_CURRENT_LIST_DIR}/susie_order_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/ds_filter_panes_test.cpp
             LIBS velkin_config_window velkin_ui_widget_test_support velkin_test_support velkin_resources strmiids

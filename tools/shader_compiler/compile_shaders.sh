@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Build step: runs the shader compiler (a 64-bit Windows console program) under wine64 in a Wine prefix
-# kept in the build folder, booted on first use, and stops that prefix's wineserver afterwards.
+# kept in the build folder, made on first use, and stops that prefix's wineserver afterwards.
 # Usage: compile_shaders.sh <wine64> <wineserver> <prefix> <shader_compiler.exe> <source> <profile> <output> ...
 set -euo pipefail
 wine=$1 wineserver=$2 prefix=$3 tool=$4
@@ -21,11 +21,12 @@ stop_server() {
   "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
 }
 trap stop_server EXIT
-"$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || true  # one left running for the prefix is used as it is
+# A new prefix is a copy of the machine's booted one (booting takes minutes here).
 if [ ! -e "$prefix/.booted" ]; then
-  "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || { echo "compile_shaders: booting $prefix failed" >&2; exit 1; }
+  "$(dirname "$0")/../wine_template.sh" "$wine" "$wineserver" "$prefix" 9>&-
   touch "$prefix/.booted"
 fi
+"$wineserver" -p </dev/null >/dev/null 2>&1 9>&- || true  # one left running for the prefix is used as it is
 
 # The compiler opens files through Windows paths: Wine's drive Z: is the root of the file system.
 args=()
