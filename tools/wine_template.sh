@@ -11,7 +11,8 @@ wine=$1 wineserver=$2 prefix=$3
 [ -e "$prefix/system.reg" ] && exit 0
 cache=${VELKIN_WINE_TEMPLATES:-${XDG_CACHE_HOME:-$HOME/.cache}/velkin}
 version=$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
-template=$cache/wineprefix-$version
+# The suffix names the template's own settings (below); a change of them makes a new template.
+template=$cache/wineprefix-$version-2
 mkdir -p "$cache"
 
 # Wine's background processes must not inherit the caller's descriptors: a build or ctest would wait for them.
@@ -26,6 +27,11 @@ if [ ! -e "$template/.booted" ]; then
     "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || { echo "wine_template: booting $WINEPREFIX failed" >&2; exit 1; }
     "$wineserver" -w </dev/null >/dev/null 2>&1 9>&- || true
   )
+  # A program that crashes ends at once instead of waiting for Wine's debugger, which now and then
+  # hung a crashed test until its time-out: the debugger named here does not exist.
+  sed -i 's/^"Debugger"="winedbg --auto %ld %ld"$/"Debugger"="velkin_no_debugger"/' "$template.new/system.reg"
+  grep -q '^"Debugger"="velkin_no_debugger"$' "$template.new/system.reg" ||
+    { echo "wine_template: the crash debugger setting was not found in $template.new" >&2; exit 1; }
   touch "$template.new/.booted"
   rm -rf "$template"
   mv "$template.new" "$template"
