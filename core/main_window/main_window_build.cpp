@@ -7,6 +7,7 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/ol_windows.h"
+#include "core/main_window/command_ids.h"
 #include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/message_window.h"
@@ -103,6 +104,9 @@ main_window_t::main_window_t(bool hidden) {
   if (g_progress) PROG(delete g_progress);
   for (HWND window : popup_windows) ::ShowWindow(window, SW_SHOWNA);
   window_state = state_spare;
+  // Handled once the caller has put the window in use.
+  if (close_deferred) ::PostMessageW(handle.get(), WM_CLOSE, 0, 0);
+  if (exit_deferred) ::PostMessageW(handle.get(), WM_COMMAND, command_id::exit_program, 0);
 }
 
 void main_window_t::create_frame(bool hidden) {

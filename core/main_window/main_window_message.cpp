@@ -133,10 +133,17 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT main_window_t::on_message_unmade(UINT message, WPARAM wparam, LPARAM lparam) {
-  if (message == WM_CLOSE) return 0;  // the default processing would destroy the frame under its build
+  // A step of the build that waits may let the loop run. The default processing would destroy the frame
+  // under its build; the user's close of the window being built for a request is kept for its end.
+  const bool shown = ::IsWindowVisible(handle.get()) != FALSE;
+  if (message == WM_CLOSE) {
+    if (shown) close_deferred = true;
+    return 0;
+  }
   if (message == WM_COMMAND && LOWORD(wparam) == command_id::exit_program) {
     // The exit is the whole program's: the window in use runs it, with its own refusal.
     if (main_window_t* active = get_active_mw()) return ::SendMessageW(active->get_handle(), message, wparam, lparam);
+    if (shown) exit_deferred = true;
     return 0;
   }
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);
