@@ -205,6 +205,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   static LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                         DWORD_PTR self);
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam);
+  // A frame whose parts are still being made: the exit command goes to the window in use; a close (and
+  // an exit while no window is in use) waits until the frame is built when the frame is shown, and is
+  // refused for the hidden spare; everything else gets the default processing.
+  LRESULT on_message_unmade(UINT message, WPARAM wparam, LPARAM lparam);
   void message_hook(MSG* msg) override;
 
   std::atomic<LONG> use_count{1};
@@ -257,6 +261,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   std::vector<std::pair<HWND, IDropTarget*>> drop_targets;
   int window_state = state_building;
   bool layout_applied = false;
+  // The panes and pop-up windows exist; until then the window procedure answers only the frame's messages.
+  bool parts_made = false;
+  // What reached a shown frame before its parts existed, posted again once it is built.
+  bool close_deferred = false, exit_deferred = false;
 
  private:
   // main_window_build.cpp

@@ -7,6 +7,7 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/ol_windows.h"
+#include "core/main_window/command_ids.h"
 #include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/message_window.h"
@@ -82,7 +83,7 @@ main_window_t::main_window_t(bool hidden) {
   PROG_AS("drop_target_helper.CoCreateInstance( CLSID_DragDropHelper )",
           ::CoCreateInstance(CLSID_DragDropHelper, nullptr, CLSCTX_INPROC_SERVER, IID_IDropTargetHelper,
                              drop_target_helper.put_void()));
-  PROG(::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this)));
+  parts_made = true;
   PROG(message_hook_mgr_t::inst()->attach(this));
 
   const config_params_t* config = config_params_t::inst();
@@ -103,6 +104,9 @@ main_window_t::main_window_t(bool hidden) {
   if (g_progress) PROG(delete g_progress);
   for (HWND window : popup_windows) ::ShowWindow(window, SW_SHOWNA);
   window_state = state_spare;
+  // Handled once the caller has put the window in use.
+  if (close_deferred) ::PostMessageW(handle.get(), WM_CLOSE, 0, 0);
+  if (exit_deferred) ::PostMessageW(handle.get(), WM_COMMAND, command_id::exit_program, 0);
 }
 
 void main_window_t::create_frame(bool hidden) {
@@ -112,12 +116,21 @@ void main_window_t::create_frame(bool hidden) {
   frame_class.icon = ::LoadIconW(module, MAKEINTRESOURCEW(IDI_APP_ICON));
   toolkit_window_t::register_class(L"main_window_t", frame_class);
   const config_params_t* config = config_params_t::inst();
-  PROG_TRACE(handle.reset(::CreateWindowExW(WS_EX_LAYERED, L"main_window_t", L"velkin player", WS_OVERLAPPEDWINDOW,
-                                            CW_USEDEFAULT, CW_USEDEFAULT, config->mw_width, config->mw_height, nullptr,
-                                            nullptr, module, nullptr)),
-             "handle.reset( ::CreateWindowEx( WS_EX_LAYERED, L\"main_window_t\", L\"velkin player\", "
-             "WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, mw_width, mw_height, nullptr, nullptr, "
-             "::GetModuleHandle( nullptr ), nullptr ) )");
+#define FRAME_STEP                                                                                           \
+  "handle.reset( ::CreateWindowEx( WS_EX_LAYERED, L\"main_window_t\", L\"velkin player\", "                  \
+  "WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, mw_width, mw_height, nullptr, nullptr, "              \
+  "::GetModuleHandle( nullptr ), nullptr ) )"
+  PROG_AS("TRACE(" FRAME_STEP ")", {
+    TRACE_AS(handle.reset(::CreateWindowExW(WS_EX_LAYERED, L"main_window_t", L"velkin player", WS_OVERLAPPEDWINDOW,
+                                            CW_USEDEFAULT, CW_USEDEFAULT, config->mw_width, config->mw_height,
+                                            nullptr, nullptr, module, nullptr)),
+             FRAME_STEP);
+    // Subclassed before the step hands the loop its turn: a message that reaches the frame while its
+    // parts are being made (the hidden spare is the first window of the class a search finds) must
+    // neither destroy it nor be lost.
+    ::SetWindowSubclass(handle.get(), subclass_proc, 1, reinterpret_cast<DWORD_PTR>(this));
+  });
+#undef FRAME_STEP
   PROG(::SetLayeredWindowAttributes(handle.get(), 0, 255, LWA_ALPHA));
   monitor_dpi = dpi_t::inst()->get_dpi(handle.get());
   SIZE size = apply_size_rule({config->mw_width, config->mw_height}, sane_dpi(config->mw_size_dpi), monitor_dpi,

@@ -177,6 +177,11 @@ void main_window_t::reset() {
 void main_window_t::release() {
   TRACE_ENTER();
   wid_scope_t scope(id);
+  // Only a window in use can be closed. The spare (hidden, above the windows in use, and so the first
+  // that a search by class finds) or a window being built or destroyed may still be sent WM_CLOSE; it
+  // has no file-system record to give back, and counting it as released would let the window in use
+  // look like one of several.
+  if (window_state != state_in_use || is_closing) return;
   if (count_window() == 1 && async_count.load() != 0) {
     info_window->show(language_t::inst()->get_text(L"ファイルの操作中です"));
     return;

@@ -6,6 +6,7 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/clients/moving_hatch.h"
+#include "core/main_window/command_ids.h"
 #include "core/main_window/guard_window.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
@@ -38,6 +39,7 @@ LRESULT CALLBACK main_window_t::subclass_proc(HWND, UINT message, WPARAM wparam,
 }
 
 LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (!parts_made) return on_message_unmade(message, wparam, lparam);
   wid_scope_t scope(id);
   HWND frame = handle.get();
   switch (message) {
@@ -128,6 +130,23 @@ LRESULT main_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       break;
   }
   return ::DefSubclassProc(frame, message, wparam, lparam);
+}
+
+LRESULT main_window_t::on_message_unmade(UINT message, WPARAM wparam, LPARAM lparam) {
+  // A step of the build that waits may let the loop run. The default processing would destroy the frame
+  // under its build; the user's close of the window being built for a request is kept for its end.
+  const bool shown = ::IsWindowVisible(handle.get()) != FALSE;
+  if (message == WM_CLOSE) {
+    if (shown) close_deferred = true;
+    return 0;
+  }
+  if (message == WM_COMMAND && LOWORD(wparam) == command_id::exit_program) {
+    // The exit is the whole program's: the window in use runs it, with its own refusal.
+    if (main_window_t* active = get_active_mw()) return ::SendMessageW(active->get_handle(), message, wparam, lparam);
+    if (shown) exit_deferred = true;
+    return 0;
+  }
+  return ::DefSubclassProc(handle.get(), message, wparam, lparam);
 }
 
 void main_window_t::keep_wait_window_on_view() {

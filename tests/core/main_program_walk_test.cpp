@@ -249,6 +249,29 @@ class walk_t {
   // files last; the program's exit code, or -1 when it did not end.
   long quit() {
     ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+    return wait_for_end();
+  }
+
+  // The same, the way a person closes it: a click on the close box of the window's caption (found by
+  // asking the window what lies under points of its top edge); -2 when it has none.
+  long quit_by_close_box() {
+    RECT r = {};
+    ::GetWindowRect(frame_, &r);
+    POINT box = {0, 0};
+    for (int y = r.top + 2; y < r.top + 40 && !box.x; y += 2)
+      for (int x = r.right - 2; x > r.right - 120 && !box.x; x -= 2)
+        if (::SendMessageW(frame_, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = {x - 4, y + 4};
+    if (!box.x) return -2;
+    ::SetCursorPos(box.x, box.y);
+    INPUT click[2] = {};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ::SendInput(2, click, sizeof(INPUT));
+    return wait_for_end();
+  }
+
+  long wait_for_end() {
     DWORD code = 0;
     if (!program_.wait(60000, &code)) return -1;
     EXPECT_TRUE(wait_until(60000, [&] {
@@ -454,7 +477,9 @@ TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_
     EXPECT_TRUE(wait_until(30000, [&] { return !::IsWindow(settings_window); }));
     EXPECT_EQ(::GetPrivateProfileIntW(L"viewer", L"viewer_timeout", 0, config.c_str()), 37u);
 
-    EXPECT_EQ(walk.quit(), 0);
+    // The last window in use closed with its close box, the spare built long ago: the program ends
+    // with 0 and what follows finds everything it stored on the way.
+    EXPECT_EQ(walk.quit_by_close_box(), 0);
   }
   const std::wstring memory = box.user_dir() + L"viewer_cm.bin";
   const std::wstring left_at = remembered_page(memory, L"comic.zip");

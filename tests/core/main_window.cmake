@@ -45,3 +45,11 @@ velkin_test(main_program_walk_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_
 target_compile_definitions(main_program_walk_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
 set_tests_properties(main_program_walk_test PROPERTIES FIXTURES_REQUIRED walk_tree
                      RESOURCE_LOCK "desktop_input;overlay_window;null_sink")
+# The real program ended by closing its windows and by the exit command, on files of the walk's folder.
+velkin_test(main_program_close_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_close_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host velkin_player_moving_hatch
+          velkin_player_player velkin_player_wasapi_renderer velkin_player_dot_net_host velkin_player_ch_div
+  TIMEOUT 600)
+target_compile_definitions(main_program_close_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
+set_tests_properties(main_program_close_test PROPERTIES FIXTURES_REQUIRED walk_tree
+                     RESOURCE_LOCK "desktop_input;overlay_window")

@@ -70,7 +70,8 @@ namespace {
 
 struct window_search_t {
   DWORD pid;
-  const wchar_t* cls;
+  const wchar_t* cls;  // null: any class
+  bool visible_only;
   std::vector<HWND> found;
 };
 
@@ -80,14 +81,21 @@ BOOL CALLBACK collect_window(HWND window, LPARAM param) {
   ::GetWindowThreadProcessId(window, &pid);
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
-  if (pid == s->pid && ::IsWindowVisible(window) && wcscmp(name, s->cls) == 0) s->found.push_back(window);
+  if (pid == s->pid && (!s->visible_only || ::IsWindowVisible(window)) && (!s->cls || wcscmp(name, s->cls) == 0))
+    s->found.push_back(window);
   return TRUE;
 }
 
 }  // namespace
 
 std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls) {
-  window_search_t search = {process_id, cls, {}};
+  window_search_t search = {process_id, cls, true, {}};
+  ::EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls) {
+  window_search_t search = {process_id, cls, false, {}};
   ::EnumWindows(collect_window, reinterpret_cast<LPARAM>(&search));
   return search.found;
 }

@@ -40,6 +40,9 @@ size_t peak_memory_until_exit(HANDLE process, DWORD ms);
 
 // The visible top-level windows of class `cls` that belong to the process, in Z order.
 std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls);
+// The top-level windows of class `cls` (null: of any class) that belong to the process, shown or hidden,
+// in Z order.
+std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls);
 // The first of them; null when there is none.
 inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
   std::vector<HWND> found = visible_windows_of(process_id, cls);
