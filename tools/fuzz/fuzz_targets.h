@@ -16,6 +16,10 @@ std::unique_ptr<target_t> make_ds_filters_ini_target();
 std::unique_ptr<target_t> make_lang_target();
 std::unique_ptr<target_t> make_playlist_bin_target();
 std::unique_ptr<target_t> make_ev_items_bin_target();
+std::unique_ptr<target_t> make_pin_bin_target();
+std::unique_ptr<target_t> make_viewer_cm_bin_target();
+std::unique_ptr<target_t> make_viewer_bm_bin_target();
+std::unique_ptr<target_t> make_thumb_cache_target();
 std::unique_ptr<target_t> make_config_ch_div_ini_target();
 std::unique_ptr<target_t> make_everything_list_target();
 
