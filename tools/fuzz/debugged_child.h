@@ -19,8 +19,10 @@ class debugged_child_t {
   debugged_child_t& operator=(const debugged_child_t&) = delete;
 
   // Starts `exe` without arguments (the way the main program starts its children), with `show` in
-  // the show-window field. False when it could not be started.
+  // the show-window field. False when it could not be started, after a few tries; then
+  // start_error() is the system's error of the last try.
   bool start(const std::wstring& exe, WORD show = SW_SHOWDEFAULT);
+  DWORD start_error() const { return start_error_; }
 
   // Waits up to `ms` for the end; true when it has ended.
   bool wait(DWORD ms) const;
@@ -52,6 +54,7 @@ class debugged_child_t {
   handle_t started_;  // set once the start has been tried
   DWORD id_ = 0;
   bool start_ok_ = false;
+  DWORD start_error_ = 0;
   std::atomic<DWORD> crash_code_{0};
   std::wstring crash_module_;  // written by the debugger thread before the program ends
   std::atomic<bool> killed_{false};

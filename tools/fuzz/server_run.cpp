@@ -26,7 +26,8 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
   server_pipe_t pipe;
   if (!pipe.create(pipe_name_)) throw failure_t("the pipe could not be created");
   debugged_child_t child;
-  if (!child.start(exe_, show)) throw failure_t("the program could not be started");
+  if (!child.start(exe_, show))
+    throw failure_t("the program could not be started (error " + std::to_string(child.start_error()) + ")");
   if (!pipe.accept(child.process(), child.id(), connect_ms)) {
     if (!child.wait(end_ms)) child.kill();
     if (child.crash_code()) {
