@@ -27,6 +27,7 @@ std::unique_ptr<target_t> make_everything_list_target();
 std::unique_ptr<target_t> make_saver_requests_target();
 std::unique_ptr<target_t> make_plugin_host_requests_target();
 std::unique_ptr<target_t> make_player_requests_target();
+std::unique_ptr<target_t> make_renderer_requests_target();
 
 // Replies a client takes from a peer that stands in for the program it talks to.
 std::unique_ptr<target_t> make_plugin_host_client_target();
