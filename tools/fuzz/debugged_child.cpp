@@ -128,6 +128,19 @@ DWORD debugged_child_t::exit_code() const {
   return code;
 }
 
+bool debugged_child_t::wait_noting_peak(DWORD ms, size_t* peak) {
+  for (ULONGLONG end = ::GetTickCount64() + ms;;) {
+    const size_t now = peak_memory();
+    if (now > *peak) *peak = now;
+    if (wait(10)) return true;
+    if (::GetTickCount64() > end) {
+      kill();
+      wait(INFINITE);
+      return false;
+    }
+  }
+}
+
 size_t debugged_child_t::peak_memory() const {
   PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
   if (!process_ || !::GetProcessMemoryInfo(process_.get(), &counters, sizeof counters)) return 0;

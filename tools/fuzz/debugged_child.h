@@ -42,6 +42,10 @@ class debugged_child_t {
 
   // The most memory the program has held at once so far (0 once it has ended).
   size_t peak_memory() const;
+  // Waits up to `ms` for the end, raising `*peak` to each reading of peak_memory meanwhile (a
+  // program may size its memory by a count long after it read it). A program still running then is
+  // ended and false returned.
+  bool wait_noting_peak(DWORD ms, size_t* peak);
 
  private:
   static DWORD WINAPI debug_thread(void* self);

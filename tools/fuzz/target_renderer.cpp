@@ -173,16 +173,7 @@ class renderer_target_t : public target_t {
     for (server_pipe_t& p : pipes) p.close();
     ::PostMessageW(window, renderer_msg_exit, 0, 0);
     size_t memory = 0;
-    for (ULONGLONG end = ::GetTickCount64() + end_ms;;) {
-      size_t now = child.peak_memory();
-      if (now > memory) memory = now;
-      if (child.wait(10)) break;
-      if (::GetTickCount64() > end) {
-        child.kill();
-        child.wait(INFINITE);
-        return verdict_t::hung;
-      }
-    }
+    if (!child.wait_noting_peak(end_ms, &memory)) return verdict_t::hung;
     if (child.crash_code() || child.exit_code() != 0) {
       // Code 3 is a fatal check (or abort) of the renderer's own; its record says which.
       const std::wstring log = box_->user_dir() + L"error.log";
