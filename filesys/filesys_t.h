@@ -435,6 +435,10 @@ class filesys_t {
   };
   std::unordered_map<std::wstring, idlist_ptr_t, idl_cache_hasher_t> idl_cache;
   std::vector<std::wstring> ev_items;  // the saved searches (their queries)
+  // False when "playlist.bin" or "ev_items.bin" exists but could not be read: the store is then never
+  // sent to the saver in this run, so the user's file survives.
+  bool playlist_savable = true;
+  bool ev_items_savable = true;
   // System image-list indices by extension (with its dot; "" for none; case counts), asked once each.
   std::unordered_map<std::wstring, int, idl_cache_hasher_t> icon_idx_cache;
   window_t window;

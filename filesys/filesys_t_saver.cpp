@@ -36,6 +36,8 @@ void filesys_t::set_dirty(saver_kind_t kind) {
 
 void filesys_t::install_saver_sources(saver_t& link) {
   installed_link = &link;
+  if (!inst()->playlist_savable) link.keep_off(saver_playlist);
+  if (!inst()->ev_items_savable) link.keep_off(saver_everything);
   link.set_source(saver_playlist, [](byte_vector_t& out) { inst()->serialize_playlist(out); }, cs_t::inst());
   link.set_source(saver_everything, [](byte_vector_t& out) { inst()->serialize_ev_items(out); }, cs_t::inst());
 }

@@ -1,10 +1,11 @@
-// Reading the playlist tree ("playlist.bin") and the saved searches ("ev_items.bin") at construction.
-// A file that is there but cannot be used is moved aside as "<name>.bad" before anything replaces it,
-// so the next save never overwrites the user's data. UI thread.
+// Reading the playlist tree ("playlist.bin") and the saved searches ("ev_items.bin") at construction,
+// under the state files' rule (core/base/state_file.h): a refused file is moved aside before
+// anything replaces it, an unreadable one keeps its store from being saved. UI thread.
 #include <string>
 #include <vector>
 
 #include "core/base/cs.h"
+#include "core/base/state_file.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 
@@ -13,25 +14,7 @@ namespace g_t {
 namespace {
 
 // Larger state files are damaged: nothing the program writes comes near.
-constexpr LONGLONG max_state_file = 1 << 30;
-
-enum class read_t { missing, read, unreadable };
-
-// The whole file, or why not.
-read_t read_whole(const std::wstring& file, DWORD share, std::vector<uint8_t>& bytes) {
-  file_handle_t f(::CreateFileW(file.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!f) return read_t::missing;
-  LARGE_INTEGER size = {};
-  if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > max_state_file) return read_t::unreadable;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  if (!filesys_t::read_exact(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()))) return read_t::unreadable;
-  return read_t::read;
-}
-
-void move_aside(const std::wstring& file) {
-  std::wstring bad = file + L".bad";
-  ::MoveFileExW(file.c_str(), bad.c_str(), MOVEFILE_REPLACE_EXISTING);
-}
+constexpr uint64_t max_state_file = 1 << 30;
 
 }  // namespace
 
@@ -62,28 +45,21 @@ bool filesys_t::read_ev_items(const uint8_t* bytes, size_t size, std::vector<std
 }
 
 void filesys_t::read_playlist_file(const std::wstring& file) {
-  std::vector<uint8_t> bytes;
-  read_t got = read_whole(file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, bytes);
-  if (got == read_t::missing) return;
-  pl_item_t* root = got == read_t::read ? read_playlist(bytes.data(), bytes.size()) : nullptr;
-  if (!root) {
-    move_aside(file);
-    return;
-  }
+  state_file_t f(file, max_state_file, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  bool is_read = f.got() == state_file_t::got_t::read;
+  pl_item_t* root = is_read ? read_playlist(f.bytes().data(), f.bytes().size()) : nullptr;
+  playlist_savable = f.settle(root != nullptr);
+  if (!root) return;
   lock_t l(cs);
   pl_root = root;
 }
 
 void filesys_t::read_ev_items_file(const std::wstring& file) {
-  std::vector<uint8_t> bytes;
+  state_file_t f(file, max_state_file, FILE_SHARE_READ);
   std::vector<std::wstring> queries;
-  read_t got = read_whole(file, FILE_SHARE_READ, bytes);
-  if (got == read_t::missing) {
-    queries.push_back(L"velkin_player");
-  } else if (got == read_t::unreadable || !read_ev_items(bytes.data(), bytes.size(), queries)) {
-    queries.clear();
-    move_aside(file);
-  }
+  bool whole = f.got() == state_file_t::got_t::read && read_ev_items(f.bytes().data(), f.bytes().size(), queries);
+  if (f.got() == state_file_t::got_t::missing) queries.push_back(L"velkin_player");
+  ev_items_savable = f.settle(whole);
   lock_t l(cs);
   ev_items = std::move(queries);
 }

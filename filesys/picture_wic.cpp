@@ -84,18 +84,15 @@ HGLOBAL filesys_t::encode_thumb(const BITMAPINFOHEADER* dib, int, bool png) {
 void* filesys_t::get_picture_wic(const void* data, int size, BITMAPINFOHEADER* header) {
   if (!data || size <= 0) return nullptr;
   IWICImagingFactory* factory = tls_t::inst()->wic_factory.get();
-  global_t memory{::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(size))};
-  if (!memory.h) return nullptr;
-  void* copy = ::GlobalLock(memory.h);
-  if (!copy) return nullptr;
-  std::memcpy(copy, data, static_cast<size_t>(size));
-  ::GlobalUnlock(memory.h);
-  com_ptr_t<IStream> stream;
+  // WIC's own memory stream refuses a position past the bytes, so a damaged chunk length fails the
+  // decode (Wine's stream on an HGLOBAL lets such a seek through and then copies from beyond it).
+  com_ptr_t<IWICStream> stream;
   com_ptr_t<IWICBitmapDecoder> decoder;
   com_ptr_t<IWICBitmapFrameDecode> frame;
   com_ptr_t<IWICFormatConverter> converter;
   UINT width = 0, height = 0;
-  if (FAILED(::CreateStreamOnHGlobal(memory.h, FALSE, stream.put())) ||
+  if (FAILED(factory->CreateStream(stream.put())) ||
+      FAILED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)), static_cast<DWORD>(size))) ||
       FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnLoad, decoder.put())) ||
       FAILED(decoder->GetFrame(0, frame.put())) || FAILED(factory->CreateFormatConverter(converter.put())) ||
       FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,

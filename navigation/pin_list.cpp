@@ -16,6 +16,7 @@
 #include "core/base/handles.h"
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
+#include "core/base/state_file.h"
 #include "core/base/app_name.h"
 #include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
@@ -30,7 +31,7 @@ using pin_t = tree_view_t::pin_t;
 namespace {
 
 // Nothing the saver writes comes near; a larger file is not read at all.
-constexpr LONGLONG max_pin_file = 16 << 20;
+constexpr uint64_t max_pin_file = 16 << 20;
 
 std::atomic<saver_t*> pin_link{nullptr};
 
@@ -41,18 +42,6 @@ void update_every_tree() {
 
 // The node's change counter as the pins keep it. File-system lock held.
 int32_t change_of(pl_item_t* node) { return static_cast<int32_t>(node->change_count); }
-
-bool read_pin_file(const std::wstring& file, std::vector<uint8_t>& bytes, bool* missing) {
-  file_handle_t f(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  *missing = !f && ::GetLastError() == ERROR_FILE_NOT_FOUND;
-  if (!f) return false;
-  LARGE_INTEGER size = {};
-  if (!::GetFileSizeEx(f.get(), &size) || size.QuadPart > max_pin_file) return false;
-  bytes.resize(static_cast<size_t>(size.QuadPart));
-  DWORD got = 0;
-  return bytes.empty() ||
-         (::ReadFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size());
-}
 
 // The Downloads folder's path text, or empty when it has none.
 std::wstring downloads_text() {
@@ -94,33 +83,35 @@ bool tree_view_t::same_pin_text(const wchar_t* a, const wchar_t* b) {
   }
 }
 
-bool tree_view_t::read_pin_texts(const uint8_t* bytes, size_t size, std::vector<std::wstring>& out) {
+bool tree_view_t::read_pin_texts(const uint8_t* bytes, size_t size, std::vector<std::wstring>& out, bool* whole) {
+  if (whole) *whole = false;
   byte_reader_t in(bytes, size);
   uint32_t version = 0;
   int32_t count = 0;
   if (!in.read_value(version) || version != 1) return false;
   if (!in.read_value(count)) return true;
-  for (int32_t i = 0; i < count; ++i) {
+  int32_t i = 0;
+  for (; i < count; ++i) {
     std::wstring text;
     if (!in.read_sized_text(text)) break;  // an entry that does not fit ends the list
     if (!text.empty()) out.push_back(std::move(text));
   }
+  if (whole) *whole = count >= 0 && i == count && in.remaining() == 0;
   return true;
 }
 
 tree_view_t::pined_paths_t::pined_paths_t(const std::wstring& file) {
-  std::vector<uint8_t> bytes;
-  bool missing = false;
+  state_file_t f(file, max_pin_file, FILE_SHARE_READ);
   std::vector<std::wstring> texts;
-  if (!read_pin_file(file, bytes, &missing)) {
+  bool whole = false;
+  if (f.got() == state_file_t::got_t::read) read_pin_texts(f.bytes().data(), f.bytes().size(), texts, &whole);
+  savable = f.settle(whole);
+  if (f.got() == state_file_t::got_t::missing) {
     // A first start pins the Downloads folder; it is not saved until the pins change.
-    if (missing) {
-      std::wstring downloads = downloads_text();
-      if (!downloads.empty()) entries.push_back(new pin_t(downloads));
-    }
+    std::wstring downloads = downloads_text();
+    if (!downloads.empty()) entries.push_back(new pin_t(downloads));
     return;
   }
-  if (!read_pin_texts(bytes.data(), bytes.size(), texts)) return;
   // Each entry is resolved at once; the list is nobody else's yet.
   for (std::wstring& text : texts) {
     auto* entry = new pin_t(std::move(text));
@@ -310,7 +301,7 @@ void tree_view_t::mark_pins_changed() {
 }
 
 void tree_view_t::install_pin_saver(saver_t& link) {
-  get_pined_paths();  // read outside the lock the source runs under
+  if (!get_pined_paths().savable) link.keep_off(saver_pin);  // read outside the lock the source runs under
   pin_link = &link;
   link.set_source(saver_pin, [](byte_vector_t& out) { get_pined_paths().serialize(out); }, cs_t::inst());
 }

@@ -137,11 +137,15 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
     void serialize(byte_vector_t& out) const;
 
     std::vector<pin_t*> entries;
+    // False when the file exists but could not be read: the list is then never saved in this run.
+    bool savable = true;
   };
 
   // The texts of a "pin.bin"; false when its version is not 1 (or it is too short to have one). An
   // entry that does not fit ends the list; a text ends at its first NUL or at its entry's end.
-  static bool read_pin_texts(const uint8_t* bytes, size_t size, std::vector<std::wstring>& out);
+  // `whole` (when given) tells whether the file held exactly its counted entries and nothing more.
+  static bool read_pin_texts(const uint8_t* bytes, size_t size, std::vector<std::wstring>& out,
+                             bool* whole = nullptr);
 
   // Pin texts are the same when they differ at most in the case of ASCII letters, whatever the locale.
   static bool same_pin_text(const wchar_t* a, const wchar_t* b);

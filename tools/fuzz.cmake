@@ -19,12 +19,13 @@ if(VELKIN_TESTS)
                  ${fuzz}/target_state_files.cpp ${fuzz}/target_saver.cpp ${fuzz}/target_plugin_host.cpp
                  ${fuzz}/target_player.cpp ${fuzz}/target_player_client.cpp
                  ${fuzz}/target_plugin_host_client.cpp ${fuzz}/target_zip_helper_link.cpp
-                 ${fuzz}/target_everything_list.cpp
+                 ${fuzz}/target_everything_list.cpp ${fuzz}/target_store_files.cpp
+                 ${fuzz}/target_thumb_cache.cpp ${fuzz}/target_renderer.cpp
                  ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
-                        velkin_filesys_test_support velkin_resources velkin_profile velkin_player_view velkin_sandbox_client strmiids)
+                        velkin_filesys_test_support velkin_viewer velkin_navigation velkin_resources velkin_profile velkin_player_view velkin_sandbox_client velkin_renderer_protocol strmiids)
   add_dependencies(fuzz velkin_player_saver velkin_player_susie_host velkin_player_dot_net_host tiny_picture tiny_archive
-                   velkin_player_player fuzz_reply_peer)
+                   velkin_player_player velkin_player_wasapi_renderer fuzz_reply_peer)
 
   velkin_program(fuzz_ch_div CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/ch_div_targets.cpp
                  ${fuzz}/target_ch_div_ini.cpp)

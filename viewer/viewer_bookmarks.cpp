@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "core/base/app_name.h"
 #include "core/base/bytes.h"
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
 #include "core/clients/saver_blobs.h"
+#include "core/base/state_file.h"
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
 #include "viewer/file_list_link.h"
@@ -22,31 +24,39 @@
 
 namespace g_t {
 
-std::vector<uint8_t> read_viewer_state_file(const wchar_t* file_name);
 
 path_t* viewer_view_t::bookmark_t::path() {
   if (!parsed) parsed = filesys_t::inst()->make_path(parsed_path, text.c_str());
   return parsed ? &parsed_path : nullptr;
 }
 
-void viewer_view_t::read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out) {
+void viewer_view_t::read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out, bool* whole) {
+  if (whole) *whole = false;
   byte_reader_t in(data, size);
   uint32_t version = 0, count = 0;
   if (!in.read_value(version) || version != path_list_blob_version || !in.read_value(count)) return;
-  for (uint32_t i = 0; i < count; ++i) {
+  uint32_t i = 0;
+  for (; i < count; ++i) {
     std::wstring text;
     if (!in.read_sized_text(text)) break;
     auto* b = new bookmark_t();
     b->text = std::move(text);
     out->push_back(b);
   }
+  if (whole) *whole = i == count && in.remaining() == 0;
+}
+
+bool viewer_view_t::load_bookmarks(const std::wstring& file, std::vector<bookmark_t*>* out) {
+  state_file_t f(file, max_state_file_size, FILE_SHARE_READ);
+  bool whole = false;
+  if (f.got() == state_file_t::got_t::read) read_bookmarks(f.bytes().data(), f.bytes().size(), out, &whole);
+  return f.settle(whole);
 }
 
 std::vector<viewer_view_t::bookmark_t*>& viewer_view_t::get_bookmarks() {
   struct bm_t {
     bm_t() {
-      std::vector<uint8_t> data = read_viewer_state_file(L"viewer_bm.bin");
-      read_bookmarks(data.data(), data.size(), &list);
+      bm_savable = load_bookmarks(get_user_dir() + L"viewer_bm.bin", &list);
       for (bookmark_t* b : list) b->path();
     }
     ~bm_t() {

@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "core/base/cs.h"
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
+#include "core/base/state_file.h"
 #include "filesys/filesys_t.h"
 #include "viewer/viewer_view.h"
 
@@ -22,24 +22,7 @@ namespace {
 
 std::atomic<saver_t*> store_link{nullptr};
 
-std::vector<uint8_t> read_state_file(const std::wstring& name) {
-  std::vector<uint8_t> data;
-  handle_t file(::CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE || !file.get()) return data;
-  LARGE_INTEGER size = {};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x10000000) return data;
-  data.resize(static_cast<size_t>(size.QuadPart));
-  DWORD got = 0;
-  if (!data.empty() && !::ReadFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr)) got = 0;
-  data.resize(got);
-  return data;
-}
-
 }  // namespace
-
-std::vector<uint8_t> read_viewer_state_file(const wchar_t* file_name) {
-  return read_state_file(get_user_dir() + file_name);
-}
 
 CRITICAL_SECTION* viewer_view_t::get_store_lock() {
   struct section_t {
@@ -52,9 +35,13 @@ CRITICAL_SECTION* viewer_view_t::get_store_lock() {
 }
 
 viewer_view_t::cursor_memory_entry_t* viewer_view_t::cursor_memory_entry_t::deserialize(const uint8_t* data,
-                                                                                      size_t size, size_t* pos) {
+                                                                                      size_t size, size_t* pos,
+                                                                                      bool* cut) {
   auto* entry = new cursor_memory_entry_t();
-  if (*pos >= size) return entry;
+  if (*pos >= size) {
+    if (cut) *cut = true;
+    return entry;
+  }
   byte_reader_t in(data + *pos, size - *pos);
   // A field that does not fit leaves its text empty or its flag 0.
   in.read_text(entry->folder_key);
@@ -64,6 +51,7 @@ viewer_view_t::cursor_memory_entry_t* viewer_view_t::cursor_memory_entry_t::dese
   in.read_value(flag);
   entry->search = flag != 0;
   *pos = size - in.remaining();
+  if (cut && in.cut()) *cut = true;
   return entry;
 }
 
@@ -71,7 +59,9 @@ void viewer_view_t::cursor_memory_entry_t::serialize(std::vector<uint8_t>& out) 
   append_cursor_memory_entry(out, folder_key, unique_path, file_name, search);
 }
 
-void viewer_view_t::read_cursor_memory(const uint8_t* data, size_t size, std::vector<cursor_memory_entry_t*>* out) {
+void viewer_view_t::read_cursor_memory(const uint8_t* data, size_t size, std::vector<cursor_memory_entry_t*>* out,
+                                       bool* whole) {
+  if (whole) *whole = false;
   if (size < 8) return;
   byte_reader_t head(data, size);
   uint32_t version = 0, count = 0;
@@ -80,16 +70,23 @@ void viewer_view_t::read_cursor_memory(const uint8_t* data, size_t size, std::ve
   // Only the current layout is read: an older or unknown one would be read as garbage.
   if (version != cursor_memory_blob_version) return;
   size_t pos = 8;
+  bool cut = false;
+  uint32_t i = 0;
   // No entry starts past the end of the data, whatever the count claims.
-  for (uint32_t i = 0; i < count && pos < size; ++i) out->push_back(cursor_memory_entry_t::deserialize(data, size, &pos));
+  for (; i < count && pos < size; ++i) out->push_back(cursor_memory_entry_t::deserialize(data, size, &pos, &cut));
+  if (whole) *whole = i == count && !cut && pos == size;
+}
+
+bool viewer_view_t::load_cursor_memory(const std::wstring& file, std::vector<cursor_memory_entry_t*>* out) {
+  state_file_t f(file, max_state_file_size, FILE_SHARE_READ);
+  bool whole = false;
+  if (f.got() == state_file_t::got_t::read) read_cursor_memory(f.bytes().data(), f.bytes().size(), out, &whole);
+  return f.settle(whole);
 }
 
 std::vector<viewer_view_t::cursor_memory_entry_t*>& viewer_view_t::get_cursor_memory() {
   struct store_t {
-    store_t() {
-      std::vector<uint8_t> data = read_viewer_state_file(L"viewer_cm.bin");
-      read_cursor_memory(data.data(), data.size(), &entries);
-    }
+    store_t() { cm_savable = load_cursor_memory(get_user_dir() + L"viewer_cm.bin", &entries); }
     ~store_t() {
       for (cursor_memory_entry_t* e : entries) delete e;
     }
@@ -112,9 +109,12 @@ void viewer_view_t::set_store_dirty(saver_kind_t kind) {
 }
 
 void viewer_view_t::install_saver_sources(saver_t& link) {
-  get_cursor_memory();  // read outside the lock the source runs under
-  store_link = &link;
+  // Both are read outside the lock their sources run under.
+  get_cursor_memory();
   get_bookmarks();
+  if (!cm_savable) link.keep_off(saver_viewer_cm);
+  if (!bm_savable) link.keep_off(saver_viewer_bm);
+  store_link = &link;
   link.set_source(saver_viewer_cm, [](std::vector<uint8_t>& out) { serialize_cursor_memory(out); }, get_store_lock());
   link.set_source(saver_viewer_bm, [](std::vector<uint8_t>& out) { serialize_bookmarks(out); }, get_store_lock());
 }

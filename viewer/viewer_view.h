@@ -8,6 +8,7 @@
 #include <d3d11.h>
 #include <dxgi1_2.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -214,15 +215,26 @@ class viewer_view_t {
     std::wstring folder_key, unique_path, file_name;
     int index = 0;  // in memory only
     bool search = false;
-    // One entry of "viewer_cm.bin" from `pos`; fields that do not fit are empty or 0.
-    static cursor_memory_entry_t* deserialize(const uint8_t* data, size_t size, size_t* pos);
+    // One entry of "viewer_cm.bin" from `pos`; fields that do not fit are empty or 0, and then
+    // `*cut` (when given) is set.
+    static cursor_memory_entry_t* deserialize(const uint8_t* data, size_t size, size_t* pos, bool* cut = nullptr);
     void serialize(std::vector<uint8_t>& out) const;
   };
   static CRITICAL_SECTION* get_store_lock();
+  // Larger files of either store are damaged: nothing the program writes comes near.
+  static constexpr uint64_t max_state_file_size = 0x10000000;
+  // False once a store's file exists but could not be read at its first use: the saver link then
+  // never gets that store in this run.
+  static inline std::atomic<bool> cm_savable{true}, bm_savable{true};
   // Most recent first; read from "viewer_cm.bin" on first use.
   static std::vector<cursor_memory_entry_t*>& get_cursor_memory();
-  // A whole "viewer_cm.bin" image into entries (version 2 only).
-  static void read_cursor_memory(const uint8_t* data, size_t size, std::vector<cursor_memory_entry_t*>* out);
+  // A whole "viewer_cm.bin" image into entries (version 2 only). `whole` (when given) tells whether
+  // the image held exactly its counted entries and nothing more.
+  static void read_cursor_memory(const uint8_t* data, size_t size, std::vector<cursor_memory_entry_t*>* out,
+                                 bool* whole = nullptr);
+  // Reads the position memory from `file` as the first use does; false when the file exists but
+  // could not be read, so the memory must not be saved in this run.
+  static bool load_cursor_memory(const std::wstring& file, std::vector<cursor_memory_entry_t*>* out);
   static void serialize_cursor_memory(std::vector<uint8_t>& out);
   // Records where the view stands in its folder: the shown page, or page 0 when it stands at the end.
   void set_to_cursor_memory();
@@ -237,7 +249,11 @@ class viewer_view_t {
   // In the order of adding; read from "viewer_bm.bin" on first use.
   static std::vector<bookmark_t*>& get_bookmarks();
   // A whole "viewer_bm.bin" image into unparsed bookmarks (version 1; what ends early is left out).
-  static void read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out);
+  // `whole` (when given) tells whether the image held exactly its counted bookmarks and nothing more.
+  static void read_bookmarks(const uint8_t* data, size_t size, std::vector<bookmark_t*>* out, bool* whole = nullptr);
+  // Reads the bookmarks from `file` as the first use does (unparsed); false when the file exists but
+  // could not be read, so the bookmarks must not be saved in this run.
+  static bool load_bookmarks(const std::wstring& file, std::vector<bookmark_t*>* out);
   static void serialize_bookmarks(std::vector<uint8_t>& out);
   // Adding a text that is there in any letter case changes nothing and saves nothing.
   static void add_bookmark(const wchar_t* text);

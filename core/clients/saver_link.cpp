@@ -113,7 +113,7 @@ void saver_t::send_kind(saver_kind_t kind) {
     lock_t l(&lock);
     source = sources_[kind];
   }
-  if (!source.build) return;
+  if (!source.build || off_[kind].load()) return;
   // The mark is taken before the blob is built: a mark made from here on belongs to a later blob.
   if (!flag(kind).exchange(false)) return;
   std::vector<uint8_t> blob;

@@ -42,6 +42,10 @@ class saver_t {
   // the program-wide section unless the owner says otherwise). A kind without a source stays dirty.
   void set_source(saver_kind_t kind, source_t source, CRITICAL_SECTION* data_lock);
 
+  // Never sends `kind` again: its state file exists but could not be read, so whatever the program
+  // holds for it would replace the user's data. Set before the kind's source.
+  void keep_off(saver_kind_t kind) { off_[kind].store(true); }
+
   void set_dirty(saver_kind_t kind) { flag(kind).store(true); }
   void set_playlist_dirty() { set_dirty(saver_playlist); }
   bool is_dirty(saver_kind_t kind) { return flag(kind).load(); }
@@ -93,6 +97,7 @@ class saver_t {
   std::atomic<uint64_t> built_[saver_kind_count] = {};
   uint64_t sent_[saver_kind_count] = {};
   bool restarted_ = false;  // a saver was replaced during the current save round
+  std::atomic<bool> off_[saver_kind_count] = {};
 };
 
 }  // namespace g_t

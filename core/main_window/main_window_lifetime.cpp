@@ -21,6 +21,7 @@
 #include "core/main_window/main_window.h"
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
+#include "core/main_window/unread_notice.h"
 #include "core/main_window/splitters.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
@@ -136,6 +137,7 @@ void main_window_t::show_info(const wchar_t* text) {
 
 void main_window_t::show_window() {
   ::ShowWindowAsync(handle.get(), SW_SHOW);
+  tell_unread_state_files(handle.get());
   set_focus_t::set_focus(filelist_window->view->hwnd());
   moving_hatch_t::inst()->attach(handle.get());
 }

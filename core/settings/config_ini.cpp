@@ -82,12 +82,14 @@ void config_params_t::read_ini() {
 void config_params_t::write() {
   TRACE_ENTER();
   cleanup_audio_values();
-  ini_file_t f(dir_ + L"config.ini");
-  f.create_with_bom();
-  f.update_int(L"application", L"ver", config_ver);
-  ini_writer_t writer{f};
-  visit_config_keys(static_cast<const config_params_t&>(*this), writer);
-  f.flush();
+  if (config_writable_) {
+    ini_file_t f(dir_ + L"config.ini");
+    f.create_with_bom();
+    f.update_int(L"application", L"ver", config_ver);
+    ini_writer_t writer{f};
+    visit_config_keys(static_cast<const config_params_t&>(*this), writer);
+    f.flush();
+  }
   write_key_ini();
   write_ds_filters();
 }

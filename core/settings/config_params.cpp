@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <utility>
 
 #include "core/base/app_name.h"
+#include "core/base/state_file.h"
 #include "core/base/thread_record.h"
 #include "core/settings/chd_file.h"
 #include "core/settings/ini_file.h"
@@ -43,6 +45,13 @@ void config_params_t::read() {
   TRACE_ENTER();
   lock_t lock(&cs_);
   static_cast<config_values_t&>(*this) = config_values_t();
+  // Held open while they are read, so a file that opened cannot be locked before its values are in.
+  file_handle_t held[3];
+  if (std::exchange(first_read_, false)) {
+    config_writable_ = may_write_over(dir_ + L"config.ini", &held[0]);
+    keys_writable_ = may_write_over(dir_ + L"keys.ini", &held[1]);
+    ds_filters_writable_ = may_write_over(dir_ + L"ds_filters.ini", &held[2]);
+  }
   ini_file_t keys_file(dir_ + L"keys.ini");
   if (keys_file.exists() && keys_file.read_int(L"keys", L"ver", 1) >= 2)
     read_key_ini();

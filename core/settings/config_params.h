@@ -178,6 +178,10 @@ class config_params_t : public config_values_t {
   void read_ch_div_params();
 
   std::wstring dir_;
+  // False for a file that existed but could not be opened when the settings were first read: its
+  // defaults would replace the user's values, so it is not written in this run.
+  bool config_writable_ = true, keys_writable_ = true, ds_filters_writable_ = true;
+  bool first_read_ = true;
   mutable CRITICAL_SECTION cs_;
 };
 

@@ -40,6 +40,7 @@ void config_params_t::read_ds_filters() {
 
 void config_params_t::write_ds_filters() {
   TRACE_ENTER();
+  if (!ds_filters_writable_) return;
   ini_file_t f(dir_ + L"ds_filters.ini");
   f.create_with_bom();
   f.write_int(section, L"ver", ds_filters_ver);

@@ -99,6 +99,7 @@ void config_params_t::read_key_ini() {
 
 void config_params_t::write_key_ini() {
   TRACE_ENTER();
+  if (!keys_writable_) return;
   ini_file_t f(dir_ + L"keys.ini");
   f.create_with_bom();
   const wchar_t* s = L"keys";

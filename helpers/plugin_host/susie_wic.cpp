@@ -19,8 +19,7 @@ const char* const wic_extensions[] = {".jpg", ".jpeg", ".bmp", ".png", ".gif", "
 }  // namespace
 
 struct susie_wic_t::decoded_t {
-  HGLOBAL block = nullptr;
-  com_ptr_t<IStream> stream;
+  com_ptr_t<IWICStream> stream;
   com_ptr_t<IWICBitmapDecoder> decoder;
   com_ptr_t<IWICBitmapFrameDecode> frame;
   com_ptr_t<IWICFormatConverter> converter;
@@ -30,7 +29,6 @@ struct susie_wic_t::decoded_t {
     frame.reset();
     decoder.reset();
     stream.reset();
-    if (block) ::GlobalFree(block);
   }
 };
 
@@ -54,16 +52,15 @@ int susie_wic_t::IsSupported(const char* name, uintptr_t) {
   return 0;
 }
 
-// The input is always taken as a memory block, whatever the flag says.
+// The input is always taken as a memory block, whatever the flag says. The decoder reads it through
+// WIC's own memory stream, which refuses a position past the bytes: a damaged chunk length then fails
+// the decode. (Wine's stream on an HGLOBAL lets such a seek through and then copies from beyond the
+// block.) The bytes stay the caller's for the whole call.
 bool susie_wic_t::decode(const char* input, intptr_t length, decoded_t& d) {
-  if (!factory_ || !input || length <= 0) return false;
-  d.block = ::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(length));
-  if (!d.block) return false;
-  void* p = ::GlobalLock(d.block);
-  if (!p) return false;
-  std::memcpy(p, input, static_cast<size_t>(length));
-  ::GlobalUnlock(d.block);
-  return SUCCEEDED(::CreateStreamOnHGlobal(d.block, FALSE, d.stream.put())) &&
+  if (!factory_ || !input || length <= 0 || static_cast<uint64_t>(length) > 0xFFFFFFFFu) return false;
+  return SUCCEEDED(factory_->CreateStream(d.stream.put())) &&
+         SUCCEEDED(d.stream->InitializeFromMemory(reinterpret_cast<BYTE*>(const_cast<char*>(input)),
+                                                   static_cast<DWORD>(length))) &&
          SUCCEEDED(factory_->CreateDecoderFromStream(d.stream.get(), nullptr, WICDecodeMetadataCacheOnLoad,
                                                      d.decoder.put())) &&
          SUCCEEDED(d.decoder->GetFrame(0, d.frame.put())) &&

@@ -48,8 +48,8 @@ store_t& store() {
   return *s;
 }
 
-// Writes `data` to the kind's ".tmp" file and moves that over its ".bin" file; the state file is
-// only ever replaced whole. A failed attempt leaves no ".tmp" file behind where it can remove it.
+// Writes `data` to the kind's ".tmp" file, flushes it and moves it over its ".bin" file; the state
+// file is only ever replaced whole. A failed attempt leaves no ".tmp" file behind where it can remove it.
 bool write_state_file(const kind_files_t& names, const std::vector<uint8_t>& data) {
   TRACE_ENTER();
   const std::wstring& dir = store().user_dir;
@@ -65,6 +65,9 @@ bool write_state_file(const kind_files_t& names, const std::vector<uint8_t>& dat
     DWORD n = 0;
     written = ::WriteFile(file.get(), data.data(), static_cast<DWORD>(data.size()), &n, nullptr) &&
               n == data.size();
+    // The move below is written through, but without this the new name may reach the disk before the
+    // bytes do, and a power cut would leave an empty or torn state file in place of the old one.
+    written = written && ::FlushFileBuffers(file.get());
   }
   if (written && ::MoveFileExW(tmp.c_str(), bin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;

@@ -1,11 +1,13 @@
-// The settings object: what it holds with no files, the per-device audio values, the profiles it
-// loads, and copies taken on another thread while the UI thread edits a list.
+// The settings object: what it holds with no files, files another program holds at the first read,
+// the per-device audio values, the profiles it loads, and copies taken on another thread while the
+// UI thread edits a list.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <atomic>
 #include <thread>
 
+#include "core/base/handles.h"
 #include "core/settings/config_params.h"
 #include "tests/core/settings_files.h"
 
@@ -48,6 +50,36 @@ TEST(config_params_without_files, a_missing_folder_gives_the_defaults_the_41_bui
   c.write();
   for (auto* name : {L"config.ini", L"keys.ini", L"ds_filters.ini"})
     EXPECT_EQ(g_t::test::read_file_bytes(sandbox.user_dir() + name).substr(0, 2), "\xFF\xFE");
+}
+
+// Its defaults would replace the user's values once the other program lets go: such a file is not
+// written for the object's life, while the two it could read are.
+TEST_F(config_params, a_file_another_program_holds_at_the_first_read_is_never_written_and_the_others_are) {
+  const std::wstring config_text = L"[application]\nver=2\nlang=eng.lang\n";
+  const std::wstring keys_text = L"[keys]\nver=2\nkeys_size=1\nkeys_cmd[0]=14\nkeys_code[0]=256\nkeys_sub_cmd[0]=118\n";
+  const std::wstring ds_text = L"[ds_filters]\nver=1\nsize=1\nname[0]=a\nsize[0]=0\n";
+  const std::wstring* const files[] = {&config, &keys, &ds_filters};
+  const std::wstring* const texts[] = {&config_text, &keys_text, &ds_text};
+  for (int held = 0; held < 3; ++held) {
+    SCOPED_TRACE(std::string(files[held]->begin() + static_cast<ptrdiff_t>(dir.size()), files[held]->end()));
+    std::string before[3];
+    for (int f = 0; f < 3; ++f) {
+      g_t::test::write_utf16(*files[f], *texts[f]);
+      before[f] = g_t::test::read_file_bytes(*files[f]);
+    }
+    {
+      g_t::file_handle_t lock(::CreateFileW(files[held]->c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(lock.valid());
+      config_params_t c(dir);
+      lock.reset();
+      c.is_transparent = 0;
+      c.keys_size = 0;
+      c.ds_filters.clear();
+      c.write();
+    }
+    for (int f = 0; f < 3; ++f)
+      EXPECT_EQ(g_t::test::read_file_bytes(*files[f]) == before[f], f == held) << "file " << f;
+  }
 }
 
 TEST_F(config_params, device_values_match_names_without_regard_to_case) {

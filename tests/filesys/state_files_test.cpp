@@ -270,6 +270,8 @@ TEST_F(state_files, unreadable_files_are_moved_aside_before_anything_replaces_th
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.what);
+    ::DeleteFileW(file(L"playlist.bin.bad").c_str());
+    ::DeleteFileW(file(L"ev_items.bin.bad").c_str());
     write(L"playlist.bin", c.playlist);
     write(L"ev_items.bin", c.searches);
     {

@@ -257,6 +257,11 @@ TEST_F(thumb_pictures, jpeg_and_png_come_back_bottom_up_and_png_keeps_alpha) {
   }
   BITMAPINFOHEADER header = {};
   EXPECT_EQ(filesys_t::get_picture_wic("not a picture", 13, &header), nullptr);
+  // Cached bytes whose chunk length runs past them are refused, not read beyond.
+  const std::string past_end =
+      g_t::test::read_file_bytes(g_t::get_module_dir() + L"fixtures\\png_chunk_past_end.png");
+  ASSERT_FALSE(past_end.empty());
+  EXPECT_EQ(filesys_t::get_picture_wic(past_end.data(), static_cast<int>(past_end.size()), &header), nullptr);
 }
 
 class thumb_pictures_cached : public thumb_pictures {

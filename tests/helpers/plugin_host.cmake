@@ -1,5 +1,8 @@
 # The image plug-in host: in-process tests of its parts and tests of the real host driven through its pipe.
-set(velkin_host_fixtures pixels_3x2.png pixels_3x2.bmp members.zip empty.zip)
+# png_chunk_past_end.png: a PNG whose chunk length runs past its bytes, from a hostile-input run (the
+# whole request stream of that run is host_requests_png_chunk_past_end.bin, a seed of the run since).
+set(velkin_host_fixtures pixels_3x2.png pixels_3x2.bmp members.zip empty.zip png_chunk_past_end.png
+  host_requests_png_chunk_past_end.bin)
 foreach(f IN LISTS velkin_host_fixtures)
   configure_file(${CMAKE_CURRENT_LIST_DIR}/fixtures/${f} ${CMAKE_BINARY_DIR}/bin/fixtures/${f} COPYONLY)
 endforeach()

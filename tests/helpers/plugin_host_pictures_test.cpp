@@ -74,6 +74,12 @@ TEST(plugin_host_wic, a_file_it_cannot_decode_fails_every_picture_request) {
   EXPECT_EQ(size[0], 0);
   EXPECT_EQ(size[1], 0);
   EXPECT_FALSE(run.get_picture("empty.png", "").ok);
+  // A chunk length that runs past the bytes: the decoder must not read beyond them. The host then
+  // still serves the next request.
+  const std::string past_end = read_file_bytes(widen(run.fixture("png_chunk_past_end.png")));
+  ASSERT_FALSE(past_end.empty());
+  EXPECT_FALSE(run.get_picture("damaged.png", past_end).ok);
+  EXPECT_TRUE(run.get_picture("pixels_3x2.png", read_file_bytes(widen(run.fixture("pixels_3x2.png")))).ok);
 }
 
 TEST(plugin_host_plugins, a_susie_picture_plug_in_decodes_and_sizes_what_wic_does_not_accept) {

@@ -100,30 +100,36 @@ TEST_F(pin_file, the_real_saver_writes_back_the_pins_read_from_a_file_byte_for_b
   EXPECT_EQ(read_file_bytes(pin_file_path()), bytes);
 }
 
-TEST_F(pin_file, damaged_files_give_what_fits_inside_the_file_and_inside_each_entry_and_stay_as_they_are) {
+// What the program never writes is moved aside whole, so the next save cannot replace it; the list
+// keeps what fits. Entries that are odd but whole leave the file where it is.
+TEST_F(pin_file, damaged_files_give_what_fits_inside_the_file_and_inside_each_entry_and_go_aside_unless_whole) {
   const struct {
     const wchar_t* file;
     texts_t texts;
+    bool moved;
   } cases[] = {
-      {L"pin_version2.bin", {}},
-      {L"pin_short_version.bin", {}},
-      {L"pin_no_count.bin", {}},
-      {L"pin_negative_count.bin", {}},
-      {L"pin_count_beyond.bin", {L"C:\\a", L"C:\\b"}},
-      {L"pin_cut_entry.bin", {L"C:\\a"}},
-      {L"pin_oversized_length.bin", {L"C:\\a"}},
-      {L"pin_odd_length.bin", {L"C:\\a", L"C:\\b"}},
-      {L"pin_no_nul.bin", {L"C:\\a", L"C:\\b"}},
-      {L"pin_zero_length.bin", {L"C:\\b"}},
+      {L"pin_version2.bin", {}, true},
+      {L"pin_short_version.bin", {}, true},
+      {L"pin_no_count.bin", {}, true},
+      {L"pin_negative_count.bin", {}, true},
+      {L"pin_count_beyond.bin", {L"C:\\a", L"C:\\b"}, true},
+      {L"pin_cut_entry.bin", {L"C:\\a"}, true},
+      {L"pin_oversized_length.bin", {L"C:\\a"}, true},
+      {L"pin_odd_length.bin", {L"C:\\a", L"C:\\b"}, false},
+      {L"pin_no_nul.bin", {L"C:\\a", L"C:\\b"}, false},
+      {L"pin_zero_length.bin", {L"C:\\b"}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.file, c.file + wcslen(c.file)));
     const std::string bytes = fixture(c.file);
     ASSERT_FALSE(bytes.empty());
+    ::DeleteFileW((pin_file_path() + L".bad").c_str());
     write_file_bytes(pin_file_path(), bytes);
     tree_view_t::pined_paths_t list(pin_file_path());
     EXPECT_EQ(texts_of(list), c.texts);
-    EXPECT_EQ(read_file_bytes(pin_file_path()), bytes);
+    EXPECT_TRUE(list.savable);
+    EXPECT_EQ(read_file_bytes(pin_file_path() + (c.moved ? L".bad" : L"")), bytes);
+    EXPECT_EQ(file_exists(pin_file_path()), !c.moved);
   }
 }
 

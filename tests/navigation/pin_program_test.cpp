@@ -1,5 +1,6 @@
 // The real main program with its real saver keeps the pins across restarts: reading, resolving and
-// showing them are no changes, so the file stays as it was, in its order.
+// showing them are no changes, so the file stays as it was, in its order. Files another program holds
+// while the program starts get one notice and are not written over, not even after a change.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include "core/app/app_window.h"
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
+#include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
@@ -87,6 +89,112 @@ TEST(pin_program, a_restarted_program_keeps_the_pins_in_their_order_and_rewrites
     WIN32_FILE_ATTRIBUTE_DATA after = {};
     ASSERT_TRUE(::GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &after));
     EXPECT_EQ(::CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime), 0) << "nothing changed, nothing saved";
+  }
+}
+
+// The first visible folder tree among the window's descendants.
+HWND tree_of(HWND main_window) {
+  HWND found = nullptr;
+  ::EnumChildWindows(
+      main_window,
+      [](HWND child, LPARAM out) {
+        wchar_t cls[32] = {};
+        ::GetClassNameW(child, cls, 32);
+        if (std::wstring(cls) != L"tree_view_t" || !::IsWindowVisible(child)) return TRUE;
+        *reinterpret_cast<HWND*>(out) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// A click of the real mouse on the second row's pin mark, at the right edge of the tree (the first
+// row, the desktop, takes no pin): with the pins read, the row of the pinned folder, which the click
+// unpins.
+void click_second_pin_mark(HWND tree) {
+  RECT area = {};
+  ::GetClientRect(tree, &area);
+  POINT at = {area.right - 3, 30};
+  ::ClientToScreen(tree, &at);
+  ::SetCursorPos(at.x, at.y);
+  INPUT press[2] = {{INPUT_MOUSE}, {INPUT_MOUSE}};
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &press[0], sizeof(INPUT));
+  ::Sleep(100);
+  ::SendInput(1, &press[1], sizeof(INPUT));
+}
+
+std::wstring dialog_text(HWND dialog) {
+  wchar_t text[2048] = {};
+  ::GetDlgItemTextW(dialog, 0xFFFF, text, 2048);  // a message box's text
+  return text;
+}
+
+TEST(pin_program, files_another_program_holds_at_the_start_get_one_notice_and_survive_a_pin_and_the_exit) {
+  ::OleInitialize(nullptr);
+  g_t::app_window_t::inst();
+  sandbox_t box("pinheld");
+  box.make_user_dir();
+  std::wstring dir = g_t::without_long_prefix(box.dir());
+  ASSERT_TRUE(::CreateDirectoryW((dir + L"pins_a").c_str(), nullptr));
+  const std::string pins = pin_file_of({text_of(dir + L"pins_a")});
+  const std::wstring pin_file = box.user_dir() + L"pin.bin", config_file = box.user_dir() + L"config.ini";
+  {
+    g_t::config_params_t settings(box.user_dir());
+    settings.mw_width = 900;
+    settings.write();
+  }
+  const std::string config = g_t::test::read_file_bytes(config_file);
+  for (bool held : {true, false}) {
+    SCOPED_TRACE(held ? "held" : "readable");
+    g_t::test::write_file_bytes(pin_file, pins);
+    g_t::test::write_file_bytes(config_file, config);
+    g_t::file_handle_t holds[2];
+    if (held) {
+      for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(holds[i].reset(::CreateFileW((i ? config_file : pin_file).c_str(), GENERIC_READ, 0, nullptr,
+                                                 OPEN_EXISTING, 0, nullptr)));
+    }
+    process_t program;
+    ASSERT_TRUE(program.start(box.install_main_program()));
+    if (held) {
+      HWND notice = nullptr;
+      ASSERT_TRUE(g_t::test::wait_until(30000, [&] { return (notice = g_t::test::visible_window_of(program.id(), L"#32770")) != nullptr; }));
+      const std::wstring text = dialog_text(notice);
+      EXPECT_NE(text.find(L"pin.bin"), std::wstring::npos) << std::string(text.begin(), text.end());
+      EXPECT_NE(text.find(L"config.ini"), std::wstring::npos);
+      for (auto& h : holds) h.reset();
+      ::PostMessageW(notice, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(g_t::test::wait_until(10000, [&] { return !::IsWindow(notice); }));
+    }
+    HWND window = nullptr;
+    ASSERT_TRUE(g_t::test::wait_until(30000, [&] {
+      ::Sleep(500);  // the tree marks its pins after the window is shown
+      return (window = main_window_of(program.id())) != nullptr;
+    }));
+    HWND tree = nullptr;
+    ASSERT_TRUE(g_t::test::wait_until(10000, [&] { return (tree = tree_of(window)) != nullptr; }));
+    ::Sleep(2000);  // the tree lists its first rows
+    click_second_pin_mark(tree);
+    ::Sleep(1500);
+
+    EXPECT_EQ(g_t::test::visible_window_of(program.id(), L"#32770"), nullptr) << "one notice only";
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD code = 0xFFFF;
+    ASSERT_TRUE(program.wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    // The saver writes what it was sent once the program's end closes its pipe.
+    EXPECT_TRUE(g_t::test::wait_until(30000, [&] {
+      return g_t::test::processes_running(box.dir(), L"velkin_player_saver.exe").empty();
+    }));
+    if (held) {
+      EXPECT_EQ(g_t::test::read_file_bytes(pin_file), pins);
+      EXPECT_EQ(g_t::test::read_file_bytes(config_file), config);
+    } else {
+      // The same click on a file the program could read unpins the folder.
+      EXPECT_NE(g_t::test::read_file_bytes(pin_file), pins);
+    }
   }
 }
 

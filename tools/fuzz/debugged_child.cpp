@@ -11,6 +11,9 @@ namespace {
 // Exit code of a program this harness ended.
 constexpr DWORD killed_code = 0xF0220;
 
+constexpr int start_attempts = 4;
+constexpr DWORD start_retry_ms = 250;
+
 // The file name of the module of `process` that holds `address` ("" when none does).
 std::wstring module_at(HANDLE process, const void* address) {
   HMODULE modules[1024];
@@ -60,9 +63,16 @@ void debugged_child_t::debug_loop() {
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = show_;
   PROCESS_INFORMATION pi = {};
-  std::wstring cmd = L"\"" + exe_ + L"\"";
-  start_ok_ = ::CreateProcessW(exe_.c_str(), cmd.data(), nullptr, nullptr, FALSE,
-                               DEBUG_ONLY_THIS_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &pi) != 0;
+  // A start that fails is the machine's, not the input's, which has not been sent yet: under load
+  // Wine now and then fails to create a process. It is tried again a few times before the session
+  // gives up, naming the system's error.
+  for (int attempt = 0; attempt < start_attempts && !start_ok_; ++attempt) {
+    if (attempt) ::Sleep(start_retry_ms);
+    std::wstring cmd = L"\"" + exe_ + L"\"";
+    start_ok_ = ::CreateProcessW(exe_.c_str(), cmd.data(), nullptr, nullptr, FALSE,
+                                 DEBUG_ONLY_THIS_PROCESS | CREATE_NEW_PROCESS_GROUP, nullptr, nullptr, &si, &pi) != 0;
+    if (!start_ok_) start_error_ = ::GetLastError();
+  }
   if (start_ok_) {
     ::CloseHandle(pi.hThread);
     process_.reset(pi.hProcess);
@@ -116,6 +126,19 @@ DWORD debugged_child_t::exit_code() const {
   DWORD code = STILL_ACTIVE;
   if (process_) ::GetExitCodeProcess(process_.get(), &code);
   return code;
+}
+
+bool debugged_child_t::wait_noting_peak(DWORD ms, size_t* peak) {
+  for (ULONGLONG end = ::GetTickCount64() + ms;;) {
+    const size_t now = peak_memory();
+    if (now > *peak) *peak = now;
+    if (wait(10)) return true;
+    if (::GetTickCount64() > end) {
+      kill();
+      wait(INFINITE);
+      return false;
+    }
+  }
 }
 
 size_t debugged_child_t::peak_memory() const {

@@ -19,8 +19,10 @@ class debugged_child_t {
   debugged_child_t& operator=(const debugged_child_t&) = delete;
 
   // Starts `exe` without arguments (the way the main program starts its children), with `show` in
-  // the show-window field. False when it could not be started.
+  // the show-window field. False when it could not be started, after a few tries; then
+  // start_error() is the system's error of the last try.
   bool start(const std::wstring& exe, WORD show = SW_SHOWDEFAULT);
+  DWORD start_error() const { return start_error_; }
 
   // Waits up to `ms` for the end; true when it has ended.
   bool wait(DWORD ms) const;
@@ -40,6 +42,10 @@ class debugged_child_t {
 
   // The most memory the program has held at once so far (0 once it has ended).
   size_t peak_memory() const;
+  // Waits up to `ms` for the end, raising `*peak` to each reading of peak_memory meanwhile (a
+  // program may size its memory by a count long after it read it). A program still running then is
+  // ended and false returned.
+  bool wait_noting_peak(DWORD ms, size_t* peak);
 
  private:
   static DWORD WINAPI debug_thread(void* self);
@@ -52,6 +58,7 @@ class debugged_child_t {
   handle_t started_;  // set once the start has been tried
   DWORD id_ = 0;
   bool start_ok_ = false;
+  DWORD start_error_ = 0;
   std::atomic<DWORD> crash_code_{0};
   std::wstring crash_module_;  // written by the debugger thread before the program ends
   std::atomic<bool> killed_{false};

@@ -16,6 +16,10 @@ std::unique_ptr<target_t> make_ds_filters_ini_target();
 std::unique_ptr<target_t> make_lang_target();
 std::unique_ptr<target_t> make_playlist_bin_target();
 std::unique_ptr<target_t> make_ev_items_bin_target();
+std::unique_ptr<target_t> make_pin_bin_target();
+std::unique_ptr<target_t> make_viewer_cm_bin_target();
+std::unique_ptr<target_t> make_viewer_bm_bin_target();
+std::unique_ptr<target_t> make_thumb_cache_target();
 std::unique_ptr<target_t> make_config_ch_div_ini_target();
 std::unique_ptr<target_t> make_everything_list_target();
 
@@ -23,6 +27,7 @@ std::unique_ptr<target_t> make_everything_list_target();
 std::unique_ptr<target_t> make_saver_requests_target();
 std::unique_ptr<target_t> make_plugin_host_requests_target();
 std::unique_ptr<target_t> make_player_requests_target();
+std::unique_ptr<target_t> make_renderer_requests_target();
 
 // Replies a client takes from a peer that stands in for the program it talks to.
 std::unique_ptr<target_t> make_plugin_host_client_target();

@@ -26,7 +26,8 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
   server_pipe_t pipe;
   if (!pipe.create(pipe_name_)) throw failure_t("the pipe could not be created");
   debugged_child_t child;
-  if (!child.start(exe_, show)) throw failure_t("the program could not be started");
+  if (!child.start(exe_, show))
+    throw failure_t("the program could not be started (error " + std::to_string(child.start_error()) + ")");
   if (!pipe.accept(child.process(), child.id(), connect_ms)) {
     if (!child.wait(end_ms)) child.kill();
     if (child.crash_code()) {
@@ -42,16 +43,9 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
   pipe.close();
   // The peak is read until the end: a program may size its memory by a count long after it read it.
   size_t memory = 0;
-  for (ULONGLONG end = ::GetTickCount64() + end_ms;;) {
-    size_t now = child.peak_memory();
-    if (now > memory) memory = now;
-    if (child.wait(10)) break;
-    if (::GetTickCount64() > end) {
-      child.kill();
-      child.wait(INFINITE);
-      s.verdict = verdict_t::hung;
-      return s;
-    }
+  if (!child.wait_noting_peak(end_ms, &memory)) {
+    s.verdict = verdict_t::hung;
+    return s;
   }
   if (child.crash_code()) {
     std::printf("  %ls: exception 0x%08lX in %ls\n", exe_.c_str(), child.crash_code(), child.crash_module().c_str());

@@ -117,6 +117,8 @@ class plugin_host_target_t : public target_t {
     add("file_file", timed().i32(get_file_file).i32(0).ansi(dir + "members.tarc").i32(8).ansi("fuzz_member.tpic"));
     add("thumb", timed().i32(get_thumb_sf).i32(0).block(idlist_of(box.dir() + L"pixels_3x2.bmp")));
     add("config_dlg", timed().i32(configuration_dlg).i32(0).i32(0).wide(L"tiny picture"));
+    // A stream that once crashed the host: a PNG whose chunk length runs past its bytes.
+    seeds.push_back(fixture_seed(L"host_requests_png_chunk_past_end.bin"));
     return seeds;
   }
 
