@@ -33,9 +33,12 @@ if(VELKIN_TESTS)
 
   # The short fixed-seed runs: every target with a few inputs, so that a broken harness or a new fault
   # on the seeds' paths shows in the test run; the long runs are tools/fuzz_run.sh.
-  add_test(NAME fuzz_smoke COMMAND fuzz all --seed 1 --inputs 1000 --pipe-inputs 3)
+  # The targets that start programs and those that only read files are two tests: only the first needs
+  # the desktop and the sink to itself.
+  add_test(NAME fuzz_smoke COMMAND fuzz pipes --seed 1 --inputs 1000 --pipe-inputs 3)
+  add_test(NAME fuzz_files_smoke COMMAND fuzz files --seed 1 --inputs 1000)
   add_test(NAME fuzz_ch_div_smoke COMMAND fuzz_ch_div all --seed 1 --inputs 1000)
-  set_tests_properties(fuzz_smoke fuzz_ch_div_smoke PROPERTIES TIMEOUT 300)
+  set_tests_properties(fuzz_smoke fuzz_files_smoke fuzz_ch_div_smoke PROPERTIES TIMEOUT 300)
   # A mutated command stream may start a built graph, whose short tone then plays into the sink; and
   # screenshot and window tests that ran beside its programs failed: it takes the desktop's lock too.
   set_tests_properties(fuzz_smoke PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")

@@ -1,8 +1,9 @@
 // The hostile-input program's entry: picks targets and counts from the command line, runs them and
 // prints one table row per target. Main thread.
-//   <program> [all | <target>...] [--seed N] [--first I] [--inputs N] [--pipe-inputs N] [--out DIR] [--verbose]
+//   <program> [all | files | pipes | <target>...] [--seed N] [--first I] [--inputs N] [--pipe-inputs N] [--out DIR] [--verbose]
 //   <program> <target> --replay FILE    feeds a saved input once
 //   <program> --list
+// "files" runs the targets that read files in this process, "pipes" those that start programs.
 // Exit code 0 when no target broke its contract, 1 when one did; a crash or hang of this process
 // itself ends it at once with 2 or 3 after naming the input.
 #include <windows.h>
@@ -31,7 +32,7 @@ std::string machine_load() {
 }
 
 int usage() {
-  std::printf("usage: [all | <target>...] [--seed N] [--first I] [--inputs N] [--pipe-inputs N] [--out DIR] [--verbose]"
+  std::printf("usage: [all | files | pipes | <target>...] [--seed N] [--first I] [--inputs N] [--pipe-inputs N] [--out DIR] [--verbose]"
               " | <target> --replay FILE | --list\n");
   return 1;
 }
@@ -42,6 +43,7 @@ int wmain(int argc, wchar_t** argv) {
   run_options_t options;
   std::vector<std::string> wanted;
   bool list = false;
+  std::wstring group;  // "files" or "pipes": only those of that kind
   for (int i = 1; i < argc; ++i) {
     std::wstring a = argv[i];
     auto value = [&]() -> unsigned long long { return i + 1 < argc ? std::wcstoull(argv[++i], nullptr, 10) : 0; };
@@ -54,6 +56,7 @@ int wmain(int argc, wchar_t** argv) {
     else if (a == L"--verbose") options.verbose = true;
     else if (a == L"--replay" && i + 1 < argc) options.replay = argv[++i];
     else if (a.rfind(L"--", 0) == 0) return usage();
+    else if (a == L"files" || a == L"pipes") group = a;
     else if (a != L"all") wanted.push_back(narrow(a));
   }
   target_list_t targets = make_targets();
@@ -81,7 +84,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
   bool failed = false;
   for (auto& t : targets) {
-    bool run = wanted.empty();
+    bool run = wanted.empty() && (group.empty() || t->is_pipe() == (group == L"pipes"));
     for (const std::string& w : wanted) run |= t->name() == w;
     if (!run) continue;
     run_result_t r = run_target(*t, options);
