@@ -121,7 +121,12 @@ bool renderer_t::init(sample_t* packet) {
     release_clients();
     return false;
   }
-  TRACE(SUCCEEDED ( audio_client->GetService( __uuidof(IAudioRenderClient), render_client.put_void() ) ));
+  // The index the player sends counts capture endpoints too; a client opened on one cannot render. It
+  // stays silent, as for a format the endpoint cannot take, instead of ending the renderer.
+  if (FAILED(audio_client->GetService(__uuidof(IAudioRenderClient), render_client.put_void()))) {
+    release_clients();
+    return false;
+  }
   TRACE(SUCCEEDED ( audio_client->GetService( __uuidof(ISimpleAudioVolume), audio_volume.put_void() ) ));
   TRACE(SUCCEEDED ( audio_client->GetService( __uuidof(IAudioStreamVolume ), stream_volume.put_void() ) ));
   if (!stopped) audio_client->Start();
