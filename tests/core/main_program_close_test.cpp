@@ -205,7 +205,9 @@ TEST_P(main_program_spare, a_close_message_to_the_hidden_spare_changes_nothing) 
   ASSERT_FALSE(spares.empty());
   EXPECT_FALSE(::IsWindowVisible(frames_of(run.id()).front())) << "the spare lies on top";
   for (HWND spare : spares) ::PostMessageW(spare, WM_CLOSE, 0, 0);
-  if (!built) ASSERT_TRUE(wait_for_spare(run.id(), 1));
+  if (!built) {
+    ASSERT_TRUE(wait_for_spare(run.id(), 1));
+  }
   EXPECT_EQ(error_report(run.id(), 3000), nullptr);
   EXPECT_TRUE(run.still_runs());
   for (HWND spare : spares) EXPECT_TRUE(::IsWindow(spare) && !::IsWindowVisible(spare));

@@ -158,7 +158,9 @@ class state_store : public ::testing::Test {
       saver_id = link.saver_process_id();
       EXPECT_EQ(saver_id != 0, r.savable) << "a saver is started only for something to send";
     }
-    if (g_t::handle_t process = open_process(saver_id)) EXPECT_TRUE(wait_exit(process, 20000));
+    if (g_t::handle_t process = open_process(saver_id)) {
+      EXPECT_TRUE(wait_exit(process, 20000));
+    }
   }
 };
 
