@@ -65,7 +65,7 @@ set(VELKIN_UNITY_ALONE
   tests/ui/scrollbar_test.cpp tests/ui/trackbar_test.cpp
   tools/bench/bench_profile.cpp tools/bench/dsp_bench.cpp tools/bench/dsp_bench_pipeline.cpp
   tools/fuzz/target_everything_list.cpp tools/fuzz/target_lang.cpp tools/fuzz/target_plugin_host.cpp
-  tools/fuzz/target_settings.cpp tools/fuzz/target_zip_helper_link.cpp
+  tools/fuzz/target_settings.cpp tools/fuzz/target_store_files.cpp tools/fuzz/target_zip_helper_link.cpp
   ui/dnd/drop_target_files.cpp ui/dnd/virtual_data_object.cpp)
 
 function(velkin_collect_targets dir out)
