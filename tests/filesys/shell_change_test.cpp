@@ -206,7 +206,7 @@ TEST_F(shell_change, an_event_of_the_desktop_has_no_list_and_a_path_too_long_for
 
   // The record's text would name another item if it were cut: it stays empty and the list tells.
   std::wstring long_path = base + std::wstring(300, L'x') + L"\\" + std::wstring(300, L'y');
-  g_t::idlist_ptr_t list(::SHSimpleIDListFromPath(long_path.c_str()));
+  g_t::co_idlist_ptr_t list(::SHSimpleIDListFromPath(long_path.c_str()));
   ASSERT_NE(list.get(), nullptr);
   change_notify_t::cn_event_t ev;
   change_notify_t::make_event(ev, SHCNE_CREATE, list.get(), nullptr);
