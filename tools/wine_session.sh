@@ -111,6 +111,16 @@ wine_session_boot() {
   fi
   wine_session_cjk_font
   wine_session_unmanaged
+  wine_session_audio_devices
+}
+
+# A fresh prefix records the sound server's endpoints in its registry at their first use. When that first
+# use was a player and the renderer it starts, the graph build failed (command 11 answered 0): the first
+# sound test of every new session failed, later ones passed. One program that lists the sound devices
+# records them before any test runs.
+wine_session_audio_devices() {
+  [ -S "$XDG_RUNTIME_DIR/pulse/native" ] || return 0
+  "$WINE" dxdiag /t 'C:\dxdiag.txt' </dev/null >/dev/null 2>&1 || true
 }
 
 # The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
