@@ -81,12 +81,15 @@ function(velkin_test name)
     add_dependencies(${name} ${program})
   endif()
   # Every test program checks that window calls come from the window's own thread
-  # (tests/support/window_thread_guard.cpp); the archive member is linked by its anchor.
-  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    target_link_options(${program} PRIVATE "LINKER:-u,_velkin_window_thread_guard")
-  else()
-    target_link_options(${program} PRIVATE "LINKER:-u,velkin_window_thread_guard")
-  endif()
+  # (tests/support/window_thread_guard.cpp) and that no window procedure's exception crosses the
+  # system's frames (tests/support/system_frame_guard.cpp); each archive member is linked by its anchor.
+  foreach(anchor velkin_window_thread_guard velkin_system_frame_guard)
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      target_link_options(${program} PRIVATE "LINKER:-u,_${anchor}")
+    else()
+      target_link_options(${program} PRIVATE "LINKER:-u,${anchor}")
+    endif()
+  endforeach()
   if(T_DEPENDS)
     add_dependencies(${program} ${T_DEPENDS})
   endif()

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The 32-bit smoke run: the 32-bit deliverables under Wine's 32-bit loader, which runs here only through
 # qemu's user-mode emulation (about a minute per process start). Its prefix is its own, booted once with
-# the 64-bit loader and kept in $BUILD_DIR/x86_smoke. Without arguments it runs the check CI runs after
-# the main suite (the main program's forwarding start); with --all the whole list. Expects tools/build.sh
-# to have run.
+# the 64-bit loader and kept in $BUILD_DIR/x86_smoke. Without arguments it runs the checks CI runs
+# beside the main suite (the main program's forwarding start, the plug-in host with the 32-bit stand-in
+# plug-ins); with --all the whole list. Expects tools/build.sh to have run.
 # Prints each check's result and the run's time; exits non-zero when a check fails. Where this machine
 # cannot emulate 32-bit code (tools/setup_host.sh says why) it says it skipped and exits 0.
 set -euo pipefail
@@ -12,7 +12,7 @@ export BUILD_DIR=${BUILD_DIR:-$root/build}
 case "${1:-}" in
   # The saver check stays out of CI: its 6 MiB exchange and its wait for the saver's exit hang now
   # and then in the emulated pipe traffic (a hung run held CI for 25 minutes and failed it).
-  "") checks=(main_forward) ;;
+  "") checks=(main_forward plugin_host) ;;
   --all) checks=(main_forward main_program saver plugin_host dsp_tests) ;;
   *) echo "usage: $0 [--all]" >&2; exit 2 ;;
 esac

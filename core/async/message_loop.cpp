@@ -8,6 +8,7 @@
 #include "core/base/prog.h"
 #include "core/base/trace.h"
 #include "core/async/message_hook.h"
+#include "core/async/set_focus.h"
 #include "core/threads/stack_reserve.h"
 
 namespace g_t {
@@ -152,6 +153,7 @@ WPARAM message_loop() {
 void message_loop(const std::function<bool()>& done) {
   TRACE_ENTER();
   constexpr UINT last_taken = 0xBFF0;
+  static_assert(set_focus_t::focus_message > last_taken, "a nested loop must leave the deferred focus queued");
   MSG msg;
   for (;;) {
     if (g_spare_build) {

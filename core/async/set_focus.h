@@ -6,7 +6,10 @@ namespace g_t {
 
 class set_focus_t {
  public:
-  static constexpr UINT focus_message = 0x15431;  // above 0xFFFF: nested predicate loops leave it queued
+  // A private number above what the predicate loops take (0 to 0xBFF0) and below the registered
+  // messages (0xC000 on): nested loops leave it queued, so the focus moves once the main loop runs
+  // again. Numbers above 0xFFFF are reserved by the system.
+  static constexpr UINT focus_message = 0xBFF1;
 
   // The hidden "set_focus_t" window, made by a static initialiser of the program.
   static set_focus_t* inst();

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "core/threads/com_wait.h"
 #include "core/threads/runtime_error_box.h"
 #include "core/threads/thread_pool.h"
 #include "core/base/trace.h"
@@ -27,7 +28,8 @@ void worker_thread_t::wait() {
   suspended = true;
   ::SetEvent(event_.get());
   ::ResumeThread(handle.get());  // it may still be suspended as it was created
-  while (::WaitForSingleObject(handle.get(), 100) == WAIT_TIMEOUT) ::SetEvent(event_.get());
+  // The thread may sit in a call into this thread's apartment: serve it while waiting.
+  while (!wait_dispatching_com(handle.get(), 100)) ::SetEvent(event_.get());
 }
 
 void worker_thread_t::update_seq() { seq = work_mgr_t::inst().get_seq(work_id); }

@@ -22,8 +22,9 @@ struct worker_thread_t {
   // `event_`, `suspended` after every wake-up, and calls set_seq() at the start of each piece of work.
   virtual void main() = 0;
 
-  // Stops the thread and waits for its end, signalling `event_` again every 100 ms. Later calls return
-  // as soon as the thread has ended.
+  // Stops the thread and waits for its end, signalling `event_` again every 100 ms; incoming COM calls of
+  // the caller's single-threaded apartment are served meanwhile (the thread may be inside one). Later
+  // calls return as soon as the thread has ended.
   void wait();
   // Re-reads the work id's sequence number; owners call it just before they wake the thread for new work.
   void update_seq();

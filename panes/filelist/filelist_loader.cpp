@@ -71,6 +71,7 @@ void filelist_view_t::loader_t::main() {
     }
   }
   busy = false;
+  drop_shell_objects();  // a loader stopped mid-batch still holds them
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(co)) ::CoUninitialize();
   me.is_background = saved_background;

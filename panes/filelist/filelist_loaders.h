@@ -64,6 +64,9 @@ struct filelist_view_t::loader_t : worker_thread_t {
   virtual void go_busy();
   // The thumbnail loaders ignore a wake-up while they are stopped.
   virtual bool sleeps_while_stopped() const { return false; }
+  // Lets go of the shell objects the loader keeps between batches. On the loader's thread, before it
+  // leaves COM: a proxy released on another thread after that would call into a dead apartment.
+  virtual void drop_shell_objects() {}
 
   // Walks `scan` under the view lock and hands each index to `take` (item, index), which returns
   // false when the batch is full. `range` bounds the walk (null: the whole list); `stop_outside` ends
@@ -99,6 +102,7 @@ struct filelist_view_t::load_icons_thread_t : loader_t {
  protected:
   bool batch() override;
   void go_idle() override;
+  void drop_shell_objects() override;
   // The parent folder bound last and the path it was bound for.
   com_ptr_t<IShellFolder> folder;
   path_t folder_of;
@@ -120,6 +124,7 @@ struct filelist_view_t::load_overlays_thread_t : loader_t {
  protected:
   bool batch() override;
   void go_idle() override;
+  void drop_shell_objects() override;
   com_ptr_t<IShellFolder> folder;
   com_ptr_t<IShellIconOverlay> overlays;
   path_t folder_of;
@@ -144,6 +149,7 @@ struct filelist_view_t::load_info_thread_t : loader_t {
  protected:
   bool batch() override;
   void go_busy() override;
+  void drop_shell_objects() override;
   com_ptr_t<IShellFolder> folder;
   std::wstring folder_key;
   std::vector<info_entry_t> entries;

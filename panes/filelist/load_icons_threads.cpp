@@ -101,10 +101,14 @@ filelist_view_t::load_icons_thread_t::load_icons_thread_t(filelist_view_t* view)
 filelist_view_t::load_icons_thread_t::~load_icons_thread_t() { wait(); }
 
 void filelist_view_t::load_icons_thread_t::go_idle() {
+  drop_shell_objects();
+  loader_t::go_idle();
+}
+
+void filelist_view_t::load_icons_thread_t::drop_shell_objects() {
   folder.reset();
   folder_of = path_t();
   bound = false;
-  loader_t::go_idle();
 }
 
 bool filelist_view_t::load_icons_thread_t::batch() {
@@ -180,11 +184,15 @@ filelist_view_t::load_overlays_thread_t::load_overlays_thread_t(filelist_view_t*
 filelist_view_t::load_overlays_thread_t::~load_overlays_thread_t() { wait(); }
 
 void filelist_view_t::load_overlays_thread_t::go_idle() {
+  drop_shell_objects();
+  loader_t::go_idle();
+}
+
+void filelist_view_t::load_overlays_thread_t::drop_shell_objects() {
   overlays.reset();
   folder.reset();
   folder_of = path_t();
   bound = false;
-  loader_t::go_idle();
 }
 
 bool filelist_view_t::load_overlays_thread_t::batch() {

@@ -164,9 +164,13 @@ filelist_view_t::load_info_thread_t::load_info_thread_t(filelist_view_t* view)
 filelist_view_t::load_info_thread_t::~load_info_thread_t() { wait(); }
 
 void filelist_view_t::load_info_thread_t::go_busy() {
+  drop_shell_objects();
+  loader_t::go_busy();
+}
+
+void filelist_view_t::load_info_thread_t::drop_shell_objects() {
   folder.reset();
   folder_key = L"///////";  // matches no folder
-  loader_t::go_busy();
 }
 
 bool filelist_view_t::load_info_thread_t::batch() {
@@ -179,8 +183,7 @@ bool filelist_view_t::load_info_thread_t::batch() {
   }
   // Bound outside the lock: the shell may take its time.
   if (shown.kind != 0) {
-    folder.reset();
-    folder_key = L"///////";
+    drop_shell_objects();
   } else if (_wcsicmp(shown.path.c_str(), folder_key.c_str()) != 0) {
     folder = filesys_t::inst()->bind_sf_real(&shown);
     folder_key = shown.path.c_str();

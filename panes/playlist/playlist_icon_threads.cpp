@@ -20,6 +20,7 @@
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
+#include "core/threads/com_wait.h"
 #include "core/threads/stack_reserve.h"
 
 namespace g_t {
@@ -246,7 +247,8 @@ void stop(thread_t* self) {
   self->running = 0;
   self->cancel = 1;
   ::SetEvent(self->event_.get());
-  ::WaitForSingleObject(self->handle.get(), INFINITE);
+  // The thread may sit in a call into the UI thread's apartment (a shell handler living there).
+  wait_dispatching_com(self->handle.get(), INFINITE);
   self->event_.reset();
   self->handle.reset();
 }

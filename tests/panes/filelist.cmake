@@ -23,7 +23,8 @@ velkin_test(filelist_navigation_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_
 set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_input)
 # The loader threads over hand-made items, their loads watched and held up through the load hook;
 # thumbnails decoded by real plug-in hosts of a pool of the test's own; the search tool's stand-in,
-# whose window has one fixed class name.
+# whose window has one fixed class name. The close during a loader's call into the UI thread's apartment
+# runs in a copy of the test program, which a hang cannot take down with the rest.
 velkin_test(filelist_loaders_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_loaders_test.cpp
             LIBS velkin_filelist_test_support velkin_sandbox_client_test_support velkin_everything_test_support
                  velkin_picture_files velkin_core velkin_resources dxgi

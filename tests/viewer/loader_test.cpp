@@ -6,6 +6,7 @@
 #include <wincodec.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -14,7 +15,9 @@
 #include "core/base/cs.h"
 #include "core/base/com_ptr.h"
 #include "filesys/filesys_t.h"
+#include "core/threads/memory_mapped_file.h"
 #include "tests/core/sandbox_client_support.h"
+#include "tests/support/import_guard.h"
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/view_support.h"
@@ -231,6 +234,44 @@ TEST(viewer_loaders, a_picture_no_host_can_decode_is_asked_for_4_times_then_mark
   g_t::lock_t l(run.view()->lock);
   EXPECT_TRUE(run.view()->items[0]->load_failed);
   EXPECT_FALSE(run.view()->items[0]->pixels.entry);
+}
+
+// The system gives no page-file section while this is set (a full paging file, or no room left in a
+// 32-bit address space). The program's only sections are the pixel regions'.
+std::atomic<bool> g_no_sections{false};
+HANDLE WINAPI create_mapping_or_fail(HANDLE, LPSECURITY_ATTRIBUTES, DWORD, DWORD, DWORD, LPCWSTR);
+import_wrapper_t<decltype(&::CreateFileMappingW)> create_mapping_import("kernel32.dll", "CreateFileMappingW",
+                                                                        &create_mapping_or_fail);
+HANDLE WINAPI create_mapping_or_fail(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD size_high,
+                                     DWORD size_low, LPCWSTR name) {
+  if (g_no_sections) {
+    ::SetLastError(ERROR_COMMITMENT_LIMIT);
+    return nullptr;
+  }
+  return create_mapping_import.real(file, security, protect, size_high, size_low, name);
+}
+
+TEST(viewer_loaders, a_decoded_picture_without_a_section_for_its_pixels_is_marked_failed_and_the_program_goes_on) {
+  loader_run_t run("vl_nosec", host_kind_t::real);
+  std::vector<std::string> paths = {run.pool.files.file("a.png", ""), run.pool.files.file("b.png", "")};
+  for (const std::string& path : paths) write_picture(widen(path), GUID_ContainerFormatPng, 4, 4, std::vector<uint8_t>(64, 0x80));
+  {
+    g_t::lock_t l(g_t::cs_t::inst());
+    ASSERT_TRUE(g_t::memory_mapped_file_t::inst().entries.empty()) << "a section left by an earlier test has room";
+  }
+  run.start();
+  run.set_items(paths);
+  run.keep_one_loader();
+  g_no_sections = true;
+  run.view()->set_page(0, false, false);
+  loads_t loads;
+  EXPECT_TRUE(run_loads(run.view(), loads, 20000, [&] { return loads.loaded == 2; }));
+  g_no_sections = false;
+  g_t::lock_t l(run.view()->lock);
+  for (item_t* item : run.view()->items) {
+    EXPECT_TRUE(item->load_failed);
+    EXPECT_FALSE(item->pixels.entry);
+  }
 }
 
 // A file the hanging plug-in takes: it sleeps without end inside GetPicture.
