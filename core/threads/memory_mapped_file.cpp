@@ -78,7 +78,10 @@ mmf_resource_t memory_mapped_file_t::alloc(int size) {
   DWORD section_size = static_cast<DWORD>(round_up(std::max(size, min_section_size)));
   // A full paging file, or in a 32-bit process no room for the view: the caller gets no pixels (the viewer
   // marks the page as failed) instead of the program ending.
-  HANDLE handle = ::CreateFileMappingW(nullptr, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, section_size, nullptr);
+  // INVALID_HANDLE_VALUE, not null, asks for a section in the paging file: that is the documented form,
+  // whatever a system makes of a null file handle.
+  HANDLE handle =
+      ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_COMMIT, 0, section_size, nullptr);
   if (!handle) return {};
   auto* e = new entry_t;
   e->owner = this;

@@ -244,6 +244,8 @@ import_wrapper_t<decltype(&::CreateFileMappingW)> create_mapping_import("kernel3
                                                                         &create_mapping_or_fail);
 HANDLE WINAPI create_mapping_or_fail(HANDLE file, LPSECURITY_ATTRIBUTES security, DWORD protect, DWORD size_high,
                                      DWORD size_low, LPCWSTR name) {
+  // Wine takes a null file as the paging file too; the documented form is INVALID_HANDLE_VALUE.
+  if (!file) ADD_FAILURE() << "a paging-file section asked for with a null file handle";
   if (g_no_sections) {
     ::SetLastError(ERROR_COMMITMENT_LIMIT);
     return nullptr;
