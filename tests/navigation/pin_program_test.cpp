@@ -1,7 +1,8 @@
 // The real main program with its real saver keeps the pins across restarts: reading, resolving and
 // showing them are no changes, so the file stays as it was, in its order. Files another program holds
 // while the program starts get one notice and are not written over, not even after a change. A pin and
-// a bookmark in archives whose plug-in sleeps while it lists them do not hold back the first window.
+// a bookmark in archives whose plug-in sleeps while it lists them do not hold back the first window, nor
+// keep it from answering.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -208,8 +209,8 @@ TEST(pin_program, the_first_window_shows_while_a_pinned_folder_and_a_bookmark_ar
   ::CreateDirectoryW((dir + L"plugins").c_str(), nullptr);
   ASSERT_TRUE(::CopyFileW((g_t::without_long_prefix(g_t::get_module_dir()) + L"slow_archive.spi").c_str(),
                           (dir + L"plugins\\slow_archive.spi").c_str(), FALSE));
-  // Long enough that a window waiting for either listing shows only well after it.
-  const uint32_t ms = 15000;
+  // Long enough that a window waiting for either listing shows, and answers, only well after it.
+  const uint32_t ms = 30000;
   using run_t = g_t::test::slow_archive_run_t;
   g_t::test::write_file_bytes(dir + L"pinned.slow", run_t::archive(ms, {{"docs/a.txt", "text"}}));
   g_t::test::write_file_bytes(dir + L"marked.slow", run_t::archive(ms, {{"pics/a.png", "not decoded"}}));
@@ -231,6 +232,21 @@ TEST(pin_program, the_first_window_shows_while_a_pinned_folder_and_a_bookmark_ar
   EXPECT_TRUE(g_t::test::wait_until(10000, [&] { return logged("listing sleeps"); }))
       << g_t::test::read_file_bytes(log_file);
   EXPECT_FALSE(woke_at_show) << "the window waited for a listing:\n" << g_t::test::read_file_bytes(log_file);
+  // The window shows before its parts are made; its first answer comes once they are, which takes
+  // seconds on a loaded machine with or without a plug-in. It must come while the listings sleep.
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer));
+  EXPECT_FALSE(logged("listing woke")) << "the window's build waited for a listing:\n"
+                                       << g_t::test::read_file_bytes(log_file);
+  // From then on it answers while they sleep, each round trip within 2 s.
+  int trips = 0;
+  for (; trips < 10 && !logged("listing woke"); ++trips) {
+    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) {
+      ADD_FAILURE() << "round trip " << trips << " took over 2 s:\n" << g_t::test::read_file_bytes(log_file);
+      break;
+    }
+    ::Sleep(300);
+  }
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0xFFFF;
   ASSERT_TRUE(program.wait(60000, &code));
