@@ -12,7 +12,6 @@
 #include "core/app/app_window.h"
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
-#include "core/clients/saver_blobs.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "tests/filesys/slow_archive_support.h"
@@ -205,22 +204,8 @@ TEST(pin_program, files_another_program_holds_at_the_start_get_one_notice_and_su
 TEST(pin_program, the_first_window_shows_while_a_pinned_folder_and_a_bookmark_are_in_archives_still_being_listed) {
   sandbox_t box("pinstall");
   box.make_user_dir();
-  const std::wstring dir = g_t::without_long_prefix(box.dir());
-  ::CreateDirectoryW((dir + L"plugins").c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileW((g_t::without_long_prefix(g_t::get_module_dir()) + L"slow_archive.spi").c_str(),
-                          (dir + L"plugins\\slow_archive.spi").c_str(), FALSE));
   // Long enough that a window waiting for either listing shows, and answers, only well after it.
-  const uint32_t ms = 30000;
-  using run_t = g_t::test::slow_archive_run_t;
-  g_t::test::write_file_bytes(dir + L"pinned.slow", run_t::archive(ms, {{"docs/a.txt", "text"}}));
-  g_t::test::write_file_bytes(dir + L"marked.slow", run_t::archive(ms, {{"pics/a.png", "not decoded"}}));
-  for (const auto& [file, text] : {std::pair{L"pin.bin", dir + L"pinned.slow\\docs"},
-                                   std::pair{L"viewer_bm.bin", dir + L"marked.slow\\pics\\a.png"}}) {
-    g_t::byte_vector_t bytes;
-    g_t::append_path_list_blob(bytes, {text});
-    g_t::test::write_file_bytes(box.user_dir() + file, std::string(bytes.begin(), bytes.end()));
-  }
-  const std::wstring log_file = dir + L"plugins\\slow_archive.spi.log";
+  const std::wstring log_file = g_t::test::stall_pin_and_bookmark(box, 30000);
   auto logged = [&](const std::string& what) { return g_t::test::read_file_bytes(log_file).find(what) != std::string::npos; };
 
   process_t program;
