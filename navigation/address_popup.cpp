@@ -68,8 +68,24 @@ address_popup_t::~address_popup_t() {
 }
 
 void address_popup_t::release_rows() {
-  for (item_t* row : rows) row->release();
+  for (item_t* row : rows)
+    if (row) row->release();
   rows.clear();
+  pending.clear();
+  pending_owner.reset();
+}
+
+void address_popup_t::make_rows_near(int top) {
+  const int n = static_cast<int>(rows.size());
+  for (int i = std::max(top - max_rows, 0); i < std::min(top + 2 * max_rows, n); ++i)
+    if (!rows[static_cast<size_t>(i)]) rows[static_cast<size_t>(i)] = item_t::make(pending[static_cast<size_t>(i)]);
+}
+
+address_popup_t::item_t* address_popup_t::row_at(int index) {
+  lock_t hold(lock);
+  item_t*& row = rows[static_cast<size_t>(index)];
+  if (!row) row = item_t::make(pending[static_cast<size_t>(index)]);
+  return row;
 }
 
 void address_popup_t::release_shadow() {
@@ -138,12 +154,20 @@ void address_popup_t::popup_async(RECT anchor, path_t folder, const wchar_t* sel
   show_and_focus();
 }
 
-void address_popup_t::popup(const RECT* anchor, path_t* const* paths, int count, bool add_desktop) {
+void address_popup_t::popup(const RECT* anchor, path_t* const* paths, int count, bool add_desktop,
+                            std::shared_ptr<const void> keep) {
   skip_move = true;
   lock_t hold(lock);
   focus_before = ::GetFocus();
   release_rows();
-  for (int i = 0; i < count; ++i) rows.push_back(item_t::make(paths[i]));
+  if (keep) {
+    // Thousands of matches are copied as they are scrolled to, not all before the list opens.
+    pending.assign(paths, paths + count);
+    pending_owner = std::move(keep);
+    rows.assign(static_cast<size_t>(count), nullptr);
+  } else {
+    for (int i = 0; i < count; ++i) rows.push_back(item_t::make(paths[i]));
+  }
   if (add_desktop) {
     desktop_item->add_ref();
     rows.push_back(desktop_item);
@@ -164,16 +188,18 @@ void address_popup_t::open_rows(const RECT& anchor, const wchar_t* select) {
   scrollbar->set_size(n <= max_rows ? 1 : n - (max_rows - 1));
   scrollbar->show(n > max_rows);
   for (auto& cursor : load_cursors) cursor = {};
-  wake_icon_threads(true);
   hover = -1;
-  if (!select) return;
-  for (int i = 0; i < n; ++i) {
-    if (!same_path_text(rows[i]->path.path.c_str(), select)) continue;
+  make_rows_near(0);
+  wake_icon_threads(true);
+  for (int i = 0; select && i < n; ++i) {
+    const path_t* path = rows[i] ? &rows[i]->path : pending[static_cast<size_t>(i)];
+    if (!same_path_text(path->path.c_str(), select)) continue;
     // Scrolling clears the hover, so the row is hovered after it.
     scrollbar->set_pos(std::clamp(i - visible_rows() / 2, 0, scrollbar->size - 1));
     hover = i;
     break;
   }
+  make_rows_near(scroll_pos());
 }
 
 void address_popup_t::place(const RECT& anchor) {
@@ -235,7 +261,7 @@ void address_popup_t::show_item(int index) {
 }
 
 void address_popup_t::enter(int index) {
-  if (index >= 0 && index < static_cast<int>(rows.size())) notify->on_click(this, &rows[index]->path, index);
+  if (index >= 0 && index < static_cast<int>(rows.size())) notify->on_click(this, &row_at(index)->path, index);
   close();
 }
 

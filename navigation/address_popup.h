@@ -1,6 +1,7 @@
 // The address bar's drop-down list: up to 16 rows of folders (or given paths) under an anchor, chosen with
-// the mouse or the keys, parked off screen at (-10000, -10000) while closed. UI thread; the icon threads
-// that will fill the rows' icon fields meet the rows only under `lock`.
+// the mouse or the keys, parked off screen at (-10000, -10000) while closed. Rows of paths the caller
+// keeps alive are made only as they come into view or near it. UI thread; the icon threads that fill
+// the rows' icon fields meet the rows only under `lock`, and skip rows not made yet.
 #pragma once
 #include <windows.h>
 
@@ -77,8 +78,10 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
   // Inside an async operation: lists the folder children of `folder` (the desktop first when it is the
   // desktop) and opens under `anchor` (screen), hovering the child whose path text is `select`.
   void popup_async(RECT anchor, path_t folder, const wchar_t* select);
-  // Opens with copies of `paths`, in order, and the desktop last with `add_desktop`.
-  void popup(const RECT* anchor, path_t* const* paths, int count, bool add_desktop);
+  // Opens with copies of `paths`, in order, and the desktop last with `add_desktop`. With `keep`, which
+  // keeps the paths alive for as long as the list holds it, a row is copied only once it comes near view.
+  void popup(const RECT* anchor, path_t* const* paths, int count, bool add_desktop,
+             std::shared_ptr<const void> keep = nullptr);
   // Parks the list; a parked list counts as closed.
   void close();
   bool is_open() const;
@@ -89,6 +92,8 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
   void show_item(int index);
   // Chooses a row (nothing for an index out of range), then closes.
   void enter(int index);
+  // Row `index` (in range), made first when it was not yet (takes the lock).
+  item_t* row_at(int index);
 
   int row_height() const { return text_height + 2 * margin; }
   int visible_rows() const { return static_cast<int>(rows.size()) < max_rows ? static_cast<int>(rows.size()) : max_rows; }
@@ -103,7 +108,10 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
   int icon_range = 32;
   int margin = 2;
   int width = 300;
+  // Null where a row is not made yet: `pending` holds its path, which `pending_owner` keeps alive.
   std::vector<item_t*> rows;
+  std::vector<const path_t*> pending;
+  std::shared_ptr<const void> pending_owner;
   int hover = -1;
   int pressed = -1;
   item_t* desktop_item = nullptr;
@@ -136,6 +144,8 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
 
  private:
   void release_rows();
+  // Makes the rows a page above the row `top` to two pages below it (the lock held).
+  void make_rows_near(int top);
   void release_shadow();
   // Sizes, places and prepares an opened list (the lock held); `select` preselects a row.
   void open_rows(const RECT& anchor, const wchar_t* select);

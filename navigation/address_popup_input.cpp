@@ -18,6 +18,7 @@ LRESULT address_popup_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
   switch (message) {
     case WM_VSCROLL: {
       lock_t hold(lock);
+      make_rows_near(scroll_pos());
       for (auto& cursor : load_cursors) cursor = {scroll_pos() + visible_rows() / 2, 0};
       wake_icon_threads(false);
       tooltips->hide();
@@ -100,7 +101,7 @@ void address_popup_t::on_key(WPARAM key) {
   if ((key != VK_DOWN && key != VK_UP) || n == 0) return;
   const int next = key == VK_DOWN ? (hover + 1) % n : (hover > 0 ? hover - 1 : n - 1);
   show_item(next);
-  notify->on_hover(this, &rows[hover]->path, hover);
+  notify->on_hover(this, &row_at(hover)->path, hover);
 }
 
 void address_popup_t::on_mouse_move(LPARAM lparam) {
@@ -118,16 +119,17 @@ void address_popup_t::on_mouse_move(LPARAM lparam) {
     hover = row;
     track_leave();
     ::InvalidateRect(handle.get(), nullptr, FALSE);
-    if (row >= 0 && row < n && rows[row]->path.kind == 3) {
-      const std::wstring full = filesys_t::expand_everything_path(rows[row]->path.path.c_str());
+    item_t* under = row >= 0 && row < n ? row_at(row) : nullptr;
+    if (under && under->path.kind == 3) {
+      const std::wstring full = filesys_t::expand_everything_path(under->path.path.c_str());
       tooltips->popup(full.c_str(), 0, 0, 500, true);
-    } else if (row >= 0 && row < n && rows[row]->name_cut) {
-      tooltips->popup(rows[row]->path.disp_name.c_str(), 0, 0, 500, true);
+    } else if (under && under->name_cut) {
+      tooltips->popup(under->path.disp_name.c_str(), 0, 0, 500, true);
     } else {
       tooltips->hide();
     }
   }
-  if (hover >= 0 && hover < n) notify->on_hover(this, &rows[hover]->path, hover);
+  if (hover >= 0 && hover < n) notify->on_hover(this, &row_at(hover)->path, hover);
 }
 
 void address_popup_t::on_wheel(WPARAM wparam) {
@@ -172,7 +174,7 @@ void address_popup_t::paint() {
         ::DrawTextW(dc, L"...", 3, &dots, DT_CALCRECT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         const int n = static_cast<int>(rows.size());
         for (int r = 0; r < max_rows && top + r < n; ++r) {
-          item_t* row = rows[top + r];
+          item_t* row = row_at(top + r);
           const int icon_x = margin, icon_y = r * h + margin;
           const int index = row->icon_index ? row->icon_index - 1 : row->fast_icon_index - 1;
           auto draw_image = [&](int image) {

@@ -7,6 +7,8 @@
 #include <ole2.h>
 #include <process.h>
 
+#include <memory>
+
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
@@ -261,8 +263,15 @@ LRESULT address_suggest_t::on_message(UINT, WPARAM, LPARAM) {
   get_rect(&anchor);
   std::vector<path_t*> paths;
   for (record_t* r : copy) paths.push_back(&r->path);
+  // The list keeps these references while it is open and copies a row only once it comes near view.
+  struct held_t {
+    std::vector<record_t*> records;
+    ~held_t() { release_all(records); }
+  };
+  auto held = std::make_shared<held_t>();
+  held->records.swap(copy);
   is_open = true;
-  popup->popup(&anchor, paths.data(), static_cast<int>(paths.size()), false);
+  popup->popup(&anchor, paths.data(), static_cast<int>(paths.size()), false, std::move(held));
   return 0;
 }
 

@@ -17,7 +17,7 @@ void popup_icon_job_base_t::collect(std::vector<popup_icon_entry_t>& out, size_t
     const int row = scan_row(scan.centre, scan.step++);
     if (row < 0 || row >= n) continue;
     address_popup_t::item_t* item = popup->rows[static_cast<size_t>(row)];
-    if (!needs(item)) continue;
+    if (!item || !needs(item)) continue;  // not made yet: far from view
     item->add_ref();
     out.push_back(popup_icon_entry_t{item, item->path});
   }
@@ -64,8 +64,9 @@ bool popup_fast_job_t::pass(icon_binding_t&, const std::atomic<bool>& abort) {
   return run_batch(
       batch,
       [&](std::vector<popup_icon_entry_t>& out) {
-        // The icon thread's fields decide: a row with its real icon needs no fast index.
-        collect(out, 32, 2 * static_cast<int>(popup->rows.size()), abort, needs_icon);
+        // The icon thread's fields decide: a row with its real icon needs no fast index. Like the
+        // others it walks only the rows in view and near them, not thousands of matches.
+        collect(out, 32, bounded(popup), abort, needs_icon);
       },
       [](popup_icon_entry_t& e) {
         if (icon_load_hook) icon_load_hook("fast", e.path);

@@ -1,6 +1,6 @@
-// The address pop-up's three icon threads. Each walks the rows outward from its own scan position:
-// fast indexes (timer 10), real icons (timer 10) and overlays (timer 11), the last two no further than
-// `icon_range` steps. Closing the list sets `abort`, which ends a round after its batch.
+// The address pop-up's three icon threads. Each walks the rows outward from its own scan position,
+// no further than `icon_range` steps: fast indexes (timer 10), real icons (timer 10) and overlays
+// (timer 11). Closing the list sets `abort`, which ends a round after its batch.
 #pragma once
 #include <vector>
 

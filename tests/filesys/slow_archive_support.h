@@ -12,6 +12,13 @@
 
 namespace g_t::test {
 
+class sandbox_t;
+
+// For the sandbox's installed main program: the stand-in plug-in in its plugins folder, pin.bin naming
+// a folder inside "pinned.slow" and viewer_bm.bin a picture inside "marked.slow" (both in the program
+// folder, each listing sleeping `ms`). The user folder must exist. Returns the plug-in's log file.
+std::wstring stall_pin_and_bookmark(const sandbox_t& box, uint32_t ms);
+
 class slow_archive_run_t {
  public:
   explicit slow_archive_run_t(const char* label);

@@ -1,7 +1,8 @@
 // The icon loader threads of the folder tree, the address pop-up and the address bar on generated
 // folders: the walk around the middle of the visible rows, plain files keeping their type's icon, the
-// reload after a DPI change, a closed list stopping, destruction waiting for a load, the bar storing
-// only the shown path's result, and the overlay values each owner stores.
+// reload after a DPI change, a closed list stopping, a long list making and loading only the rows near
+// view, destruction waiting for a load, the bar storing only the shown path's result, and the overlay
+// values each owner stores.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -256,13 +257,67 @@ TEST_F(icon_threads, a_closed_list_stops_after_its_batch_and_reopening_starts_ag
   ::SetEvent(go);
   ASSERT_TRUE(run_until([&] { return popup->load_icons_fast_thread->idle.load(); }));
   settle(200);
-  EXPECT_EQ(loads.of("fast").size(), 32u);  // the batch taken before the close, no more
+  // The batch taken before the close, no more: the walk's 32 steps from row 0 reach rows 0 to 15.
+  EXPECT_EQ(loads.of("fast").size(), 16u);
 
   loads.clear();
   open_popup(paths);
   ASSERT_TRUE(run_until([&] { return !loads.of("fast").empty(); }));
   EXPECT_EQ(loads.of("fast")[0], paths[0].path.c_str());
   ::CloseHandle(go);
+}
+
+// The number in a made-up row text "row <n>".
+int row_number(const std::wstring& text) { return std::stoi(text.substr(4)); }
+
+TEST_F(icon_threads, a_long_list_of_kept_paths_makes_and_loads_only_the_rows_near_view) {
+  auto kept = std::make_shared<std::vector<path_t>>(1000);
+  std::vector<path_t*> list;
+  for (int i = 0; i < 1000; ++i) {
+    (*kept)[static_cast<size_t>(i)].path = (L"row " + std::to_wstring(i)).c_str();
+    (*kept)[static_cast<size_t>(i)].disp_name = (*kept)[static_cast<size_t>(i)].path;
+    list.push_back(&(*kept)[static_cast<size_t>(i)]);
+  }
+  popup = std::make_unique<address_popup_t>(host.get(), &notes, false);
+  record();
+  RECT anchor = {200, 200, 216, 226};
+  popup->popup(&anchor, list.data(), 1000, false, kept);
+  kept.reset();  // the list keeps the paths alive
+  auto made = [&] {
+    lock_t hold(popup->lock);
+    std::vector<int> out;
+    for (size_t i = 0; i < popup->rows.size(); ++i)
+      if (popup->rows[i]) out.push_back(static_cast<int>(i));
+    return out;
+  };
+  // Fast indexes for the rows in view, none for rows further than a page or two away.
+  auto fast_rows_settle = [&](int first_shown) {
+    EXPECT_TRUE(run_until([&] {
+      for (const std::wstring& text : loads.of("fast"))
+        if (row_number(text) == first_shown + address_popup_t::max_rows - 1) return true;
+      return false;
+    }));
+    EXPECT_TRUE(run_until([&] { return popup->load_icons_fast_thread->idle.load(); }));
+    settle(200);
+    std::vector<int> loaded;
+    for (const std::wstring& text : loads.of("fast")) loaded.push_back(row_number(text));
+    return loaded;
+  };
+  const int page = address_popup_t::max_rows;
+  std::vector<int> loaded = fast_rows_settle(0);
+  EXPECT_EQ(made().size(), static_cast<size_t>(2 * page));
+  EXPECT_LT(*std::max_element(loaded.begin(), loaded.end()), 2 * page);
+
+  loads.clear();
+  popup->scrollbar->set_pos(500);
+  loaded = fast_rows_settle(500);
+  for (int row : loaded) {
+    EXPECT_GE(row, 500 - page);
+    EXPECT_LT(row, 500 + 2 * page);
+  }
+  EXPECT_EQ(made().size(), static_cast<size_t>(5 * page));
+  // A row far from view is made when it is asked for, from the path the list kept.
+  EXPECT_STREQ(popup->row_at(900)->path.path.c_str(), L"row 900");
 }
 
 TEST_F(icon_threads, destroying_a_list_whose_thread_is_inside_a_load_waits_for_it) {

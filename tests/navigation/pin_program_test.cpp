@@ -1,7 +1,8 @@
 // The real main program with its real saver keeps the pins across restarts: reading, resolving and
 // showing them are no changes, so the file stays as it was, in its order. Files another program holds
 // while the program starts get one notice and are not written over, not even after a change. A pin and
-// a bookmark in archives whose plug-in sleeps while it lists them do not hold back the first window.
+// a bookmark in archives whose plug-in sleeps while it lists them do not hold back the first window, nor
+// keep it from answering.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -11,7 +12,6 @@
 #include "core/app/app_window.h"
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
-#include "core/clients/saver_blobs.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "tests/filesys/slow_archive_support.h"
@@ -204,22 +204,8 @@ TEST(pin_program, files_another_program_holds_at_the_start_get_one_notice_and_su
 TEST(pin_program, the_first_window_shows_while_a_pinned_folder_and_a_bookmark_are_in_archives_still_being_listed) {
   sandbox_t box("pinstall");
   box.make_user_dir();
-  const std::wstring dir = g_t::without_long_prefix(box.dir());
-  ::CreateDirectoryW((dir + L"plugins").c_str(), nullptr);
-  ASSERT_TRUE(::CopyFileW((g_t::without_long_prefix(g_t::get_module_dir()) + L"slow_archive.spi").c_str(),
-                          (dir + L"plugins\\slow_archive.spi").c_str(), FALSE));
-  // Long enough that a window waiting for either listing shows only well after it.
-  const uint32_t ms = 15000;
-  using run_t = g_t::test::slow_archive_run_t;
-  g_t::test::write_file_bytes(dir + L"pinned.slow", run_t::archive(ms, {{"docs/a.txt", "text"}}));
-  g_t::test::write_file_bytes(dir + L"marked.slow", run_t::archive(ms, {{"pics/a.png", "not decoded"}}));
-  for (const auto& [file, text] : {std::pair{L"pin.bin", dir + L"pinned.slow\\docs"},
-                                   std::pair{L"viewer_bm.bin", dir + L"marked.slow\\pics\\a.png"}}) {
-    g_t::byte_vector_t bytes;
-    g_t::append_path_list_blob(bytes, {text});
-    g_t::test::write_file_bytes(box.user_dir() + file, std::string(bytes.begin(), bytes.end()));
-  }
-  const std::wstring log_file = dir + L"plugins\\slow_archive.spi.log";
+  // Long enough that a window waiting for either listing shows, and answers, only well after it.
+  const std::wstring log_file = g_t::test::stall_pin_and_bookmark(box, 30000);
   auto logged = [&](const std::string& what) { return g_t::test::read_file_bytes(log_file).find(what) != std::string::npos; };
 
   process_t program;
@@ -231,6 +217,21 @@ TEST(pin_program, the_first_window_shows_while_a_pinned_folder_and_a_bookmark_ar
   EXPECT_TRUE(g_t::test::wait_until(10000, [&] { return logged("listing sleeps"); }))
       << g_t::test::read_file_bytes(log_file);
   EXPECT_FALSE(woke_at_show) << "the window waited for a listing:\n" << g_t::test::read_file_bytes(log_file);
+  // The window shows before its parts are made; its first answer comes once they are, which takes
+  // seconds on a loaded machine with or without a plug-in. It must come while the listings sleep.
+  DWORD_PTR answer = 0;
+  ASSERT_TRUE(::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer));
+  EXPECT_FALSE(logged("listing woke")) << "the window's build waited for a listing:\n"
+                                       << g_t::test::read_file_bytes(log_file);
+  // From then on it answers while they sleep, each round trip within 2 s.
+  int trips = 0;
+  for (; trips < 10 && !logged("listing woke"); ++trips) {
+    if (!::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) {
+      ADD_FAILURE() << "round trip " << trips << " took over 2 s:\n" << g_t::test::read_file_bytes(log_file);
+      break;
+    }
+    ::Sleep(300);
+  }
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   DWORD code = 0xFFFF;
   ASSERT_TRUE(program.wait(60000, &code));

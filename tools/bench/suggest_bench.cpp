@@ -1,6 +1,7 @@
 // Address suggestion benchmark: in a folder of 10,000 subfolders, the time from a typed letter to the
 // suggestions shown for the first letter (which lists the folder) and for later letters (which only
-// filter the listing). Usage: suggest_bench [rounds]. UI thread.
+// filter the listing), apart for a letter that 10,000 children match and one that 1,111 match.
+// Usage: suggest_bench [rounds]. UI thread.
 #include <windows.h>
 #include <ole2.h>
 
@@ -53,18 +54,22 @@ int wmain(int argc, wchar_t** argv) {
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
     return now_seconds() - t0;
   };
-  std::vector<double> first, later;
-  size_t shown = 0;
+  std::vector<double> first, all_match, some_match;
+  size_t all_shown = 0, some_shown = 0;
   for (int round = 0; round < rounds; ++round) {
     type(L"C:\\x");  // another parent, so that the next letter lists again
     first.push_back(type(dir + L"\\f"));
-    later.push_back(type(dir + L"\\fo"));
-    later.push_back(type(dir + L"\\folder 1"));
+    all_match.push_back(type(dir + L"\\fo"));
+    {
+      g_t::lock_t hold(suggest->lock);
+      all_shown = suggest->suggestions.size();
+    }
+    some_match.push_back(type(dir + L"\\folder 1"));
     g_t::lock_t hold(suggest->lock);
-    shown = suggest->suggestions.size();
+    some_shown = suggest->suggestions.size();
   }
   std::printf("first letter (lists %d folders): %.1f ms (median of %d)\n", bench_folder_count, bench_median(first) * 1e3, rounds);
-  std::printf("later letters (filter):          %.1f ms\n", bench_median(later) * 1e3);
-  std::printf("suggestions for \"folder 1\":      %zu\n", shown);
+  std::printf("later letter, %zu matches (\"fo\"):     %.1f ms\n", all_shown, bench_median(all_match) * 1e3);
+  std::printf("later letter, %zu matches (\"folder 1\"): %.1f ms\n", some_shown, bench_median(some_match) * 1e3);
   return 0;
 }
