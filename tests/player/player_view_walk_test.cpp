@@ -1,5 +1,6 @@
 // The player view's openers, poll and playlist walks in a main window, against the recording stand-in
-// of the playback program, on a small tree in the window's own playlist node.
+// of the playback program, on a small tree in the window's own playlist node, and what the window's
+// other panes see of the playing entry.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +16,9 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/pl_window_links.h"
+#include "panes/playlist/playlist_view.h"
+#include "panes/playlist/playlist_window.h"
 #include "player/player_window.h"
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
@@ -303,6 +307,43 @@ TEST_F(player_view_walk, two_quick_nexts_open_one_entry) {
   ASSERT_TRUE(run_until([&] { return *ended == 2; }, 20000));
   EXPECT_EQ(run->started().size(), before.size() + 1);
   EXPECT_EQ(name_of(view()->current_item), L"b.wav");
+  stop_view();
+  remove_list(list);
+}
+
+TEST_F(player_view_walk, the_playing_entry_leads_a_new_shuffle_and_the_pane_finds_its_row) {
+  pl_item_t* list = add_list(L"H", {L"a.wav", L"b.wav", L"c.wav", L"m.wav"});
+  pl_item_t* playing = list->children[2];
+  run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n");
+  path_t p = entry_path(playing);
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  const int wid = keeper->id;
+  EXPECT_EQ(g_t::pl_window_links_t::playing_node(wid), playing);
+  pl_item_t* held = g_t::pl_window_links_t::hold_playing_node(wid);
+  EXPECT_EQ(held, playing);
+  if (held) held->release();
+
+  // A shuffle that passed the playing entry over would put it first one time in four.
+  g_t::filesys_t* fs = g_t::filesys_t::inst();
+  for (int i = 0; i < 8; ++i) {
+    g_t::wid_scope_t scope(wid);
+    fs->set_shuffle_pl_items(&list, 1, true);
+    EXPECT_EQ(playing->shuffle_order, 0) << "shuffle " << i;
+    fs->undo_pl();
+  }
+
+  // "Find the playing item" selects its row in the window's playlist pane.
+  g_t::playlist_view_t* rows = keeper->playlist_window->view.get();
+  {
+    g_t::wid_scope_t scope(wid);
+    list->mark_open();
+    rows->update_traverse();
+  }
+  ASSERT_NE(std::find(rows->rows.begin(), rows->rows.end(), playing), rows->rows.end()) << "the entry has a row";
+  rows->select_item(0);
+  ::SendMessageW(keeper->playlist_window->hwnd(), WM_COMMAND, 5026, 0);
+  ASSERT_EQ(rows->sel_count, 1);
+  EXPECT_EQ(rows->rows[static_cast<size_t>(rows->sel_start)], playing);
   stop_view();
   remove_list(list);
 }
