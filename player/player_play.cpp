@@ -179,6 +179,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   filesys_t* fs = filesys_t::inst();
   cancel_other_a_sync(0x21, 0);
   ::KillTimer(handle.get(), poll_timer);
+  if (player_seams_t::inst().clear_find_playing_mark) player_seams_t::inst().clear_find_playing_mark(wid);
   set_current_process(p);
   try {
     p->update_async();
@@ -223,6 +224,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   pw->update_ao_menu();
   pw->update_source_menu();
   pw->update_ui();
+  show_new_graph();
   if (player_seams_t::inst().update_traverse) player_seams_t::inst().update_traverse();
 
   bool video = false;

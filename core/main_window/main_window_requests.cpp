@@ -164,6 +164,7 @@ void main_window_t::install_player_seams() {
     if (w && w->layout == 5) w->change_layout(4);
   };
   seams.update_traverse = update_traverse_all;
+  seams.clear_find_playing_mark = clear_find_playing_mark;
   // Each window's playlist view shows what its player plays, and whether a process plays it. The shuffle
   // and the pane's "find the playing item" take the node with a reference, under the view's own lock.
   for (int wid = 0; wid < MAX_WINDOW; ++wid) {

@@ -78,6 +78,7 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
       LINK_ROW(player.set_window_text),
       LINK_ROW(player.leave_full_screen),
       LINK_ROW(player.update_traverse),
+      LINK_ROW(player.clear_find_playing_mark),
       LINK_ROW(player.for_each_view),
       LINK_ROW(playlist.has_process),
       LINK_ROW(playlist.show_context_menu),
