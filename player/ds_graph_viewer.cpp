@@ -129,6 +129,10 @@ void player_view_t::show_ds_graph_viewer() {
     ::SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
+void player_view_t::show_new_graph() {
+  if (ds_graph_viewer) ::InvalidateRect(ds_graph_viewer->hwnd(), nullptr, FALSE);
+}
+
 LRESULT player_view_t::ds_graph_viewer_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_PAINT: {

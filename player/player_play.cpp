@@ -179,6 +179,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   filesys_t* fs = filesys_t::inst();
   cancel_other_a_sync(0x21, 0);
   ::KillTimer(handle.get(), poll_timer);
+  if (player_seams_t::inst().clear_find_playing_mark) player_seams_t::inst().clear_find_playing_mark(wid);
   set_current_process(p);
   try {
     p->update_async();
@@ -191,15 +192,25 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   is_anime_pic = same_text(ext, L".gif") || same_text(ext, L".agif");
 
   const bool old_was_own = current_item && current_item->is_window_child();
-  if (current_item) current_item->release();
-  current_item = nullptr;
+  // Other threads take the playing node with a reference under `lock`: it changes only under it.
+  pl_item_t* left = nullptr;
+  {
+    lock_t l(lock);
+    left = current_item;
+    current_item = nullptr;
+  }
+  if (left) left->release();
   if (path.is_pl_item) {
     lock_t l(lock);
     current_item = path.pl_item;
     if (current_item) current_item->ref_count.fetch_add(1);
   }
   if (!current_item) {
-    current_item = find_or_make_entry(&path, reuse_entry);
+    pl_item_t* entry = find_or_make_entry(&path, reuse_entry);
+    {
+      lock_t l(lock);
+      current_item = entry;
+    }
     if (shuffle_depth != -1) shuffle_depth = static_cast<int>(current_item->get_fullpath().size());
   }
   current_item->set_current(process->position);
@@ -213,6 +224,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   pw->update_ao_menu();
   pw->update_source_menu();
   pw->update_ui();
+  show_new_graph();
   if (player_seams_t::inst().update_traverse) player_seams_t::inst().update_traverse();
 
   bool video = false;

@@ -17,6 +17,8 @@ struct player_seams_t {
   std::function<void(int wid)> leave_full_screen;
   // Every main window in use rebuilds its playlist view's rows.
   std::function<void()> update_traverse;
+  // Main window `wid`'s playlist pane clears the check mark of its "find the playing item" button.
+  std::function<void(int wid)> clear_find_playing_mark;
   // Calls `f` with the player view of every main window in use, the thread's window index set to it.
   std::function<void(const std::function<void(player_view_t*)>& f)> for_each_view;
 

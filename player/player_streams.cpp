@@ -52,6 +52,7 @@ void player_view_t::finish_restart(process_t* p, long state) {
   p->play_async();
   if (state == 1) p->pause_async();
   ::SetTimer(handle.get(), poll_timer, 200, nullptr);
+  show_new_graph();
 }
 
 void player_view_t::set_ds_filter_async(const wchar_t* name) {

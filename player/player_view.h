@@ -187,6 +187,8 @@ class player_view_t : public filled_window_t {
   void run_view_command(int number);
   // Opens the filter-graph viewer, or brings the open one to the top.
   void show_ds_graph_viewer();
+  // An open filter-graph viewer draws `ds_graph_items` again, once they describe the new process.
+  void show_new_graph();
   ds_graph_viewer_t* ds_graph_viewer = nullptr;  // owned
   // Drags the playing entry out of the view as its playlist path; nothing when it has none.
   void start_drag();

@@ -1,6 +1,6 @@
 // The player view's window messages apart from the poll and the walks: size, painting (the video, or
-// the default picture fitted into the view), the context menu, hiding the cursor over video and the
-// view's own command numbers. UI thread.
+// the default picture fitted into the view), the focus on a click, the context menu, hiding the cursor
+// over video and the view's own command numbers. UI thread.
 #include <windows.h>
 #include <mmsystem.h>
 #include <windowsx.h>
@@ -8,8 +8,10 @@
 #include <algorithm>
 
 #include "core/async/a_sync.h"
+#include "core/async/set_focus.h"
 #include "core/base/com_ptr.h"
 #include "core/base/cs.h"
+#include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
 #include "player/player_drop.h"
@@ -143,6 +145,8 @@ void player_view_t::run_view_command(int number) {
 
 bool player_view_t::on_window_message(UINT message, WPARAM wparam, LPARAM lparam, LRESULT* result) {
   *result = 0;
+  // A click gives the view the keyboard focus first, so that the main window's keys reach the player.
+  if (is_mouse_message(message) && ::IsWindowVisible(handle.get())) set_focus_t::set_focus(handle.get());
   switch (message) {
     case WM_SIZE:
       if (process) process->set_window_size(LOWORD(lparam), HIWORD(lparam));

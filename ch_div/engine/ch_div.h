@@ -87,9 +87,10 @@ class ch_div_t {
   };
 
   // Opens the output for `profile`'s output name, then the input `input_name` ("Line in: " or "Loopback: "
-  // + friendly name; read only while the engine is built). A device that is missing or refuses its format
-  // leaves `running` false, which the caller tests at once. `main_window` is the window DirectSound
-  // cooperates with. COM must be initialised on the calling thread.
+  // + friendly name; read only while the engine is built). A device that is missing, refuses its format or
+  // cannot be opened leaves `running` false, which the caller tests at once; in the last case
+  // `open_failure` says which device and why. `main_window` is the window DirectSound cooperates with. COM
+  // must be initialised on the calling thread.
   ch_div_t(HWND main_window, const ch_div_params_t& profile, const wchar_t* input_name);
   // Stops and joins both streaming threads, then releases everything; on the thread that built the engine.
   ~ch_div_t();
@@ -149,6 +150,8 @@ class ch_div_t {
 
   CRITICAL_SECTION lock;  // guards the packet queue and the volume services
   std::atomic<bool> running{true};
+  // Which chosen device could not be opened and why, for the window; empty when none failed that way.
+  std::wstring open_failure;
   handle_t input_thread, output_thread;  // set by the main window when it starts the threads
   // Written by the UI thread (a new setting) and lowered by the output thread's clip guards.
   std::atomic<double> pre_volume{1.0};
@@ -188,8 +191,13 @@ class ch_div_t {
   bool init_input_device();
   bool init_output_device_wasapi();
   bool init_output_device_dsound();
-  // The output stream's format and services once the client is initialised; starts the stream.
-  void finish_wasapi_output();
+  // The output stream's services once the client is initialised; starts the stream. False when the device
+  // refused one.
+  bool finish_wasapi_output();
+  // A new audio client on `output_dev`; false (no client) when the device refused it.
+  bool activate_client();
+  // A call on the chosen output device: false, with `open_failure` set, when it failed.
+  bool output_call(HRESULT hr, const wchar_t* step);
 };
 
 }  // namespace g_t

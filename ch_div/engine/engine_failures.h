@@ -1,7 +1,11 @@
-// The fatal reports of the audio engine's device opening: which call failed, named as the error report
-// and "error.log" show it, in the opening function that made it. UI thread.
+// How the audio engine's device opening fails. The system's device list that cannot be had is a fatal
+// report (which call failed, named as the error report and "error.log" show it, in the opening function
+// that made it); a chosen device that cannot be opened is an everyday condition, described for the
+// window. UI thread.
 #pragma once
 #include <windows.h>
+
+#include <string>
 
 #include "core/base/trace.h"
 
@@ -20,41 +24,21 @@ constexpr char list_render_endpoints[] =
     "SUCCEEDED ( de->EnumAudioEndpoints( EDataFlow::eRender, DEVICE_STATE_ACTIVE, &dc ) )";
 constexpr char list_capture_endpoints[] =
     "SUCCEEDED ( de->EnumAudioEndpoints( EDataFlow::eCapture, DEVICE_STATE_ACTIVE, &dc ) )";
-constexpr char input_audio_client[] =
-    "SUCCEEDED ( input_dev->Activate( __uuidof(IAudioClient), CLSCTX_ALL, nullptr, (void **)&input_audio_client ) )";
-constexpr char input_device_period[] =
-    "SUCCEEDED ( input_audio_client->GetDevicePeriod( &input_device_period, nullptr ) )";
-constexpr char input_mix_format[] = "SUCCEEDED ( input_audio_client->GetMixFormat( &input_dev_format ) )";
-constexpr char input_endpoint_volume[] =
-    "SUCCEEDED ( input_dev->Activate( __uuidof( IAudioEndpointVolume ), CLSCTX_INPROC_SERVER, nullptr, (void "
-    "**)&input_dev_volume ) )";
-constexpr char input_initialize_loopback[] =
-    "SUCCEEDED ( input_audio_client->Initialize( AUDCLNT_SHAREMODE_SHARED, AUDCLNT_STREAMFLAGS_LOOPBACK, 0, 0, "
-    "input_dev_format, 0 ) )";
-constexpr char input_initialize_line_in[] =
-    "SUCCEEDED ( input_audio_client->Initialize( AUDCLNT_SHAREMODE_SHARED, 0, 0, 0, input_dev_format, 0 ) )";
-constexpr char capture_service[] =
-    "SUCCEEDED ( input_audio_client->GetService( __uuidof(IAudioCaptureClient), (void **)&input_capture_client ) )";
-constexpr char output_audio_client[] =
-    "SUCCEEDED ( output_dev->Activate( __uuidof(IAudioClient), CLSCTX_ALL, nullptr, (void **)&output_audio_client "
-    ") )";
-constexpr char output_endpoint_volume[] =
-    "SUCCEEDED ( output_dev->Activate( __uuidof( IAudioEndpointVolume ), CLSCTX_INPROC_SERVER, nullptr, (void "
-    "**)&output_dev_volume ) )";
-constexpr char render_service[] =
-    "SUCCEEDED ( output_audio_client->GetService( __uuidof(IAudioRenderClient), (void **)&output_render_client ) )";
-constexpr char simple_volume_service[] =
-    "SUCCEEDED ( output_audio_client->GetService( __uuidof(ISimpleAudioVolume), (void **)&output_audio_volume ) )";
-constexpr char stream_volume_service[] =
-    "SUCCEEDED ( output_audio_client->GetService( __uuidof(IAudioStreamVolume ), (void **)&output_stream_volume ) "
-    ")";
-constexpr char dsound_device[] = "SUCCEEDED ( ::DirectSoundCreate8( guid, &output_dsound_dev, nullptr ) )";
-constexpr char dsound_buffer[] =
-    "SUCCEEDED ( output_dsound_dev->CreateSoundBuffer( &desc, &output_dsound_buffer, nullptr ) )";
 
 // Ends the process through the fatal check unless `hr` succeeded.
 inline void check(HRESULT hr, const char* function, const char* call) {
   if (FAILED(hr)) trace_fail(function, call);
+}
+
+// Why a chosen device did not open, as the window shows it: "<device>: <step> failed (<code>)", with what
+// the code means where it is one of the everyday ones.
+std::wstring describe_device_failure(const std::wstring& device, const wchar_t* step, HRESULT code);
+
+// A call on a chosen device: true when it succeeded; otherwise `why` gets the description above.
+inline bool device_call(HRESULT hr, const std::wstring& device, const wchar_t* step, std::wstring* why) {
+  if (SUCCEEDED(hr)) return true;
+  *why = describe_device_failure(device, step, hr);
+  return false;
 }
 
 }  // namespace g_t::engine_failure

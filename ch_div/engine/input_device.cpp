@@ -24,22 +24,30 @@ bool ch_div_t::init_input_device() {
   input_dev = find_endpoint(list_endpoints(is_loopback ? eRender : eCapture, self, list_call).get(), choice.endpoint);
   if (!input_dev) return false;
 
-  fail::check(input_dev->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, input_audio_client.put_void()), self,
-              fail::input_audio_client);
-  fail::check(input_audio_client->GetDevicePeriod(&input_device_period, nullptr), self, fail::input_device_period);
+  // From here on the device itself may refuse: unplugged, held by another program, or a loopback without
+  // a capture service. The engine then stays stopped and the window says why.
+  const std::wstring device = input_name;
+  auto opened = [&](HRESULT hr, const wchar_t* step) { return fail::device_call(hr, device, step, &open_failure); };
+  if (!opened(input_dev->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, input_audio_client.put_void()),
+              L"activating its audio client"))
+    return false;
+  if (!opened(input_audio_client->GetDevicePeriod(&input_device_period, nullptr), L"reading its period")) return false;
   WAVEFORMATEX* mix = nullptr;
-  fail::check(input_audio_client->GetMixFormat(&mix), self, fail::input_mix_format);
+  if (!opened(input_audio_client->GetMixFormat(&mix), L"reading its mix format")) return false;
   input_dev_format.reset(mix);
   if (!rewrite_capture_format(input_dev_format.get())) return false;
 
-  fail::check(input_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+  if (!opened(input_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                                   input_dev_volume.put_void()),
-              self, fail::input_endpoint_volume);
-  fail::check(input_audio_client->Initialize(AUDCLNT_SHAREMODE_SHARED, is_loopback ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0, 0,
-                                             0, input_dev_format.get(), nullptr),
-              self, is_loopback ? fail::input_initialize_loopback : fail::input_initialize_line_in);
-  fail::check(input_audio_client->GetService(__uuidof(IAudioCaptureClient), input_capture_client.put_void()), self,
-              fail::capture_service);
+              L"activating its volume"))
+    return false;
+  if (!opened(input_audio_client->Initialize(AUDCLNT_SHAREMODE_SHARED, is_loopback ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0,
+                                             0, 0, input_dev_format.get(), nullptr),
+              is_loopback ? L"opening its loopback stream" : L"opening its capture stream"))
+    return false;
+  if (!opened(input_audio_client->GetService(__uuidof(IAudioCaptureClient), input_capture_client.put_void()),
+              L"getting its capture service"))
+    return false;
   // The constructing (UI) thread joins the scheduler's "Audio" task; the destructor, on the same thread,
   // leaves it.
   DWORD task_index = 0;

@@ -48,13 +48,13 @@ const GUID* choose_dsound_device(const std::vector<dsound_device_t>& devices, co
 
 bool ch_div_t::init_output_device_dsound() {
   TRACE_ENTER();
-  namespace fail = engine_failure;
-  constexpr const char* self = fail::output_dsound;
   dsound_listing_t listing;
   ::DirectSoundEnumerateW(add_dsound_device, &listing);
   if (listing.failure) std::rethrow_exception(listing.failure);
   const GUID* guid = choose_dsound_device(listing.devices, dsp->current_params().output);
-  fail::check(::DirectSoundCreate8(guid, output_dsound_dev.put(), nullptr), self, fail::dsound_device);
+  // The device may refuse: unplugged or held by another program. The engine then stays stopped and the
+  // window says why.
+  if (!output_call(::DirectSoundCreate8(guid, output_dsound_dev.put(), nullptr), L"opening it")) return false;
   output_dsound_dev->SetCooperativeLevel(main_window, DSSCL_PRIORITY);
 
   const WAVEFORMATEX* format = as_format(dsp->out_format);
@@ -65,8 +65,9 @@ bool ch_div_t::init_output_device_dsound() {
   desc.dwBufferBytes = output_dsound_buffer_bytes;
   desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(format);
   desc.guid3DAlgorithm = GUID_NULL;
-  fail::check(output_dsound_dev->CreateSoundBuffer(&desc, output_dsound_buffer.put(), nullptr), self,
-              fail::dsound_buffer);
+  if (!output_call(output_dsound_dev->CreateSoundBuffer(&desc, output_dsound_buffer.put(), nullptr),
+                   L"making its sound buffer"))
+    return false;
   // It loops from now on; the output thread writes ahead of the play cursor.
   output_dsound_buffer->Play(0, 0, DSBPLAY_LOOPING);
   return true;

@@ -15,13 +15,6 @@ namespace {
 
 constexpr const char* self = engine_failure::output_wasapi;
 
-com_ptr_t<IAudioClient> activate_client(IMMDevice* endpoint) {
-  com_ptr_t<IAudioClient> client;
-  engine_failure::check(endpoint->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, client.put_void()), self,
-                        engine_failure::output_audio_client);
-  return client;
-}
-
 }  // namespace
 
 bool ch_div_t::init_output_device_wasapi() {
@@ -35,7 +28,9 @@ bool ch_div_t::init_output_device_wasapi() {
   output_dev = find_endpoint(list_endpoints(eRender, self, fail::list_render_endpoints).get(), choice.device);
   if (!output_dev) return false;
   output_device_format = read_device_format(output_dev.get());
-  output_audio_client = activate_client(output_dev.get());
+  // From here on the device itself may refuse: unplugged or held by another program. The engine then stays
+  // stopped and the window says why.
+  if (!activate_client()) return false;
   if (output_device_format.empty()) {
     // No usable device format announced: the mix format describes the same engine.
     WAVEFORMATEX* mix = nullptr;
@@ -47,17 +42,16 @@ bool ch_div_t::init_output_device_wasapi() {
   if (!is_shared_requested) {
     output_format = dsp->out_format;
     bool opened = open_exclusive(output_format, [&](const WAVEFORMATEX* f) {
+      if (!output_audio_client) return false;  // the device refused a new client after a failed try
       if (FAILED(output_audio_client->IsFormatSupported(AUDCLNT_SHAREMODE_EXCLUSIVE, f, nullptr))) return false;
       if (SUCCEEDED(output_audio_client->Initialize(AUDCLNT_SHAREMODE_EXCLUSIVE, 0, duration, 0, f, nullptr)))
         return true;
       // A client whose Initialize failed takes no second one.
-      output_audio_client = activate_client(output_dev.get());
+      activate_client();
       return false;
     });
-    if (opened) {
-      finish_wasapi_output();
-      return true;
-    }
+    if (opened) return finish_wasapi_output();
+    if (!output_audio_client) return false;
   }
 
   // Shared mode, asked for or as the fallback. The engine writes integer samples: a float device format is
@@ -81,23 +75,33 @@ bool ch_div_t::init_output_device_wasapi() {
     output_audio_client.reset();
     return false;
   }
-  finish_wasapi_output();
-  return true;
+  return finish_wasapi_output();
 }
 
-void ch_div_t::finish_wasapi_output() {
-  namespace fail = engine_failure;
-  fail::check(output_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
-                                   output_dev_volume.put_void()),
-              self, fail::output_endpoint_volume);
-  fail::check(output_audio_client->GetService(__uuidof(IAudioRenderClient), output_render_client.put_void()), self,
-              fail::render_service);
-  fail::check(output_audio_client->GetService(__uuidof(ISimpleAudioVolume), output_audio_volume.put_void()), self,
-              fail::simple_volume_service);
-  fail::check(output_audio_client->GetService(__uuidof(IAudioStreamVolume), output_stream_volume.put_void()), self,
-              fail::stream_volume_service);
+bool ch_div_t::activate_client() {
+  output_audio_client.reset();
+  return output_call(output_dev->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, output_audio_client.put_void()),
+                     L"activating its audio client");
+}
+
+bool ch_div_t::output_call(HRESULT hr, const wchar_t* step) {
+  return engine_failure::device_call(hr, dsp->current_params().output, step, &open_failure);
+}
+
+bool ch_div_t::finish_wasapi_output() {
+  if (!output_call(output_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
+                                        output_dev_volume.put_void()),
+                   L"activating its volume") ||
+      !output_call(output_audio_client->GetService(__uuidof(IAudioRenderClient), output_render_client.put_void()),
+                   L"getting its render service") ||
+      !output_call(output_audio_client->GetService(__uuidof(ISimpleAudioVolume), output_audio_volume.put_void()),
+                   L"getting its session volume") ||
+      !output_call(output_audio_client->GetService(__uuidof(IAudioStreamVolume), output_stream_volume.put_void()),
+                   L"getting its stream volume"))
+    return false;
   // The queue is empty: the output thread's pre-buffering handles the start.
   output_audio_client->Start();
+  return true;
 }
 
 }  // namespace g_t

@@ -111,7 +111,8 @@ class main_window_t : public main_window_base_t {
   // How Play makes the engine (tests pass another input to the real engine).
   std::function<std::unique_ptr<ch_div_t>(HWND window, const ch_div_params_t& profile, const wchar_t* input)>
       make_engine;
-  // The version and restart notes (a message box owned by the window).
+  // The version and restart notes, and which device did not open and why (a message box owned by the
+  // window).
   std::function<void(const wchar_t* text, const wchar_t* caption)> show_message;
   // Opens the settings window, or brings the open one forward; nothing while unset.
   std::function<void()> open_settings;

@@ -6,6 +6,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
+#include "core/base/cs.h"
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/message_window.h"
@@ -25,6 +26,7 @@
 #include "panes/playlist/playlist_window.h"
 #include "player/ch_div_folder.h"
 #include "player/player_seams.h"
+#include "player/player_view.h"
 #include "player/player_window.h"
 #include "settings/main_windows.h"
 #include "ui/device/language.h"
@@ -162,12 +164,24 @@ void main_window_t::install_player_seams() {
     if (w && w->layout == 5) w->change_layout(4);
   };
   seams.update_traverse = update_traverse_all;
-  // Each window's playlist view shows what its player plays, and whether a process plays it.
-  for (int wid = 0; wid < MAX_WINDOW; ++wid)
+  seams.clear_find_playing_mark = clear_find_playing_mark;
+  // Each window's playlist view shows what its player plays, and whether a process plays it. The shuffle
+  // and the pane's "find the playing item" take the node with a reference, under the view's own lock.
+  for (int wid = 0; wid < MAX_WINDOW; ++wid) {
     pl_window_links_t::set_playing_node(wid, [wid]() -> const pl_item_t* {
       main_window_t* w = get_window(wid);
       return w && w->player_window ? w->player_window->view->current_item : nullptr;
     });
+    pl_window_links_t::set_playing_node_held(wid, [wid]() -> pl_item_t* {
+      main_window_t* w = get_window(wid);
+      if (!w || !w->player_window) return nullptr;
+      player_view_t* view = w->player_window->view.get();
+      lock_t l(view->lock);
+      pl_item_t* node = view->current_item;
+      if (node) node->ref_count.fetch_add(1);
+      return node;
+    });
+  }
   playlist_seams_t::inst().has_process = [](int wid) {
     main_window_t* w = get_window(wid);
     return w && w->player_window && w->player_window->view->process != nullptr;

@@ -84,4 +84,13 @@ void update_traverse_all() {
   }
 }
 
+void clear_find_playing_mark(int wid) {
+  playlist_view_t* view = playlist_view_of(wid);
+  playlist_tool_window_t* strip = view && view->plw ? view->plw->pltw.get() : nullptr;
+  if (!strip || !strip->toolbar1) return;
+  for (toolbar_t::item_t& item : strip->toolbar1->items)
+    if (item.id == 5026 && item.state == 1) item.state = 0;
+  ::InvalidateRect(strip->toolbar1->hwnd(), nullptr, FALSE);
+}
+
 }  // namespace g_t

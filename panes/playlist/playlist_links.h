@@ -14,5 +14,8 @@ void unregister_playlist_view(playlist_view_t* view);
 playlist_view_t* playlist_view_of(int wid);
 // Rebuilds the rows of every live view, each with the thread's window index set to its window.
 void update_traverse_all();
+// Clears the check mark of the "find the playing item" button (5026) of window `wid`'s pane and redraws
+// its toolbar; nothing without a live view.
+void clear_find_playing_mark(int wid);
 
 }  // namespace g_t

@@ -209,6 +209,22 @@ TEST_F(engine_control, devices_that_do_not_open_leave_the_window_stopped_with_no
   EXPECT_EQ(window->input_mute_button().state, 0);
   EXPECT_FALSE(ui_timer_runs());
   EXPECT_FALSE(muted(sink_volume.get()));
+  EXPECT_TRUE(messages.empty()) << "a device that is not listed is not a failure to report";
+}
+
+TEST_F(engine_control, an_input_that_refuses_to_open_leaves_the_window_stopped_and_says_which_and_why) {
+  // Wine's loopback stream has no capture service: the input is there but does not open.
+  add_playable(L"a");
+  params->player_audio_input = stereo_loopback;
+  open();
+  command(main_window_t::cmd_play);
+  EXPECT_FALSE(window->engine);
+  EXPECT_EQ(window->play_button().state, 0);
+  EXPECT_FALSE(ui_timer_runs());
+  ASSERT_EQ(messages.size(), 1u);
+  const std::wstring expected = std::wstring(stereo_loopback) + L": getting its capture service failed (";
+  EXPECT_EQ(messages[0].first.substr(0, expected.size()), expected);
+  EXPECT_EQ(messages[0].second, main_window_t::title);
 }
 
 TEST_F(engine_control, automatic_input_mute_mutes_a_loopback_on_start_and_unmutes_it_on_stop) {

@@ -1,6 +1,6 @@
-// A failure of the audio system while the engine opens a device ends the process through the fatal check,
-// naming the failed call and the opening function in "error.log". Wine gives a loopback stream no capture
-// service, which makes a loopback input such a failure there.
+// The engine in a process of its own: a chosen device that is missing, or that is there but refuses to
+// open, leaves the engine stopped and the process running on, with no fatal report. Wine gives a loopback
+// stream no capture service, which makes a loopback input such a refusal there.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -36,30 +36,20 @@ std::string run_probe(const wchar_t* output, const wchar_t* input, DWORD& code) 
   return g_t::test::read_file_bytes(box.user_dir() + L"error.log");
 }
 
-TEST(engine_fatal, a_refused_capture_service_ends_the_process_with_the_call_and_the_opening_function) {
+TEST(engine_fatal, a_device_that_is_missing_or_refuses_to_open_leaves_the_engine_stopped_without_a_fatal_report) {
   struct case_t {
     const wchar_t* input;
     DWORD code;
-    std::string report;
   } cases[] = {
-      {L"Line in: Monitor of velkin_stereo", 0, ""},
-      {L"Line in: nothing", 1, ""},
-      {L"Loopback: velkin_stereo", 3,
-       "SUCCEEDED ( input_audio_client->GetService( __uuidof(IAudioCaptureClient), (void **)&input_capture_client ) "
-       ")\r\nbool __thiscall g_t::ch_div_t::init_input_device(void)\r\n"},
+      {L"Line in: Monitor of velkin_stereo", 0},
+      {L"Line in: nothing", 1},
+      {L"Loopback: velkin_stereo", 1},
   };
   for (auto& k : cases) {
     DWORD code = 0;
     std::string log = run_probe(L"Wasapi: velkin_7_1", k.input, code);
     EXPECT_EQ(code, k.code) << std::string(k.input, k.input + wcslen(k.input));
-    if (k.report.empty()) {
-      EXPECT_EQ(log, "");
-    } else {
-      // After the date line: the call, the function, then the thread's trace.
-      size_t first_line = log.find("\r\n");
-      ASSERT_NE(first_line, std::string::npos);
-      EXPECT_EQ(log.substr(first_line + 2, k.report.size()), k.report);
-    }
+    EXPECT_EQ(log, "");
   }
 }
 

@@ -1,6 +1,7 @@
 // The real channel-divider program in a sandbox: its window's class, title, frame and icon, its size at 96 DPI
 // and at an absolute 144 DPI with screenshots saved beside the tests, its answer to the overlay's question,
-// the settings written when it is closed or ended, and a second copy running beside the first.
+// the settings written when it is closed or ended, a second copy running beside the first, and Play with an
+// input that will not open.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "core/base/app_name.h"
+#include "core/settings/ch_div_params.h"
 #include "tests/core/settings_files.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
@@ -21,6 +23,7 @@ using g_t::test::process_t;
 constexpr wchar_t window_class[] = L"velkin_player_ch_div_main_window_t";
 constexpr wchar_t window_title[] = L"velkin player ch div";
 constexpr UINT transparent_query = WM_APP + 12345;
+constexpr int play_command = 3;
 constexpr int exit_command = 13;
 
 struct ch_div_program : ::testing::Test {
@@ -173,6 +176,35 @@ TEST_F(ch_div_program, a_second_copy_runs_beside_the_first_and_both_write_the_se
   ::PostMessageW(b, WM_COMMAND, exit_command, 0);
   EXPECT_EQ(wait_for_end(second), 0u);
   EXPECT_EQ(g_t::test::parse_ini(settings).at(L"application", L"ver"), L"2");
+}
+
+TEST_F(ch_div_program, play_with_an_input_that_will_not_open_keeps_the_program_and_says_why_in_its_window) {
+  // Wine's loopback stream has no capture service: the input is listed but does not open.
+  write_settings(L"[player]\nplayer_audio_input=Loopback: velkin_stereo\nplayer_audio_output=loop\n");
+  ch_div_params_t profile;
+  profile.name = L"loop";
+  profile.output = L"Wasapi: velkin_7_1";
+  profile.out_samp = 48000;
+  profile.bits = 24;
+  for (auto& m : profile.mask) m = 1;
+  const std::wstring folder = box.user_dir() + L"ch_div";
+  ::CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(profile.save(folder + L"\\"));
+  process_t p;
+  HWND w = start(p);
+  ASSERT_NE(w, nullptr);
+  ::PostMessageW(w, WM_COMMAND, play_command, 0);
+  HWND note = g_t::test::wait_for_window(L"#32770", window_title, 20000, p.id());
+  ASSERT_NE(note, nullptr) << "no note in the window";
+  EXPECT_EQ(::GetWindow(note, GW_OWNER), w);
+  wchar_t text[512] = {};
+  ::GetDlgItemTextW(note, 0xFFFF, text, 512);  // the message box's text
+  const std::wstring expected = L"Loopback: velkin_stereo: getting its capture service failed (";
+  EXPECT_EQ(std::wstring(text).substr(0, expected.size()), expected) << std::wstring(text);
+  EXPECT_FALSE(p.wait(0)) << "the program ended";
+  ::PostMessageW(note, WM_COMMAND, IDOK, 0);
+  ::PostMessageW(w, WM_COMMAND, exit_command, 0);
+  EXPECT_EQ(wait_for_end(p), 0u);
 }
 
 }  // namespace

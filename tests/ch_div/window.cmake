@@ -11,8 +11,9 @@ velkin_test(ch_div_engine_control_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_
 set_tests_properties(ch_div_engine_control_test PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")
 velkin_test(ch_div_program_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings_files.cpp
-  LIBS velkin_ui_test_support DEPENDS velkin_player_ch_div TIMEOUT 180)
-set_tests_properties(ch_div_program_test PROPERTIES RESOURCE_LOCK desktop_input)
+  LIBS velkin_ui_test_support velkin_profile DEPENDS velkin_player_ch_div TIMEOUT 180)
+# Its Play opens the 7.1 sink before the input refuses.
+set_tests_properties(ch_div_program_test PROPERTIES RESOURCE_LOCK "desktop_input;null_sink")
 # The main window's class and title are fixed and the overlay looks for them: these share the overlay tests'
 # lock, so that no overlay under test takes one of them for the owner its harness plays.
 set_property(TEST ch_div_window_test ch_div_engine_control_test ch_div_program_test

@@ -78,6 +78,7 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
       LINK_ROW(player.set_window_text),
       LINK_ROW(player.leave_full_screen),
       LINK_ROW(player.update_traverse),
+      LINK_ROW(player.clear_find_playing_mark),
       LINK_ROW(player.for_each_view),
       LINK_ROW(playlist.has_process),
       LINK_ROW(playlist.show_context_menu),
@@ -90,11 +91,11 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
       LINK_ROW(g_t::file_list_link_t::current),
       LINK_ROW(g_t::filelist_view_t::get_shell_undo),
   };
-  // The held playing-node query has no row: the main windows do not install it yet.
   for (main_window_t* w : in_use) {
     const g_t::pl_window_links_t::installed_t answers = g_t::pl_window_links_t::installed(w->id);
     const std::string window = " of window " + std::to_string(w->id);
     rows.push_back({"playing_node" + window, answers.playing_node});
+    rows.push_back({"playing_node_held" + window, answers.playing_node_held});
     rows.push_back({"search_hit" + window, answers.search_hit});
   }
   return rows;

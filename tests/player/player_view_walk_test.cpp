@@ -1,5 +1,6 @@
 // The player view's openers, poll and playlist walks in a main window, against the recording stand-in
-// of the playback program, on a small tree in the window's own playlist node.
+// of the playback program, on a small tree in the window's own playlist node; what the window's other
+// panes see of the playing entry, and the view's focus.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -9,12 +10,18 @@
 #include <vector>
 
 #include "core/async/a_sync.h"
+#include "core/async/set_focus.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/pl_window_links.h"
+#include "panes/playlist/playlist_tool_window.h"
+#include "panes/playlist/playlist_view.h"
+#include "panes/playlist/playlist_window.h"
+#include "player/ds_graph_viewer.h"
 #include "player/player_window.h"
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
@@ -305,6 +312,92 @@ TEST_F(player_view_walk, two_quick_nexts_open_one_entry) {
   EXPECT_EQ(name_of(view()->current_item), L"b.wav");
   stop_view();
   remove_list(list);
+}
+
+TEST_F(player_view_walk, the_playing_entry_leads_a_new_shuffle_and_the_pane_finds_its_row) {
+  pl_item_t* list = add_list(L"H", {L"a.wav", L"b.wav", L"c.wav", L"m.wav"});
+  pl_item_t* playing = list->children[2];
+  run->write_script("2 u32:10\n3 u32:600\n4 u32:1\n");
+  path_t p = entry_path(playing);
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  const int wid = keeper->id;
+  EXPECT_EQ(g_t::pl_window_links_t::playing_node(wid), playing);
+  pl_item_t* held = g_t::pl_window_links_t::hold_playing_node(wid);
+  EXPECT_EQ(held, playing);
+  if (held) held->release();
+
+  // A shuffle that passed the playing entry over would put it first one time in four.
+  g_t::filesys_t* fs = g_t::filesys_t::inst();
+  for (int i = 0; i < 8; ++i) {
+    g_t::wid_scope_t scope(wid);
+    fs->set_shuffle_pl_items(&list, 1, true);
+    EXPECT_EQ(playing->shuffle_order, 0) << "shuffle " << i;
+    fs->undo_pl();
+  }
+
+  // "Find the playing item" selects its row in the window's playlist pane.
+  g_t::playlist_view_t* rows = keeper->playlist_window->view.get();
+  {
+    g_t::wid_scope_t scope(wid);
+    list->mark_open();
+    rows->update_traverse();
+  }
+  ASSERT_NE(std::find(rows->rows.begin(), rows->rows.end(), playing), rows->rows.end()) << "the entry has a row";
+  rows->select_item(0);
+  ::SendMessageW(keeper->playlist_window->hwnd(), WM_COMMAND, 5026, 0);
+  ASSERT_EQ(rows->sel_count, 1);
+  EXPECT_EQ(rows->rows[static_cast<size_t>(rows->sel_start)], playing);
+  stop_view();
+  remove_list(list);
+}
+
+TEST_F(player_view_walk, a_new_start_clears_the_find_mark_and_an_open_graph_viewer_draws_the_new_graph) {
+  view()->ds_graph_items.clear();
+  ::SendMessageW(keeper->player_window->hwnd(), WM_COMMAND, 3020, 0);
+  ASSERT_NE(view()->ds_graph_viewer, nullptr);
+  // The first filter's box has its corner 16 pixels in from the content's edges.
+  auto corner = [] { return ::GetPixel(view()->ds_graph_viewer->back_dc.dc.get(), 16, 16); };
+  EXPECT_EQ(corner(), RGB(255, 255, 255));
+  // Nothing in the program sets the button's check mark yet: set by hand.
+  std::vector<g_t::toolbar_t::item_t>& buttons = keeper->playlist_window->pltw->toolbar1->items;
+  auto find_button = std::find_if(buttons.begin(), buttons.end(), [](const auto& b) { return b.id == 5026; });
+  ASSERT_NE(find_button, buttons.end());
+  find_button->state = 1;
+
+  // One source filter named "AB", without pins.
+  run->write_script("31 u32:1 u32:2 text:AB fill:2:0 u32:0 u32:0\n2 u32:10\n3 u32:600\n4 u32:1\n");
+  path_t p = file(L"a.wav");
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  ASSERT_EQ(view()->ds_graph_items.size(), 1u);
+  EXPECT_EQ(find_button->state, 0);
+  EXPECT_TRUE(run_until([&] { return corner() == RGB(0, 0, 0); }, 3000)) << "the viewer still shows the old graph";
+  ::SendMessageW(view()->ds_graph_viewer->hwnd(), WM_CLOSE, 0, 0);
+  stop_view();
+}
+
+TEST_F(player_view_walk, a_click_on_the_view_gives_it_the_keyboard_focus) {
+  // The focus goes over through the deferred setter's queue, which only the main loop empties: this runs
+  // what is queued there, in order, as that loop would.
+  auto run_focus_queue = [] {
+    MSG m;
+    while (::PeekMessageW(&m, g_t::set_focus_t::inst()->handle(), g_t::set_focus_t::focus_message,
+                          g_t::set_focus_t::focus_message, PM_REMOVE))
+      ::DispatchMessageW(&m);
+  };
+  const int layout = keeper->get_layout();
+  keeper->change_layout(4);
+  HWND shown = view()->hwnd();
+  ASSERT_TRUE(::IsWindowVisible(shown));
+  for (UINT press : {WM_LBUTTONDOWN, WM_MBUTTONDOWN}) {
+    run_focus_queue();
+    ::SetFocus(keeper->get_handle());
+    ASSERT_NE(::GetFocus(), shown);
+    ::SendMessageW(shown, press, 0, MAKELPARAM(5, 5));
+    ::SendMessageW(shown, press + 1, 0, MAKELPARAM(5, 5));  // the release
+    run_focus_queue();
+    EXPECT_EQ(::GetFocus(), shown) << press;
+  }
+  keeper->change_layout(layout);
 }
 
 }  // namespace
