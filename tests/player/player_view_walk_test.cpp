@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/async/a_sync.h"
@@ -19,6 +21,7 @@
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
 #include "tests/player/process_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -305,6 +308,70 @@ TEST_F(player_view_walk, two_quick_nexts_open_one_entry) {
   EXPECT_EQ(name_of(view()->current_item), L"b.wav");
   stop_view();
   remove_list(list);
+}
+
+TEST_F(player_view_walk, a_poll_the_process_answers_late_holds_up_neither_the_window_nor_the_program_wide_lock) {
+  player_view_t::process_t::set_options(run->options(60));
+  // Command 2 answers at once while the item starts (twice), then takes 20 s once: the first poll's.
+  run->write_script("2 u32:10\n2 u32:10\n2 sleep:20000 u32:11\n2 u32:12\n3 u32:600\n4 u32:2\n");
+  path_t p = file(L"a.wav");
+  ASSERT_EQ(run_op(keeper, [&] { view()->play_async(p, 0, false, false, false, -1); }), "done");
+  const DWORD pid = view()->process->process_id();
+  auto positions_asked = [&] {
+    const codes_t codes = run->codes(pid);
+    return std::count(codes.begin(), codes.end(), 2u);
+  };
+  // Another thread, once the slow request is under way: WM_NULL round trips and the program-wide lock,
+  // each given 2 s, for 3 s.
+  std::atomic<bool> slow_came{false}, done{false};
+  std::atomic<int> rounds{0}, unanswered{0}, lock_refused{0};
+  std::thread probe([&] {
+    slow_came = g_t::test::wait_until(10000, [&] { return positions_asked() >= 3; });
+    for (const DWORD start = ::GetTickCount(); slow_came && ::GetTickCount() - start < 3000; ++rounds) {
+      DWORD_PTR answer = 0;
+      if (!::SendMessageTimeoutW(keeper->get_handle(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) ++unanswered;
+      bool took = false;
+      for (const DWORD asked = ::GetTickCount(); !took && ::GetTickCount() - asked < 2000; ::Sleep(10))
+        took = ::TryEnterCriticalSection(g_t::cs_t::inst());
+      if (took)
+        ::LeaveCriticalSection(g_t::cs_t::inst());
+      else
+        ++lock_refused;
+      ::Sleep(50);
+    }
+    done = true;
+  });
+  // Meanwhile the view is resized and painted as a video would be: neither may wait for the pipe.
+  bool resized = false;
+  run_until([&] {
+    if (slow_came && !resized) {
+      resized = true;
+      RECT rc;
+      ::GetClientRect(view()->hwnd(), &rc);
+      ::SetWindowPos(view()->hwnd(), nullptr, 0, 0, rc.right + 7, rc.bottom + 5, SWP_NOMOVE | SWP_NOZORDER);
+      view()->is_video = true;
+      view()->draw_window_async();
+      view()->is_video = false;
+    }
+    return done.load();
+  }, 40000);
+  probe.join();
+  ASSERT_TRUE(slow_came) << "the poll never asked the slow position";
+  EXPECT_GT(rounds, 0);
+  EXPECT_EQ(unanswered, 0) << "WM_NULL round trips of 2 s that timed out";
+  EXPECT_EQ(lock_refused, 0) << "times the program-wide lock stayed taken for 2 s";
+  // The size goes once the slow answer has come.
+  RECT rc;
+  ::GetClientRect(view()->hwnd(), &rc);
+  const std::string size_line = player_test::line(playback_test::player_request_t(g_t::player_cmd_set_window_size)
+                                                      .u32(static_cast<uint32_t>(rc.right))
+                                                      .u32(static_cast<uint32_t>(rc.bottom)));
+  EXPECT_TRUE(run_until([&] {
+    const std::vector<std::string> lines = run->log(pid);
+    return std::find(lines.begin(), lines.end(), size_line) != lines.end();
+  }, 30000)) << "no " << size_line;
+  stop_view();
+  player_view_t::process_t::set_options(run->options(10));
 }
 
 }  // namespace
