@@ -62,9 +62,12 @@ bool wasapi_audio_renderer_t::renderer_t::connect_pipes(int32_t id) {
   const wchar_t* app = get_app_name();
   // Local clients only: a pipe of another machine can never pose as the renderer. And the first
   // instance of each name: a name another program made first is not ours to serve, and fails the
-  // connection.
+  // connection. Wine ignores the first-instance flag, so a name that exists already is looked for first
+  // (the renderer's own check of the pipes' server covers a name made in between).
   auto create = [app, id](const wchar_t* kind, file_handle_t* pipe) {
-    return pipe->reset(::CreateNamedPipeW(renderer_pipe_name(app, kind, id).c_str(),
+    const std::wstring name = renderer_pipe_name(app, kind, id);
+    if (::WaitNamedPipeW(name.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    return pipe->reset(::CreateNamedPipeW(name.c_str(),
                                           PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                           PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 255, pipe_buffer_bytes,
                                           pipe_buffer_bytes, pipe_default_timeout_ms, nullptr));
