@@ -41,7 +41,7 @@ void player_view_t::poll() {
 }
 
 void player_view_t::finish_poll(uint32_t seq, process_t* p) {
-  if (seq != poll_seq || !poll_busy) return;  // a poll from before a reset
+  if (seq != poll_seq || !poll_busy) return;  // a poll from before a reset or a change of process
   poll_busy = false;
   if (p != process) return;  // stopped or replaced while it was asked
   lock_t l(lock);
@@ -92,6 +92,7 @@ void player_view_t::stop(bool ended, bool cancel_others) {
     const uint32_t position = process->position;
     process_t* p = process;
     process = nullptr;
+    poll_busy = false;  // a poll still asking it is dropped when it comes back
     ++pending_preload_releases;
     HWND window = handle.get();
     // The renderer goes on the same pool thread, once the process that used it has ended.

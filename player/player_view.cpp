@@ -87,6 +87,8 @@ player_view_t::~player_view_t() {
 void player_view_t::set_current_process(process_t* p) {
   process_t* old = process;
   process = p;
+  // A poll still asking the old process must not hold up the new one's; its answers are dropped.
+  poll_busy = false;
   if (old) old->release();
 }
 
