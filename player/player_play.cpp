@@ -185,7 +185,14 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
     p->update_async();
   } catch (const failed_t&) {
   }
-  p->get_ds_graph(&ds_graph_items);
+  {
+    // Asked on a pool thread: the view may let go of the process meanwhile.
+    p->add_ref();
+    process_ref_t hold(p);
+    std::vector<ds_graph_item_t> graph;
+    a_wait([p, &graph] { p->get_ds_graph(&graph); });
+    ds_graph_items = std::move(graph);
+  }
   path = given;
   const std::wstring name = fs->get_filename_link(&path);
   const wchar_t* ext = ::PathFindExtensionW(name.c_str());

@@ -1,5 +1,6 @@
-// The player view's 200 ms poll (end of item, preload trigger, dead process) and stop. UI thread; the
-// stopped process ends on a pool thread.
+// The player view's 200 ms poll (end of item, preload trigger, dead process) and stop. The timer and
+// the poll's finish run on the UI thread; the poll's exchanges and the end of a stopped process run on
+// pool threads.
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -17,20 +18,33 @@
 namespace g_t {
 
 void player_view_t::poll() {
-  // The lock is held across the pipe exchanges: nothing below may wait for a thread that takes it.
-  lock_t l(lock);
-  if (process && ::WaitForSingleObject(process->process.get(), 0) == WAIT_OBJECT_0) pw->stop(false, true);
+  {
+    lock_t l(lock);
+    if (process && ::WaitForSingleObject(process->process.get(), 0) == WAIT_OBJECT_0) pw->stop(false, true);
+  }
   if (poll_busy || !process) return;
+  // The exchanges go to a pool thread: a playback process that is slow to answer must hold up neither
+  // the window nor the program-wide lock. poll_busy stays set until the answers have been judged here.
+  poll_busy = true;
+  const uint32_t seq = ++poll_seq;
   process_t* p = process;
   p->add_ref();
-  process_ref_t hold(p);
-  poll_busy = true;
-  struct clear_t {
-    bool& flag;
-    ~clear_t() { flag = false; }
-  } clear{poll_busy};
-  p->update();
+  HWND window = handle.get();
+  thread_pool_t::inst()
+      .run([p, window, seq] {
+        p->update();
+        // A window already gone no longer judges anything.
+        ::SendMessageW(window, polled_message, seq, reinterpret_cast<LPARAM>(p));
+        p->release();
+      })
+      ->release();
+}
 
+void player_view_t::finish_poll(uint32_t seq, process_t* p) {
+  if (seq != poll_seq || !poll_busy) return;  // a poll from before a reset or a change of process
+  poll_busy = false;
+  if (p != process) return;  // stopped or replaced while it was asked
+  lock_t l(lock);
   int repeat = 1, pic_time = 5000;
   config_params_t::inst()->with_lock([&](const config_params_t& c) {
     repeat = c.player_anime_pic_repeat;
@@ -60,6 +74,8 @@ void player_view_t::poll() {
     if (p->is_preloaded) p->keep_renderer = 1;
     pw->stop(true, false);
     ::PostMessageW(handle.get(), ended_message, 0, 0);
+  } else {
+    send_owed_exchanges();
   }
   if (p->busy_count == 0) {
     pw->update_tool_ui();
@@ -76,6 +92,7 @@ void player_view_t::stop(bool ended, bool cancel_others) {
     const uint32_t position = process->position;
     process_t* p = process;
     process = nullptr;
+    poll_busy = false;  // a poll still asking it is dropped when it comes back
     ++pending_preload_releases;
     HWND window = handle.get();
     // The renderer goes on the same pool thread, once the process that used it has ended.

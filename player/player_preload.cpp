@@ -89,8 +89,6 @@ void player_view_t::run_preload(preload_t* preload) {
 
 player_view_t::process_t* player_view_t::take_preload(const wchar_t* source_text) {
   preload_t* taken = nullptr;
-  process_t* handed = nullptr;
-  process_t* to_end = nullptr;
   {
     lock_t l(lock);
     for (size_t i = 0; i < preloads.size(); ++i)
@@ -99,26 +97,38 @@ player_view_t::process_t* player_view_t::take_preload(const wchar_t* source_text
         preloads.erase(preloads.begin() + static_cast<ptrdiff_t>(i));
         break;
       }
-    if (!taken) return nullptr;
-    process_t* p = taken->status == 1 ? taken->process : nullptr;
-    if (p) {
-      p->add_ref();
-      const unsigned position = p->get_position();
-      if (position != 0 && position != 0xFFFFFFFFu) {
-        outputs = std::move(taken->outputs);
-        taken->outputs.clear();
-        source_groups = std::move(taken->source_groups);
-        taken->source_groups.clear();
-        handed = p;
-      } else {
-        p->release();
-      }
-    }
-    if (!handed) {
+  }
+  if (!taken) return nullptr;
+  // Out of the list, the preload is this call's alone (its worker aside).
+  process_t* handed = nullptr;
+  if (process_t* p = taken->status == 1 ? taken->process : nullptr) {
+    process_ref_t hold(p);
+    p->add_ref();
+    // Asked on a pool thread and outside the lock: the prepared process may be slow to answer.
+    unsigned position = 0;
+    try {
+      a_wait([p, &position] { position = p->get_position(); });
+    } catch (...) {
+      // The process ends with the preload, on the pool thread.
+      hold.reset();
       taken->cancelled = true;
-      to_end = taken->process;
-      if (to_end) to_end->add_ref();
+      release_on_pool({taken});
+      throw;
     }
+    if (position != 0 && position != 0xFFFFFFFFu) {
+      lock_t l(lock);
+      outputs = std::move(taken->outputs);
+      taken->outputs.clear();
+      source_groups = std::move(taken->source_groups);
+      taken->source_groups.clear();
+      handed = hold.release();
+    }
+  }
+  process_t* to_end = nullptr;
+  if (!handed) {
+    taken->cancelled = true;
+    to_end = taken->process;
+    if (to_end) to_end->add_ref();
   }
   taken->release();
   if (handed) {
@@ -141,6 +151,10 @@ void player_view_t::release_preloads() {
     dropped = std::move(preloads);
     preloads.clear();
   }
+  release_on_pool(std::move(dropped));
+}
+
+void player_view_t::release_on_pool(std::vector<preload_t*> dropped) {
   ++pending_preload_releases;
   HWND window = handle.get();
   thread_pool_t::inst()

@@ -48,7 +48,9 @@ void player_view_t::finish_restart(process_t* p, long state) {
   p->init_graph_async();
   init_source_streams_async(p);
   p->set_pre_volume_async(pre_volume);
-  p->get_ds_graph(&ds_graph_items);
+  std::vector<ds_graph_item_t> graph;
+  a_wait([p, &graph] { p->get_ds_graph(&graph); });
+  ds_graph_items = std::move(graph);
   p->play_async();
   if (state == 1) p->pause_async();
   ::SetTimer(handle.get(), poll_timer, 200, nullptr);

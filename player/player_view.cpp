@@ -87,6 +87,8 @@ player_view_t::~player_view_t() {
 void player_view_t::set_current_process(process_t* p) {
   process_t* old = process;
   process = p;
+  // A poll still asking the old process must not hold up the new one's; its answers are dropped.
+  poll_busy = false;
   if (old) old->release();
 }
 
@@ -115,6 +117,7 @@ void player_view_t::reset() {
   play_start_time = last_position = 0;
   stall_count = 0;
   last_repaint_time = 0;
+  size_owed = repaint_owed = false;
   cursor_shown = true;
   mouse_down = dragging = false;
   last_mouse_pos = {0, 0};
@@ -165,6 +168,9 @@ LRESULT player_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     case released_message:
       --pending_preload_releases;
+      return 0;
+    case polled_message:
+      finish_poll(static_cast<uint32_t>(wparam), reinterpret_cast<process_t*>(lparam));
       return 0;
     default:
       return on_message_of_window(message, wparam, lparam);

@@ -110,6 +110,8 @@ class player_view_t : public filled_window_t {
   void preload(const wchar_t* path_text, void* memory, int size);
   process_t* take_preload(const wchar_t* source_text);
   void release_preloads();
+  // Releases `dropped` on a pool thread (their processes end there); counted in pending_preload_releases.
+  void release_on_pool(std::vector<preload_t*> dropped);
   void kill_stale_renderer();
   // The same for the view window `view`; any thread.
   static void kill_stale_renderer_of(HWND view);
@@ -138,7 +140,10 @@ class player_view_t : public filled_window_t {
                            groups_t* out);
 
   // --- Poll, end of item and playlist walks.
+  // The timer's tick: asks the process on a pool thread, which hands the answers to finish_poll.
   void poll();
+  // Judges the answers of poll number `seq` (the end of the item, the preload trigger, the tool bar).
+  void finish_poll(uint32_t seq, process_t* p);
   void stop(bool ended, bool cancel_others);
   pl_item_t* get_item_async(pl_item_t* item, bool resume, bool reverse);
   static pl_item_t* get_shuffle_next(std::vector<pl_item_t*>& children, int after);
@@ -158,13 +163,19 @@ class player_view_t : public filled_window_t {
   bool thumb_ready = false;
   bool is_video = false;
   bool is_anime_pic = false;
-  bool poll_busy = false;
+  bool poll_busy = false;  // from the tick until its answers have been judged
+  uint32_t poll_seq = 0;   // the number of the latest poll
   bool next_busy = false;
   bool prev_busy = false;
   uint32_t play_start_time = 0;
   uint32_t last_position = 0;
   int stall_count = 0;
   uint32_t last_repaint_time = 0;
+  // The size and the repaint that the window could not send while another exchange held the pipe; the
+  // next poll sends them.
+  bool size_owed = false;
+  bool repaint_owed = false;
+  void send_owed_exchanges();
   bool cursor_shown = true;
   // A drag is over the view: painted as a frame in the highlight colour.
   bool drop_highlight = false;
@@ -213,6 +224,7 @@ class player_view_t : public filled_window_t {
   static constexpr UINT ended_message = WM_APP + 555;
   static constexpr UINT preload_message = WM_APP + 556;
   static constexpr UINT released_message = WM_APP + 1010;
+  static constexpr UINT polled_message = WM_APP + 557;  // wParam poll number, lParam the process
 
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;

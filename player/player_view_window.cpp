@@ -22,6 +22,32 @@
 
 namespace g_t {
 
+namespace {
+
+// Runs `exchange` on `p` only when no other exchange holds its pipe: a request that takes long (or a
+// process that hangs) must not hold up the window. False when it did not run.
+template <class Exchange>
+bool when_pipe_free(player_view_t::process_t* p, Exchange exchange) {
+  if (!p || !::TryEnterCriticalSection(&p->cs)) return false;
+  exchange(p);
+  ::LeaveCriticalSection(&p->cs);
+  return true;
+}
+
+}  // namespace
+
+void player_view_t::send_owed_exchanges() {
+  if (size_owed) {
+    RECT rc;
+    ::GetClientRect(handle.get(), &rc);
+    size_owed = !when_pipe_free(process, [&](process_t* p) { p->set_window_size(rc.right, rc.bottom); });
+  }
+  if (repaint_owed) {
+    repaint_owed = false;
+    ::InvalidateRect(handle.get(), nullptr, TRUE);
+  }
+}
+
 RECT player_view_t::fit_picture(int pic_w, int pic_h, int client_w, int client_h) {
   if (pic_w <= 0 || pic_h <= 0) return {0, 0, 0, 0};
   int w = client_h * pic_w / pic_h, h = client_h;
@@ -31,9 +57,13 @@ RECT player_view_t::fit_picture(int pic_w, int pic_h, int client_w, int client_h
 }
 
 void player_view_t::draw_window_async() {
-  if (is_video && process && process->repaint_video()) {
-    last_repaint_time = ::timeGetTime();
-    return;
+  if (is_video && process) {
+    bool repainted = false;
+    if (!when_pipe_free(process, [&](process_t* p) { repainted = p->repaint_video(); })) repaint_owed = true;
+    if (repainted) {
+      last_repaint_time = ::timeGetTime();
+      return;
+    }
   }
   // A video that has not repainted yet gets further chances before anything is drawn over it.
   if (::timeGetTime() - last_repaint_time < 500) {
@@ -149,7 +179,8 @@ bool player_view_t::on_window_message(UINT message, WPARAM wparam, LPARAM lparam
   if (is_mouse_message(message) && ::IsWindowVisible(handle.get())) set_focus_t::set_focus(handle.get());
   switch (message) {
     case WM_SIZE:
-      if (process) process->set_window_size(LOWORD(lparam), HIWORD(lparam));
+      if (process)
+        size_owed = !when_pipe_free(process, [&](process_t* p) { p->set_window_size(LOWORD(lparam), HIWORD(lparam)); });
       return false;
     case WM_PAINT: {
       PAINTSTRUCT ps;

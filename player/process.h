@@ -1,8 +1,8 @@
 // One playback process and the main program's end of its player pipe: the start, one method per
 // command in its direct (calling thread), waited (through a_wait) or sent (write only) form, the
 // values kept from the last answers, the poll, and the end of the process.
-// Called from the UI thread (its fibers), the pool threads of waited exchanges and the player view's
-// worker threads; `cs` makes each exchange whole on the pipe. `terminate` and the last `release` may
+// Called from the UI thread (its fibers), the pool threads of waited exchanges and of the player view's
+// poll, and the player view's worker threads; `cs` makes each exchange whole on the pipe. `terminate` and the last `release` may
 // come from any thread.
 #pragma once
 #include <windows.h>
@@ -106,8 +106,8 @@ class player_view_t::process_t {
   void set_is_soft_volume_async(bool s);
   void get_ds_graph(std::vector<ds_graph_item_t>* out);
 
-  // The poll: waited steps that fail with failed_t, and the direct form of the UI thread's timer,
-  // whose short replies keep the values. Both skip what would queue behind a busy request.
+  // The poll: waited steps that fail with failed_t, and the direct form the player view's timer runs on
+  // a pool thread, whose short replies keep the values. Both skip what would queue behind a busy request.
   void update_async();
   void update();
 

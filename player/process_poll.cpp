@@ -1,5 +1,5 @@
-// The poll of a playback process: its waited form in async operations and the direct form the UI
-// thread's timer runs. While a long request is under way it keeps the position, state, mute, volume
+// The poll of a playback process: its waited form in async operations and the direct form the player
+// view's timer runs on a pool thread. While a long request is under way it keeps the position, state, mute, volume
 // and pre-volume it has rather than queue behind that request.
 #include "player/process.h"
 #include "player/process_scopes.h"

@@ -10,7 +10,9 @@ if(VELKIN_TESTS)
   target_link_libraries(null_video PRIVATE velkin_dshow_base mfuuid strmiids ole32 uuid)
 endif()
 # A program that opens a renderer channel's pipe before the renderer does, for the renderer connection's
-# tests (test builds only).
+# tests, and one that makes pipes before their rightful server does, for the impostor tests of the playback
+# and renderer programs (test builds only).
 if(VELKIN_TESTS)
   velkin_program(pipe_stranger CONSOLE stand_ins/pipe_stranger.cpp)
+  velkin_program(pipe_squatter CONSOLE stand_ins/pipe_squatter.cpp)
 endif()

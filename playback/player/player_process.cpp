@@ -4,6 +4,7 @@
 
 #include <mfapi.h>
 #include <ole2.h>
+#include <tlhelp32.h>
 
 #include "core/base/app_name.h"
 #include "core/base/trace.h"
@@ -31,6 +32,37 @@ void stop_graph(session_t& s) {
     if (FAILED(s.media_control->GetState(0, &state)) || state == State_Stopped) return;
     ::Sleep(1);
   }
+}
+
+// The id of the process that started this one; 0 when it cannot be told.
+DWORD parent_process_id() {
+  DWORD parent = 0;
+  HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  const DWORD self = ::GetCurrentProcessId();
+  for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry))
+    if (entry.th32ProcessID == self) {
+      parent = entry.th32ParentProcessID;
+      break;
+    }
+  ::CloseHandle(snapshot);
+  return parent;
+}
+
+// The player pipe, when the program that started this process serves it: another program that made the
+// name first gets nothing from us. Otherwise INVALID_HANDLE_VALUE, which ends the process as a failed
+// open does.
+HANDLE open_player_pipe() {
+  HANDLE pipe = ::CreateFileW(make_pipe_name(player_pipe_suffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+  if (pipe == INVALID_HANDLE_VALUE) return pipe;
+  ULONG server = 0;
+  const DWORD parent = parent_process_id();
+  if (parent != 0 && ::GetNamedPipeServerProcessId(pipe, &server) && server == parent) return pipe;
+  ::CloseHandle(pipe);
+  return INVALID_HANDLE_VALUE;
 }
 
 }  // namespace
@@ -81,8 +113,7 @@ void start_player_process() {
   ::CloseHandle(alive);
   player_process_t& p = player_process_t::inst();
   // Not checked: a pipe that did not open shows as a short read of the first command code.
-  p.player_pipe = ::CreateFileW(make_pipe_name(player_pipe_suffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+  p.player_pipe = open_player_pipe();
   ::CoInitialize(nullptr);
   ::OleInitialize(nullptr);
   ::MFStartup(MF_VERSION, MFSTARTUP_LITE);

@@ -108,7 +108,7 @@ LRESULT CALLBACK renderer_t::subclass_proc(HWND window, UINT msg, WPARAM wp, LPA
     case renderer_msg_open:
       return r->on_open(wp, lp);
     case renderer_msg_connect:
-      return r->on_connect(static_cast<int32_t>(wp));
+      return r->on_connect(static_cast<int32_t>(wp), static_cast<DWORD>(lp));
     case renderer_msg_claim:
       return r->on_claim(static_cast<uint32_t>(wp));
     case renderer_msg_exit:
@@ -130,8 +130,12 @@ LRESULT renderer_t::on_open(WPARAM index, LPARAM shared) {
   return id_counter;
 }
 
-LRESULT renderer_t::on_connect(int32_t id) {
+LRESULT renderer_t::on_connect(int32_t id, DWORD player_id) {
   wasapi_t* channel = new wasapi_t(this, id);
+  if (!channel->open_pipes(player_id)) {
+    channel->release();  // closes what it opened: the other side sees the pipe break
+    return 0;
+  }
   lock_t held(&cs);
   channel->add_ref();  // the lists' reference; the thread holds the first
   channels.push_back(channel);
@@ -144,7 +148,7 @@ LRESULT renderer_t::on_connect(int32_t id) {
       if (audio_client) audio_client->Start();
     }
   }
-  return 0;
+  return 1;
 }
 
 LRESULT renderer_t::on_claim(uint32_t key) {

@@ -69,12 +69,14 @@ class renderer_t {
     // A short transfer on the channel's own thread, or a block it must not take.
     struct failed_t {};
 
-    // Opens the four pipes of `id`; fatal when one is missing.
     wasapi_t(renderer_t* owner, int32_t id);
     ~wasapi_t();
     wasapi_t(const wasapi_t&) = delete;
     wasapi_t& operator=(const wasapi_t&) = delete;
 
+    // Opens the four pipes of the channel's id; false when one is missing or a process other than
+    // `player_id` serves it.
+    bool open_pipes(DWORD player_id);
     // Starts the channel thread (once the channel is in the renderer's list); fatal when it cannot.
     void start();
 
@@ -192,7 +194,8 @@ class renderer_t {
  private:
   static LRESULT CALLBACK subclass_proc(HWND window, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR self);
   LRESULT on_open(WPARAM index, LPARAM shared);
-  LRESULT on_connect(int32_t id);
+  // Opens channel `id` for the player `player_id`, which serves its pipes: 1, or 0 when refused.
+  LRESULT on_connect(int32_t id, DWORD player_id);
   LRESULT on_claim(uint32_t key);
 
   // -- Channels and packets (renderer.cpp) -------------------------------------------------------------

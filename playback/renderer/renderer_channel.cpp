@@ -12,17 +12,22 @@
 namespace g_t {
 
 renderer_t::wasapi_t::wasapi_t(renderer_t* r, int32_t channel_id) : owner(r), id(channel_id) {
-  TRACE_ENTER();
   ::InitializeCriticalSection(&cs);
-  const wchar_t* app = r->app_name.c_str();
-  const std::wstring d_pipe_name = renderer_pipe_name(app, renderer_pipe_d, id);
-  const std::wstring u_pipe_name = renderer_pipe_name(app, renderer_pipe_u, id);
-  const std::wstring d_pipe_gt_name = renderer_pipe_name(app, renderer_pipe_d_gt, id);
-  const std::wstring u_pipe_gt_name = renderer_pipe_name(app, renderer_pipe_u_gt, id);
-  TRACE(d_pipe.reset( ::CreateFile( d_pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr ) ));
-  TRACE(u_pipe.reset( ::CreateFile( u_pipe_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr ) ));
-  TRACE(d_pipe_gt.reset( ::CreateFile( d_pipe_gt_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr ) ));
-  TRACE(u_pipe_gt.reset( ::CreateFile( u_pipe_gt_name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr ) ));
+}
+
+bool renderer_t::wasapi_t::open_pipes(DWORD player_id) {
+  const wchar_t* app = owner->app_name.c_str();
+  // The player that asked made the four pipes: a pipe that is missing, or that another program serves
+  // (it made the name first), refuses the channel. The message may come from anyone, so this is no
+  // broken assumption of ours.
+  auto open = [app, player_id, this](const wchar_t* kind, file_handle_t* pipe) {
+    const std::wstring name = renderer_pipe_name(app, kind, id);
+    pipe->reset(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ULONG server = 0;
+    return pipe->valid() && ::GetNamedPipeServerProcessId(pipe->get(), &server) && server == player_id;
+  };
+  return player_id != 0 && open(renderer_pipe_d, &d_pipe) && open(renderer_pipe_u, &u_pipe) &&
+         open(renderer_pipe_d_gt, &d_pipe_gt) && open(renderer_pipe_u_gt, &u_pipe_gt);
 }
 
 renderer_t::wasapi_t::~wasapi_t() {

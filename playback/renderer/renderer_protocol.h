@@ -34,7 +34,9 @@ inline uint32_t renderer_key(HWND video_window) {
 
 // Messages to the renderer window, sent by a playback process.
 constexpr UINT renderer_msg_open = WM_APP;          // wParam endpoint index, lParam 1 shared / 0 exclusive -> id
-constexpr UINT renderer_msg_connect = WM_APP + 1;   // wParam channel id: the renderer opens the four pipes
+// wParam channel id, lParam the id of the player process that made the four pipes: the renderer opens them
+// only when that process serves them, and answers 1 (0 when it refused).
+constexpr UINT renderer_msg_connect = WM_APP + 1;
 constexpr UINT renderer_msg_claim = WM_APP + 2;     // wParam key
 constexpr UINT renderer_msg_exit = WM_APP + 111;    // ends the renderer process at once
 

@@ -84,6 +84,12 @@ if(VELKIN_X86_BIN_DIR)
             -P ${PROJECT_SOURCE_DIR}/tests/core/scripts/pe_header_check.cmake)
 endif()
 
+# Programs that make the pipe names of the playback and renderer processes first get no answer from them.
+velkin_test(playback_impostor_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/impostor_test.cpp
+  LIBS velkin_renderer_harness DEPENDS velkin_player_player velkin_player_wasapi_renderer pipe_squatter TIMEOUT 180)
+set_tests_properties(playback_impostor_test PROPERTIES RESOURCE_LOCK null_sink)  # its renderer plays into it
+
 # The WASAPI audio renderer filter: its pieces in-process, and the playback process playing through the real
 # renderer process it starts (with a stranger program for the pipes' client check).
 velkin_test(wasapi_filter_test

@@ -123,13 +123,27 @@ std::wstring player_run_t::file(const std::wstring& name, const std::vector<uint
   return path;
 }
 
-bool player_run_t::start(bool app_window, bool app_mutex) {
+bool player_run_t::start(bool app_window, bool app_mutex, bool own_pipe) {
   box.make_user_dir();
   if (!own_box_) app_window = app_mutex = false;
   if (app_window) app_window_ = std::make_unique<app_window_t>(box.app_name());
   if (app_mutex)
     app_mutex_.reset(::CreateMutexW(nullptr, TRUE, (L"Global\\" + box.app_name() + L"_mutex").c_str()));
   const std::wstring exe = box.install(g_t::player_exe_name);
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  std::wstring cmd = L"\"" + exe + L"\"";
+  std::vector<wchar_t> env = environment_block(environment_);
+  auto start_process = [&] {
+    if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                          environment_.empty() ? nullptr : env.data(), box.dir().c_str(), &si, &pi))
+      return false;
+    ::CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    process_id_ = pi.dwProcessId;
+    return true;
+  };
+  if (!own_pipe) return start_process();
   // The main program's pipe: duplex, byte mode, 255 instances, 4 MiB each way, 1000 ms default time-out.
   pipe_.reset(::CreateNamedPipeW((L"\\\\.\\pipe\\" + box.app_name() + g_t::player_pipe_suffix).c_str(),
                                  PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 255, 4 << 20, 4 << 20,
@@ -140,16 +154,7 @@ bool player_run_t::start(bool app_window, bool app_mutex) {
   ::ResetEvent(ov.hEvent);
   const BOOL connected = ::ConnectNamedPipe(pipe_.get(), &ov);
   const DWORD err = connected ? ERROR_PIPE_CONNECTED : ::GetLastError();
-  STARTUPINFOW si = {sizeof si};
-  PROCESS_INFORMATION pi = {};
-  std::wstring cmd = L"\"" + exe + L"\"";
-  std::vector<wchar_t> env = environment_block(environment_);
-  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                        environment_.empty() ? nullptr : env.data(), box.dir().c_str(), &si, &pi))
-    return false;
-  ::CloseHandle(pi.hThread);
-  process_.reset(pi.hProcess);
-  process_id_ = pi.dwProcessId;
+  if (!start_process()) return false;
   if (err == ERROR_PIPE_CONNECTED) return true;
   if (err != ERROR_IO_PENDING) return false;
   HANDLE waits[2] = {ov.hEvent, process_.get()};

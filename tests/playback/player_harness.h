@@ -88,8 +88,9 @@ class player_run_t {
   std::wstring file(const std::wstring& name, const std::vector<uint8_t>& bytes) const;
 
   // Creates the per-user folder, the application window and the mutex as asked (a second process of a
-  // program leaves them to the first), the pipe, starts the process and waits for its connection.
-  bool start(bool app_window = true, bool app_mutex = true);
+  // program leaves them to the first), the pipe, starts the process and waits for its connection. Without
+  // `own_pipe` it only starts the process: another program serves the pipe.
+  bool start(bool app_window = true, bool app_mutex = true, bool own_pipe = true);
   void close_app_window() { app_window_.reset(); }
   void release_app_mutex() { app_mutex_.reset(); }
   void close_pipe() { pipe_.reset(); }

@@ -96,7 +96,8 @@ bool renderer_link_t::open(int endpoint_index, bool shared) {
       !d_gt_.create(g_t::renderer_pipe_name(app, g_t::renderer_pipe_d_gt, id_)) ||
       !u_gt_.create(g_t::renderer_pipe_name(app, g_t::renderer_pipe_u_gt, id_)))
     return false;
-  ::SendMessageW(renderer_, g_t::renderer_msg_connect, static_cast<WPARAM>(id_), 0);
+  ::SendMessageW(renderer_, g_t::renderer_msg_connect, static_cast<WPARAM>(id_),
+                 static_cast<LPARAM>(::GetCurrentProcessId()));
   if (!d_.connect() || !u_.connect() || !d_gt_.connect() || !u_gt_.connect()) return false;
   u_pump_ = std::thread([this] { pump(u_, false); });
   u_gt_pump_ = std::thread([this] { pump(u_gt_, true); });

@@ -360,11 +360,12 @@ TEST(wasapi_player, an_endpoint_name_that_matches_none_opens_endpoint_0_without_
 }
 
 // A renderer window of the tests' own, already claimed for a video window, with its mutex: it hands out
-// channel 1 and, when told to connect, has a stranger program open the channel's d pipe first. A thread
-// of its own serves the window.
+// channel 1 and, when told to connect (and `let_in`), has a stranger program open the channel's d pipe
+// first. A thread of its own serves the window.
 class stranger_renderer_t {
  public:
-  stranger_renderer_t(const std::wstring& app_name, HWND video) : app_name_(app_name), key_(g_t::renderer_key(video)) {
+  stranger_renderer_t(const std::wstring& app_name, HWND video, bool let_in = true)
+      : app_name_(app_name), key_(g_t::renderer_key(video)), let_in_(let_in) {
     mutex_.reset(::CreateMutexW(nullptr, FALSE, g_t::renderer_mutex_name(app_name.c_str(), key_).c_str()));
     held_.reset(::CreateEventW(nullptr, TRUE, FALSE, event_name().c_str()));
     thread_ = std::thread([this] { serve(); });
@@ -376,6 +377,7 @@ class stranger_renderer_t {
     if (stranger_) ::WaitForSingleObject(stranger_.get(), 10000);
   }
   bool stranger_held_the_pipe() const { return ::WaitForSingleObject(held_.get(), 0) == WAIT_OBJECT_0; }
+  int connects() const { return connects_; }
   // The stranger's end: it leaves once the player has closed the pipe.
   bool stranger_ended(DWORD ms) const { return stranger_ && ::WaitForSingleObject(stranger_.get(), ms) == WAIT_OBJECT_0; }
 
@@ -404,8 +406,10 @@ class stranger_renderer_t {
       case g_t::renderer_msg_open:
         return 1;
       case g_t::renderer_msg_connect:
-        if (self) self->let_the_stranger_in(static_cast<int32_t>(wp));
-        return 0;
+        if (!self) return 0;
+        ++self->connects_;
+        if (self->let_in_) self->let_the_stranger_in(static_cast<int32_t>(wp));
+        return 1;  // as a renderer that opened the pipes would answer
       case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
@@ -428,6 +432,8 @@ class stranger_renderer_t {
 
   std::wstring app_name_;
   uint32_t key_;
+  bool let_in_;
+  std::atomic<int> connects_{0};
   g_t::handle_t mutex_, held_, stranger_;
   HWND window_ = nullptr;
   std::atomic<bool> ready_{false};
@@ -451,6 +457,28 @@ TEST(wasapi_player, a_pipe_opened_first_by_another_program_fails_the_connection)
   EXPECT_TRUE(run.ended(10000, &code));
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(renderer.stranger_ended(10000));
+  EXPECT_EQ(run.error_log(), "");
+}
+
+TEST(wasapi_player, a_channel_pipe_name_another_program_made_first_fails_the_connection_without_a_record) {
+  player_run_t run("wa_taken");
+  video_window_t video;
+  ASSERT_TRUE(run.start());
+  stranger_renderer_t renderer(run.box.app_name(), video.handle(), false);
+  // This test is the other program: it holds the name of channel 1's d pipe.
+  g_t::file_handle_t taken(::CreateNamedPipeW(
+      g_t::renderer_pipe_name(run.box.app_name().c_str(), g_t::renderer_pipe_d, 1).c_str(),
+      PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE, PIPE_TYPE_BYTE, 255, 4096, 4096, 1000, nullptr));
+  ASSERT_TRUE(taken);
+  ASSERT_TRUE(run.set_window(video.handle()));
+  ASSERT_TRUE(run.set_ds_filter({}));
+  ASSERT_EQ(run.set_audio_output(player_audio_output_t(wasapi_sink)), 1u);
+  ASSERT_EQ(run.set_path(10000, run.file(L"item.wav", test_tone_wav(1.0))), 1u);
+  EXPECT_EQ(run.init_graph(10000), 0u);
+  EXPECT_EQ(renderer.connects(), 0) << "the renderer was asked to open pipes the player does not serve";
+  DWORD code = 99;
+  EXPECT_TRUE(run.ended(10000, &code));
+  EXPECT_EQ(code, 0u);
   EXPECT_EQ(run.error_log(), "");
 }
 

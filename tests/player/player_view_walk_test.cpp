@@ -5,8 +5,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/async/a_sync.h"
@@ -26,6 +28,7 @@
 #include "player/process.h"
 #include "tests/core/main_window_support.h"
 #include "tests/player/process_support.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -398,6 +401,126 @@ TEST_F(player_view_walk, a_click_on_the_view_gives_it_the_keyboard_focus) {
     EXPECT_EQ(::GetFocus(), shown) << press;
   }
   keeper->change_layout(layout);
+}
+
+TEST_F(player_view_walk, a_request_answered_late_holds_up_neither_the_window_nor_the_program_wide_lock) {
+  player_view_t::process_t::set_options(run->options(60));
+  const std::string rest = "3 u32:600\n4 u32:2\n20 u32:1\n";
+  struct case_t {
+    const char* what;
+    std::string script;  // of the process that answers late
+    uint32_t code;       // the late request: the nth of its code
+    long nth;
+    bool hand_over;  // the late process is a prepared one, handed over; else a fresh start of a.wav
+  } cases[] = {
+      // Two answers to the start's own position requests, then 20 s for the first poll's.
+      {"the poll's position", "2 u32:10\n2 u32:10\n2 sleep:20000 u32:11\n2 u32:12\n" + rest, 2, 3, false},
+      {"a start's filter graph", "2 u32:10\n31 sleep:6000 u32:0\n" + rest, 31, 1, false},
+      // The prepared process's own start asks once; the hand-over asks again.
+      {"a hand-over's position", "2 u32:50\n2 sleep:6000 u32:50\n2 u32:50\n" + rest, 2, 2, true},
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    stop_view();
+    path_t a = file(L"a.wav"), b = file(L"b.wav");
+    std::vector<DWORD> before = run->started();
+    if (c.hand_over) {
+      run->write_script("2 u32:10\n" + rest);
+      ASSERT_EQ(run_op(keeper, [&] { view()->play_async(a, 0, false, false, false, -1); }), "done");
+      before = run->started();
+      run->write_script(c.script);
+      ASSERT_EQ(run_op(keeper, [&] { view()->play_async(b, 0, false, false, true, -1); }), "done");
+      ASSERT_TRUE(run_until([] {
+        g_t::lock_t l(view()->lock);
+        return !view()->preloads.empty() && view()->preloads[0]->status == 1;
+      }));
+    } else {
+      run->write_script(c.script);
+    }
+    std::atomic<DWORD> late_pid{0};
+    auto late_asked = [&] {
+      const std::vector<DWORD> now = run->started();
+      for (DWORD id : now)
+        if (std::find(before.begin(), before.end(), id) == before.end()) {
+          const codes_t codes = run->codes(id);
+          if (std::count(codes.begin(), codes.end(), c.code) >= c.nth) late_pid = id;
+        }
+      return late_pid != 0;
+    };
+    // Another thread, once the late request is under way: WM_NULL round trips and the program-wide lock,
+    // each given 2 s, for 3 s.
+    std::atomic<bool> late_came{false}, done{false};
+    std::atomic<int> rounds{0}, unanswered{0}, lock_refused{0};
+    std::thread probe([&] {
+      late_came = g_t::test::wait_until(10000, late_asked);
+      for (const DWORD start = ::GetTickCount(); late_came && ::GetTickCount() - start < 3000; ++rounds) {
+        DWORD_PTR answer = 0;
+        if (!::SendMessageTimeoutW(keeper->get_handle(), WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) ++unanswered;
+        bool took = false;
+        for (const DWORD asked = ::GetTickCount(); !took && ::GetTickCount() - asked < 2000; ::Sleep(10))
+          took = ::TryEnterCriticalSection(g_t::cs_t::inst());
+        if (took)
+          ::LeaveCriticalSection(g_t::cs_t::inst());
+        else
+          ++lock_refused;
+        ::Sleep(50);
+      }
+      done = true;
+    });
+    auto started = std::make_shared<std::string>("running");
+    {
+      g_t::wid_scope_t scope(keeper->id);
+      g_t::a_sync(1, false) << [started, a, b, hand_over = c.hand_over] {
+        try {
+          view()->play_async(hand_over ? b : a, 0, false, hand_over, false, -1);
+          *started = "done";
+        } catch (const g_t::cancel_t&) {
+          *started = "cancelled";
+          throw;
+        } catch (const g_t::failed_t&) {
+          *started = "failed";
+          throw;
+        }
+      };
+    }
+    // Meanwhile the view is resized and painted as a video would be: neither may wait for the pipe.
+    bool resized = false;
+    run_until([&] {
+      if (late_came && !resized && !c.hand_over) {
+        resized = true;
+        RECT rc;
+        ::GetClientRect(view()->hwnd(), &rc);
+        ::SetWindowPos(view()->hwnd(), nullptr, 0, 0, rc.right + 7, rc.bottom + 5, SWP_NOMOVE | SWP_NOZORDER);
+        view()->is_video = true;
+        view()->draw_window_async();
+        view()->is_video = false;
+      }
+      return done.load();
+    }, 40000);
+    probe.join();
+    ASSERT_TRUE(late_came) << "the late request never came";
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(unanswered, 0) << "WM_NULL round trips of 2 s that timed out";
+    EXPECT_EQ(lock_refused, 0) << "times the program-wide lock stayed taken for 2 s";
+    EXPECT_TRUE(run_until([&] { return *started != "running"; }, 30000));
+    EXPECT_EQ(*started, "done") << ::testing::PrintToString(run->log(late_pid));
+    ASSERT_NE(view()->process, nullptr);
+    EXPECT_EQ(view()->process->process_id(), late_pid.load()) << "the late process plays";
+    if (resized) {
+      // The size goes once the late answer has come.
+      RECT rc;
+      ::GetClientRect(view()->hwnd(), &rc);
+      const std::string size_line = player_test::line(playback_test::player_request_t(g_t::player_cmd_set_window_size)
+                                                          .u32(static_cast<uint32_t>(rc.right))
+                                                          .u32(static_cast<uint32_t>(rc.bottom)));
+      EXPECT_TRUE(run_until([&] {
+        const std::vector<std::string> lines = run->log(late_pid);
+        return std::find(lines.begin(), lines.end(), size_line) != lines.end();
+      }, 30000)) << "no " << size_line;
+    }
+  }
+  stop_view();
+  player_view_t::process_t::set_options(run->options(10));
 }
 
 }  // namespace

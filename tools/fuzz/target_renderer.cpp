@@ -159,7 +159,7 @@ class renderer_target_t : public target_t {
     for (int i = 0; i < 4; ++i)
       if (!pipes[i].create(renderer_pipe_name(app.c_str(), kinds[i], static_cast<int32_t>(id))))
         throw failure_t("a pipe could not be created");
-    ::PostMessageW(window, renderer_msg_connect, id, 0);
+    ::PostMessageW(window, renderer_msg_connect, id, static_cast<LPARAM>(::GetCurrentProcessId()));
     for (server_pipe_t& p : pipes)
       if (!p.accept(child.process(), child.id(), connect_ms)) return ended(child, "the renderer did not connect");
     std::atomic<bool> stop{false};

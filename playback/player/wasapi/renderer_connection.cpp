@@ -59,26 +59,21 @@ bool wasapi_audio_renderer_t::renderer_t::pipe_from_renderer(HANDLE pipe) {
 }
 
 bool wasapi_audio_renderer_t::renderer_t::connect_pipes(int32_t id) {
-  TRACE_ENTER();
   const wchar_t* app = get_app_name();
-  const std::wstring d_pipe_name = renderer_pipe_name(app, renderer_pipe_d, id);
-  const std::wstring u_pipe_name = renderer_pipe_name(app, renderer_pipe_u, id);
-  const std::wstring d_pipe_gt_name = renderer_pipe_name(app, renderer_pipe_d_gt, id);
-  const std::wstring u_pipe_gt_name = renderer_pipe_name(app, renderer_pipe_u_gt, id);
-  // Local clients only: a pipe of another machine can never pose as the renderer.
-  auto create = [](const std::wstring& name) {
-    return ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 255,
-                              pipe_buffer_bytes, pipe_buffer_bytes, pipe_default_timeout_ms, nullptr);
+  // Local clients only: a pipe of another machine can never pose as the renderer. And the first
+  // instance of each name: a name another program made first is not ours to serve, and fails the
+  // connection. Wine ignores the first-instance flag, so a name that exists already is looked for first
+  // (the renderer's own check of the pipes' server covers a name made in between).
+  auto create = [app, id](const wchar_t* kind, file_handle_t* pipe) {
+    const std::wstring name = renderer_pipe_name(app, kind, id);
+    if (::WaitNamedPipeW(name.c_str(), 1) || ::GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+    return pipe->reset(::CreateNamedPipeW(name.c_str(),
+                                          PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                          PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 255, pipe_buffer_bytes,
+                                          pipe_buffer_bytes, pipe_default_timeout_ms, nullptr));
   };
-  d_pipe_.reset(create(d_pipe_name));
-  TRACE(INVALID_HANDLE_VALUE != d_pipe_.get());
-  u_pipe_.reset(create(u_pipe_name));
-  TRACE(INVALID_HANDLE_VALUE != u_pipe_.get());
-  d_pipe_gt_.reset(create(d_pipe_gt_name));
-  TRACE(INVALID_HANDLE_VALUE != d_pipe_gt_.get());
-  u_pipe_gt_.reset(create(u_pipe_gt_name));
-  TRACE(INVALID_HANDLE_VALUE != u_pipe_gt_.get());
-  return true;
+  return create(renderer_pipe_d, &d_pipe_) && create(renderer_pipe_u, &u_pipe_) &&
+         create(renderer_pipe_d_gt, &d_pipe_gt_) && create(renderer_pipe_u_gt, &u_pipe_gt_);
 }
 
 wasapi_audio_renderer_t::renderer_t::renderer_t(wasapi_audio_renderer_t* owner, const std::wstring& device, bool* ok)
@@ -127,8 +122,9 @@ wasapi_audio_renderer_t::renderer_t::renderer_t(wasapi_audio_renderer_t* owner, 
   }
   TRACE(0 != id);
 
-  connect_pipes(id);
-  ::SendMessageW(wnd, renderer_msg_connect, id, 0);
+  if (!connect_pipes(id)) return;
+  // The renderer opens the pipes only when this process serves them, and says whether it did.
+  if (::SendMessageW(wnd, renderer_msg_connect, id, static_cast<LPARAM>(::GetCurrentProcessId())) != 1) return;
   for (HANDLE pipe : {d_pipe_.get(), u_pipe_.get(), d_pipe_gt_.get(), u_pipe_gt_.get()})
     if (!pipe_from_renderer(pipe)) return;
 

@@ -83,6 +83,7 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
     uint32_t ask_u32(uint32_t code);
     void broken();
     bool start_renderer();
+    // Makes the channel's four pipes as their first instances; false when a name is taken.
     bool connect_pipes(int32_t id);
     bool pipe_from_renderer(HANDLE pipe);
     static DWORD WINAPI u_pump_main(void* self);
