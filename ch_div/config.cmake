@@ -7,7 +7,6 @@ add_library(velkin_ch_div_config STATIC
   ${CMAKE_CURRENT_LIST_DIR}/config/config_pain_audio_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/config_pain_audio_auto_input_mute.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/config_pain_audio_output_buffer.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/config/profile_name_lists.cpp
   ${CMAKE_CURRENT_LIST_DIR}/config/program_seams.cpp
   ${PROJECT_SOURCE_DIR}/settings/config_frame.cpp
   ${PROJECT_SOURCE_DIR}/settings/config_pane.cpp
@@ -26,6 +25,7 @@ add_library(velkin_ch_div_config STATIC
   ${PROJECT_SOURCE_DIR}/settings/ch_div_analyzer.cpp
   ${PROJECT_SOURCE_DIR}/settings/ch_div_analyzer_calc.cpp
   ${PROJECT_SOURCE_DIR}/settings/main_windows.cpp
+  ${PROJECT_SOURCE_DIR}/settings/profile_name_lists.cpp
 )
 target_include_directories(velkin_ch_div_config BEFORE PUBLIC ${CMAKE_CURRENT_LIST_DIR}/config/seams)
 target_link_libraries(velkin_ch_div_config PUBLIC velkin_ch_div_window velkin_ch_div_engine velkin_ui_widgets

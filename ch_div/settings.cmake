@@ -4,6 +4,5 @@ add_library(velkin_ch_div_settings STATIC
   ${CMAKE_CURRENT_LIST_DIR}/settings/config_ini.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings/config_params.cpp
   ${CMAKE_CURRENT_LIST_DIR}/settings/profile_folder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/settings/profile_name_lists.cpp
 )
 target_link_libraries(velkin_ch_div_settings PUBLIC velkin_base velkin_ini velkin_profile shell32)

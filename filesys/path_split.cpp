@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "filesys/filesys_t.h"
+#include "filesys/pl_name.h"
 
 namespace g_t {
 
@@ -20,6 +21,10 @@ void remove_backslash(std::wstring& text) {
 bool is_bracketed(const std::wstring& part) { return part.size() >= 3 && part.front() == L'<' && part.back() == L'>'; }
 
 }  // namespace
+
+bool is_pl_name_allowed(const std::wstring& name) {
+  return name.find_first_of(L"\\<>") == std::wstring::npos;
+}
 
 std::vector<std::wstring> filesys_t::parse_path(const wchar_t* text) {
   std::vector<std::wstring> parts;

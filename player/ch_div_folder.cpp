@@ -6,7 +6,9 @@
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/settings/chd_file.h"
@@ -21,15 +23,17 @@ namespace {
 constexpr int load_tries = 5;
 constexpr DWORD retry_ms = 10;
 
-struct profile_file_t {
-  std::wstring name;  // without the extension
-  bool is_profile;    // the extension is ".chd"
-};
-
-profile_file_t profile_file(const wchar_t* path) {
+// The profile a path names: a ".chd" file directly in the profile folder (`folder` without its closing
+// backslash). The ".chd.tmp" files that saving writes first, other files, subfolders and other folders
+// name none.
+std::optional<std::wstring> profile_name(const wchar_t* path, const std::wstring& folder) {
   const wchar_t* file = ::PathFindFileNameW(path);
+  if (file == path || static_cast<size_t>(file - path) != folder.size() + 1 || path[folder.size()] != L'\\' ||
+      std::wstring(path, folder.size()) != folder)
+    return std::nullopt;
   const wchar_t* ext = ::PathFindExtensionW(file);
-  return {std::wstring(file, ext), ::lstrcmpiW(ext, L".chd") == 0};
+  if (::lstrcmpiW(ext, L".chd") != 0) return std::nullopt;
+  return std::wstring(file, ext);
 }
 
 // The loaded profile with exactly that name (letter case counts); -1 when none.
@@ -37,6 +41,15 @@ int find_ch_div_params(const config_params_t& c, const std::wstring& name) {
   for (size_t i = 0; i < c.ch_div_params.size(); ++i)
     if (c.ch_div_params[i]->name == name) return static_cast<int>(i);
   return -1;
+}
+
+// The open settings window's lists of profile names. The profile page's list shows the profile list in
+// its order, so its entries are compared as the profiles are found: with letter case.
+void for_each_name_list(const std::function<void(name_list_t&)>& f) {
+  const ch_div_folder_seams_t& seams = ch_div_folder_seams_t::inst();
+  if (!seams.profile_name_lists) return;
+  for (name_list_t* list : seams.profile_name_lists())
+    if (list) f(*list);
 }
 
 void rebuild_views() {
@@ -60,8 +73,8 @@ bool add_profile(const std::wstring& name) {
   return false;
 }
 
-// Reads a loaded profile again and hands it to the running players; false when none is loaded or
-// the file cannot be read (the loaded values stay).
+// Reads a loaded profile again and hands it to the open editors of that name, then to the running
+// players; false when none is loaded or the file cannot be read (the loaded values stay).
 bool reload_profile(const std::wstring& name) {
   config_params_t* c = config_params_t::inst();
   ch_div_params_t fresh;
@@ -76,7 +89,7 @@ bool reload_profile(const std::wstring& name) {
     int index = find_ch_div_params(s, name);
     if (index >= 0) *s.ch_div_params[static_cast<size_t>(index)] = fresh;
   });
-  // The open profile editors take it with the settings window's profile pane.
+  if (ch_div_folder_seams_t::inst().update_profile_editors) ch_div_folder_seams_t::inst().update_profile_editors(fresh);
   if (player_seams_t::inst().for_each_view) player_seams_t::inst().for_each_view([&](player_view_t* view) {
     try {
       view->update_ch_div_params(&fresh);
@@ -87,50 +100,61 @@ bool reload_profile(const std::wstring& name) {
   return true;
 }
 
+void create_profile(const std::wstring& name) {
+  if (!add_profile(name)) return;
+  for_each_name_list([&](name_list_t& list) { append_name_if_missing(list, name, name_match_t::exact); });
+  rebuild_views();
+}
+
+void delete_profile(const std::wstring& name) {
+  config_params_t::inst()->with_lock([&](config_params_t& s) {
+    int index = find_ch_div_params(s, name);
+    if (index >= 0) s.ch_div_params.erase(s.ch_div_params.begin() + index);
+  });
+  for_each_name_list([&](name_list_t& list) { remove_name(list, name, name_match_t::exact); });
+  rebuild_views();
+}
+
+void rename_profile(const std::wstring& old_name, const std::wstring& new_name) {
+  config_params_t::inst()->with_lock([&](config_params_t& s) {
+    int index = find_ch_div_params(s, old_name);
+    if (index >= 0) s.ch_div_params[static_cast<size_t>(index)]->name = new_name;
+  });
+  for_each_name_list([&](name_list_t& list) { replace_name(list, old_name, new_name, name_match_t::exact); });
+  rebuild_views();
+}
+
 }  // namespace
 
 void on_shell_change_ch_div(change_notify_t::cn_event_t* ev) {
   std::wstring folder = ch_div_dir();
   if (!folder.empty() && folder.back() == L'\\') folder.pop_back();
-  std::wstring first = ev->path1;
-  const size_t cut = first.rfind(L'\\');
-  if (cut == std::wstring::npos || first.compare(0, cut, folder) != 0 || cut != folder.size()) return;
-  const profile_file_t file = profile_file(ev->path1);
-  config_params_t* c = config_params_t::inst();
+  const std::optional<std::wstring> name = profile_name(ev->path1, folder);
   switch (ev->event) {
     case SHCNE_DELETE:
-    case SHCNE_DRIVEREMOVED: {
-      if (!file.is_profile) return;
-      c->with_lock([&](config_params_t& s) {
-        int index = find_ch_div_params(s, file.name);
-        if (index >= 0) s.ch_div_params.erase(s.ch_div_params.begin() + index);
-      });
-      rebuild_views();
+    case SHCNE_DRIVEREMOVED:
+      if (name) delete_profile(*name);
       return;
-    }
-    case SHCNE_RENAMEITEM:
-    case SHCNE_RENAMEFOLDER: {
-      const profile_file_t renamed = profile_file(ev->path2);
-      if (!renamed.is_profile) return;
-      if (!file.is_profile) {
-        // A save: the new file replaced the profile of that name, or is a new profile.
-        if (!reload_profile(renamed.name) && add_profile(renamed.name)) rebuild_views();
-        return;
-      }
-      c->with_lock([&](config_params_t& s) {
-        int index = find_ch_div_params(s, file.name);
-        if (index >= 0) s.ch_div_params[static_cast<size_t>(index)]->name = renamed.name;
-      });
-      rebuild_views();
-      return;
-    }
     case SHCNE_CREATE:
     case SHCNE_DRIVEADD:
-      if (file.is_profile && add_profile(file.name)) rebuild_views();
+      if (name) create_profile(*name);
       return;
     case SHCNE_UPDATEITEM:
-      if (file.is_profile) reload_profile(file.name);
+      if (name) reload_profile(*name);
       return;
+    case SHCNE_RENAMEITEM:
+    case SHCNE_RENAMEFOLDER: {
+      const std::optional<std::wstring> renamed = profile_name(ev->path2, folder);
+      if (name && renamed)
+        rename_profile(*name, *renamed);
+      // A save: the new file replaced the profile of that name, or is a new profile.
+      else if (renamed && !reload_profile(*renamed))
+        create_profile(*renamed);
+      // The file left the folder or is no longer a profile file.
+      else if (name)
+        delete_profile(*name);
+      return;
+    }
     default:
       return;
   }

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "ch_div/config/config_window.h"
-#include "ch_div/config/profile_name_lists.h"
 #include "ch_div/settings/config_params.h"
 #include "ch_div/window/main_window.h"
 #include "settings/ch_div_config.h"
 #include "settings/ch_div_live.h"
 #include "settings/config_pain_ch_div_profile.h"
 #include "settings/main_windows.h"
+#include "settings/profile_name_lists.h"
 
 namespace g_t {
 
@@ -81,16 +81,7 @@ void install_config_window(main_window_t* mw) {
   mw->open_settings = [mw] { config_window_t::open(mw); };
   profile_hooks_t& hooks = config_params_t::inst()->hooks;
   hooks.profile_name_lists = [] { return open_profile_name_lists(); };
-  hooks.update_profile_editors = [](const ch_div_params_t& params) {
-    if (config_pain_ch_div_profile_t* pane = config_pain_ch_div_profile_t::current())
-      for (ch_div_config_t* editor : pane->editors)
-        if (::CompareStringOrdinal(editor->params.name.c_str(), -1, params.name.c_str(), -1, TRUE) == CSTR_EQUAL)
-{
-          // The file's state becomes the editor's Cancel point and its controls.
-          editor->params = params;
-          editor->set_params(editor->params);
-        }
-  };
+  hooks.update_profile_editors = update_open_profile_editors;
 }
 
 }  // namespace g_t

@@ -1,31 +1,41 @@
 // Code-page conversions, path tests, message and font tests.
 #include "core/base/text_utils.h"
 
+#include "core/base/code_page_text.h"
+
 #include <cwchar>
 
 namespace g_t {
 
 namespace {
-std::string to_ansi(const wchar_t* text, const char* default_char, bool* used_default) {
+// Without WC_NO_BEST_FIT_CHARS a character the code page lacks may turn into a look-alike without
+// counting as substituted: U+00A5 becomes a backslash under 932 and U+FF0F a slash under 1252, both
+// path separators.
+std::string to_ansi(UINT code_page, const wchar_t* text, const char* default_char, bool* used_default) {
   if (!text || !*text) return {};
   BOOL used = FALSE;
-  int n = ::WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, default_char, used_default ? &used : nullptr);
+  const DWORD flags = WC_NO_BEST_FIT_CHARS;
+  int n = ::WideCharToMultiByte(code_page, flags, text, -1, nullptr, 0, default_char, used_default ? &used : nullptr);
   if (n <= 0) return {};
   std::string out(n, '\0');
-  ::WideCharToMultiByte(CP_ACP, 0, text, -1, out.data(), n, default_char, used_default ? &used : nullptr);
+  ::WideCharToMultiByte(code_page, flags, text, -1, out.data(), n, default_char, used_default ? &used : nullptr);
   out.resize(n - 1);
   if (used_default) *used_default = used;
   return out;
 }
 }  // namespace
 
-std::string wide_to_ansi_checked(const wchar_t* text) {
+std::string wide_to_code_page_checked(UINT code_page, const wchar_t* text) {
   bool used_default = false;
-  std::string out = to_ansi(text, nullptr, &used_default);
+  std::string out = to_ansi(code_page, text, nullptr, &used_default);
   return used_default ? std::string() : out;
 }
 
-std::string wide_to_ansi(const wchar_t* text) { return to_ansi(text, "@", nullptr); }
+std::string wide_to_code_page(UINT code_page, const wchar_t* text) { return to_ansi(code_page, text, "@", nullptr); }
+
+std::string wide_to_ansi_checked(const wchar_t* text) { return wide_to_code_page_checked(CP_ACP, text); }
+
+std::string wide_to_ansi(const wchar_t* text) { return wide_to_code_page(CP_ACP, text); }
 
 std::wstring ansi_to_wide(const char* text) {
   if (!text || !*text) return {};

@@ -29,6 +29,7 @@
 #include "player/player_view.h"
 #include "player/player_window.h"
 #include "settings/main_windows.h"
+#include "settings/profile_name_lists.h"
 #include "ui/device/language.h"
 #include "ui/widgets/scrollbar.h"
 #include "viewer/file_list_link.h"
@@ -102,6 +103,10 @@ void main_window_t::install_seams() {
   app_window_t::set_window_for_request([]() -> request_window_t* { return window_for_request(); });
   set_open_request_handler(open_request);
   main_windows_t::set(windows_in_use());
+  // The profile folder's watch keeps the open settings window's profile lists and editors in step.
+  ch_div_folder_seams_t& profile_folder = ch_div_folder_seams_t::inst();
+  profile_folder.profile_name_lists = open_profile_name_lists;
+  profile_folder.update_profile_editors = update_open_profile_editors;
   view_links_t& links = view_links_t::inst();
   links.main_windows = [] {
     std::vector<main_window_entry_t> entries;

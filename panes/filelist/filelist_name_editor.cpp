@@ -12,6 +12,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/pl_item_t.h"
+#include "filesys/pl_name.h"
 #include "panes/filelist/filelist_column_window.h"
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_view.h"
@@ -220,7 +221,7 @@ void filelist_view_t::end_edit_name() {
   if (!node) return;
   if (node->is_path_assign) {
     shell_rename(handle.get(), &node->path, text.c_str());
-  } else if (!node->is_root && !node->is_temp) {
+  } else if (!node->is_root && !node->is_temp && is_pl_name_allowed(text)) {
     // Undoable through the playlist's undo.
     filesys_t::inst()->rename_pl_item(node, text.c_str());
   }

@@ -11,6 +11,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
+#include "filesys/pl_name.h"
 #include "panes/playlist/playlist_view.h"
 #include "panes/playlist/playlist_window.h"
 #include "ui/widgets/scrollbar.h"
@@ -117,7 +118,7 @@ bool playlist_view_t::clean_new_name(const std::wstring& typed, const std::wstri
   std::wstring text;
   for (wchar_t c : typed)
     if (c != L'\r' && c != L'\n') text.push_back(c);
-  if (text.find(L'\\') != std::wstring::npos) return false;
+  if (!is_pl_name_allowed(text)) return false;
   auto blank = [](wchar_t c) {
     WORD type = 0;
     ::GetStringTypeW(CT_CTYPE1, &c, 1, &type);

@@ -26,6 +26,7 @@
 #include "panes/filelist/context_menu.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/playlist/playlist_seams.h"
+#include "player/ch_div_folder.h"
 #include "player/player_seams.h"
 #include "tests/core/main_window_support.h"
 #include "viewer/file_list_link.h"
@@ -50,6 +51,7 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
   g_t::player_seams_t& player = g_t::player_seams_t::inst();
   g_t::playlist_seams_t& playlist = g_t::playlist_seams_t::inst();
   g_t::context_menu::playlist_links_t& menu = g_t::context_menu::playlist_links_t::inst();
+  g_t::ch_div_folder_seams_t& profile_folder = g_t::ch_div_folder_seams_t::inst();
   std::vector<link_row_t> rows = {
       LINK_ROW(v.main_windows),
       LINK_ROW(v.window_handle),
@@ -80,6 +82,8 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
       LINK_ROW(player.update_traverse),
       LINK_ROW(player.clear_find_playing_mark),
       LINK_ROW(player.for_each_view),
+      LINK_ROW(profile_folder.profile_name_lists),
+      LINK_ROW(profile_folder.update_profile_editors),
       LINK_ROW(playlist.has_process),
       LINK_ROW(playlist.show_context_menu),
       LINK_ROW(playlist.show_search_message),

@@ -10,6 +10,7 @@
 #include "core/base/idlist.h"
 #include "core/base/path_wstring.h"
 #include "core/base/temp_file.h"
+#include "core/base/code_page_text.h"
 #include "core/base/text_utils.h"
 #include "tests/support/sandbox.h"
 
@@ -55,6 +56,29 @@ TEST(conversions, characters_outside_the_code_page) {
   if (::GetACP() == 1252) {
     EXPECT_EQ(g_t::wide_to_ansi_checked(L"a\u4e00b"), "");
     EXPECT_EQ(g_t::wide_to_ansi(L"a\u4e00b"), "a@b");
+  }
+}
+
+TEST(conversions, a_look_alike_of_the_code_page_counts_as_a_substitution) {
+  struct {
+    UINT code_page;
+    const wchar_t* text;
+    const char* checked;  // empty: substituted
+    const char* with_at;
+  } cases[] = {
+      {932, L"a\u00a5b", "", "a@b"},             // yen sign: best fit is the backslash
+      {932, L"a\u00a6b", "", "a@b"},             // broken bar: best fit is '|'
+      {1252, L"a\uff0fb", "", "a@b"},            // fullwidth solidus: best fit is '/'
+      {1252, L"a\uff1ab", "", "a@b"},            // fullwidth colon: best fit is ':'
+      {1252, L"a\u0100b", "", "a@b"},            // A with macron: best fit is 'A'
+      {932, L"a\uff0fb", "a\x81\x5e" "b", "a\x81\x5e" "b"},  // the code page's own fullwidth solidus
+      {932, L"\u3042\\", "\x82\xa0\\", "\x82\xa0\\"},
+      {1252, L"caf\u00e9", "caf\xe9", "caf\xe9"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "code page " << c.code_page << ": " << testing::PrintToString(std::wstring(c.text)));
+    EXPECT_EQ(g_t::wide_to_code_page_checked(c.code_page, c.text), c.checked);
+    EXPECT_EQ(g_t::wide_to_code_page(c.code_page, c.text), c.with_at);
   }
 }
 
@@ -124,7 +148,11 @@ TEST_F(temp_file_test, names_count_up_while_earlier_ones_exist) {
   EXPECT_EQ(make(L"photo.jpg"), L"photo[1].jpg");
   EXPECT_EQ(make(L"readme"), L"readme[0]");
   EXPECT_EQ(make(L"a.b.txt"), L"a.b[0].txt");
-  if (::GetACP() == 1252) EXPECT_EQ(make(L"\u4e00.png"), L"@[0].png");
+  if (::GetACP() == 1252) {
+    EXPECT_EQ(make(L"\u4e00.png"), L"@[0].png");
+    // A look-alike would put a slash into the name.
+    EXPECT_EQ(make(L"a\uff0fb.png"), L"a@b[0].png");
+  }
 }
 
 TEST_F(temp_file_test, an_unusable_folder_ends_the_search) {

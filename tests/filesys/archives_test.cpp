@@ -254,6 +254,23 @@ TEST_F(archives, an_archive_whose_name_the_ansi_code_page_cannot_spell_is_still_
   RecordProperty("route", copied ? "cached copy" : "short name");
 }
 
+TEST_F(archives, an_archive_whose_name_holds_a_look_alike_of_a_separator_is_still_read) {
+  // The code page has no such character of its own, only a separator that looks like it: the host
+  // must not be sent to that other path.
+  const struct {
+    UINT code_page;
+    const wchar_t* look_alike;
+  } look_alikes[] = {{1252, L"\uff0f"}, {932, L"\u00a5"}};
+  std::wstring name;
+  for (const auto& l : look_alikes)
+    if (l.code_page == ::GetACP()) name = std::wstring(L"a") + l.look_alike + L"b.tarc";
+  if (name.empty()) GTEST_SKIP() << "no look-alike listed for code page " << ::GetACP();
+  const std::wstring archive = a.file(name, tiny_archive({{"m.txt", "spelled"}}));
+  path_t member = fast(archive + L"\\m.txt");
+  EXPECT_EQ(member.attributes, listed_file & ~SFGAO_CANLINK);
+  EXPECT_EQ(data_of(fs, member), "spelled");
+}
+
 // A hostile host answers every listing with one record whose text fields fill their 200 bytes without
 // a NUL and every extraction with a path outside the temporary folder.
 TEST(archives_hostile, record_fields_are_read_to_their_size_and_a_host_file_outside_the_temp_folder_is_not_cached) {

@@ -372,7 +372,7 @@ TEST_F(filelist_edit, the_rename_candidate_stays_on_its_item_when_a_merge_takes_
   }
 }
 
-TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_temporary_node_not_at_all) {
+TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_but_not_to_angle_brackets_and_the_temporary_node_not_at_all) {
   test_tree_t tree;
   wid_scope_t scope(run->host.get_id());
   pl_item_t* folder = add_virtual_folder(tree, L"list a");
@@ -395,6 +395,13 @@ TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_and_the_tempora
   }
   EXPECT_STREQ(folder->name.c_str(), L"list b");
   EXPECT_STREQ(temp->name.c_str(), temp_name.c_str()) << "\"<Temporary>\" stays";
+  // An angle bracket would open or close a bracketed part of the nodes' path texts.
+  for (const wchar_t* typed : {L"list<c", L"list>c", L"<list c>"}) {
+    edit(0);
+    ::SetWindowTextW(editor(), typed);
+    ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_STREQ(folder->name.c_str(), L"list b") << typed;
+  }
   tree.fs->undo_pl();
   EXPECT_STREQ(folder->name.c_str(), L"list a");
   run->list({});

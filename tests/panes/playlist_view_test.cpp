@@ -368,6 +368,9 @@ TEST_F(playlist_view_test, rename_texts_are_cleaned_and_refused_by_the_rules) {
   } cases[] = {
       {L"Name", false, L""},              // the same name in other letter case
       {L"a\\b", false, L""},              // a backslash
+      {L"a<b", false, L""},               // angle brackets open and close a part of a path text
+      {L"a>b", false, L""},
+      {L"<Playlist>", false, L""},
       {L"  \tnew name \t ", true, L"new name"},
       {L"new\r\nname", true, L"newname"},
       {L" \r\n ", false, L""},

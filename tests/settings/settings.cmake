@@ -52,3 +52,8 @@ add_test(NAME settings_audio_pane_no_sound_server_test
          COMMAND settings_player_panes_test --gtest_color=no --gtest_filter=audio_pane_no_sound_server_test.*)
 set_tests_properties(settings_audio_pane_no_sound_server_test PROPERTIES TIMEOUT 60
                      ENVIRONMENT "VELKIN_NO_SOUND_SERVER=1;PULSE_SERVER=unix:/nonexistent/velkin_no_sound_server")
+# The settings window of a real main window following the profile folder through the shell's
+# notifications; the main windows use the default application name.
+velkin_test(settings_profile_folder_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_folder_test.cpp
+            LIBS velkin_main_window_test_support velkin_resources TIMEOUT 240)
+set_tests_properties(settings_profile_folder_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")

@@ -1,11 +1,12 @@
-// List-box and combo-box forms of a list of profile names. UI thread.
-#include "ch_div/config/profile_name_lists.h"
+// List-box and combo-box forms of a list of profile names, and the open editors of a profile. UI thread.
+#include "settings/profile_name_lists.h"
 
 #include <windows.h>
 
-#include "ch_div/config/config_window.h"
+#include "settings/ch_div_config.h"
 #include "settings/config_pain_audio.h"
 #include "settings/config_pain_ch_div_profile.h"
+#include "settings/config_window.h"
 
 namespace g_t {
 
@@ -60,6 +61,17 @@ std::vector<name_list_t*> open_profile_name_lists() {
   std::vector<name_list_t*> result;
   for (auto& list : lists) result.push_back(&list);
   return result;
+}
+
+void update_open_profile_editors(const ch_div_params_t& params) {
+  config_pain_ch_div_profile_t* pane = config_pain_ch_div_profile_t::current();
+  if (!pane) return;
+  for (ch_div_config_t* editor : pane->editors)
+    if (::CompareStringOrdinal(editor->params.name.c_str(), -1, params.name.c_str(), -1, TRUE) == CSTR_EQUAL) {
+      // The file's state becomes the editor's Cancel point and its controls.
+      editor->params = params;
+      editor->set_params(editor->params);
+    }
 }
 
 }  // namespace g_t
