@@ -98,12 +98,16 @@ void filelist_window_t::apply_stored_size(int mode, bool relative) {
   tool_window->trackbar->set_pos(relative ? r_pos : pos, true, false);
   set_mode(mode);
   // The view is built at a size of its own: the one the slider shows (the one the user chose last)
-  // must reach it too.
+  // must reach it too. Only the size is set: the pane is not laid out yet, its first size lays it out.
   if (view->mode != filelist_view_t::icon_mode) return;
-  if (relative)
-    set_thumb_count(filelist_tool_window_t::counts[r_pos]);
-  else
-    set_thumb_size(filelist_tool_window_t::sizes[pos]);
+  lock_t hold(view->lock);
+  if (relative) {
+    view->thumb_count = filelist_tool_window_t::counts[r_pos];
+    view->update_img_sz();
+  } else {
+    view->thumb_count = -1;
+    view->thumb_size = filelist_tool_window_t::sizes[pos];
+  }
 }
 
 void filelist_window_t::reset() {
