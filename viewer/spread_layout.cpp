@@ -118,7 +118,8 @@ POINT start_target(page_size_t content, bool right_to_left, bool at_end, int cw,
 
 bool shows_later_half(int x0, int x1, double offset_x, int cw, bool right_to_left) {
   if (x0 + x1 <= cw) return false;
-  const int s = x0 + static_cast<int>(offset_x);
+  // The spine follows the left page: the current one reading left to right, the next one right to left.
+  const int s = (right_to_left ? x1 : x0) + static_cast<int>(offset_x);
   return right_to_left ? cw - s < s : s < cw - s;
 }
 

@@ -49,8 +49,9 @@ void clip_axis(int size, int view, int* target, double* current);
 // backwards its end (the opposite bottom corner).
 POINT start_target(page_size_t content, bool right_to_left, bool at_end, int cw, int ch);
 
-// Whether the view shows the later half of a spread wider than the view: pages x0 and x1 wide (zoomed),
-// drawn from `offset_x`. Unchanged (false) when the spread fits.
+// Whether the view shows the later half of a spread wider than the view: the current page x0 and the
+// next page x1 wide (zoomed), drawn from `offset_x`; the later half lies beyond the spine in reading
+// order. False when the spread fits.
 bool shows_later_half(int x0, int x1, double offset_x, int cw, bool right_to_left);
 
 // What the main window lays over the view in its full-screen viewer layout, which the marks clear.

@@ -102,7 +102,8 @@ int viewer_view_t::find_start_index(const set_path_result_t& result, viewer_sp_m
 
 bool viewer_view_t::set_path_main_async(set_path_result_t* result, path_t* path, viewer_sp_mode_t mode,
                                         bool take_opened, path_t* focus, int depth, DWORD deadline,
-                                        const path_t& outer, const file_list_copy_t& file_list) {
+                                        const path_t& outer, const file_list_copy_t& file_list,
+                                        const cursor_position_t& leaving) {
   if (depth >= 5) return false;
   mark_memory_on_exit_t mark;
   result->opened = opened;
@@ -128,12 +129,13 @@ bool viewer_view_t::set_path_main_async(set_path_result_t* result, path_t* path,
       }
     }
     gc_result_t::free_all(children);
-    set_to_cursor_memory();
+    set_to_cursor_memory(leaving);
 
     auto try_subfolders = [&]() {
       for (path_t& sub : subfolders) {
         if (is_deadline_or_cancel(deadline)) return false;
-        if (set_path_main_async(result, &sub, mode, take_opened, focus, depth + 1, deadline, outer, file_list))
+        if (set_path_main_async(result, &sub, mode, take_opened, focus, depth + 1, deadline, outer, file_list,
+                                leaving))
           return true;
       }
       return false;
@@ -156,7 +158,8 @@ bool viewer_view_t::set_path_main_async(set_path_result_t* result, path_t* path,
         free_found(pictures);
         if (is_deadline_or_cancel(deadline)) return false;
         path_t entered = *remembered;
-        if (set_path_main_async(result, &entered, mode, take_opened, focus, depth + 1, deadline, outer, file_list))
+        if (set_path_main_async(result, &entered, mode, take_opened, focus, depth + 1, deadline, outer, file_list,
+                                leaving))
           return true;
         return try_subfolders();
       }
@@ -204,7 +207,7 @@ bool viewer_view_t::set_path_main_async(set_path_result_t* result, path_t* path,
     gc_result_t::free_all(children);
   }
   if (pictures.empty()) return false;
-  set_to_cursor_memory();
+  set_to_cursor_memory(leaving);
   {
     lock_t view_lock(lock);
     // A list sorted by a column keeps its order, so the pages follow what the user sees.

@@ -117,27 +117,32 @@ void viewer_view_t::install_saver_sources(saver_t& link) {
 
 std::wstring viewer_page_name(const path_t& path) { return filesys_t::get_filename(path.path.c_str()); }
 
-void viewer_view_t::set_to_cursor_memory() {
-  path_t folder_copy;
-  {
-    lock_t view_lock(lock);
-    if (page < 0 || page >= static_cast<int>(items.size())) return;
-    folder_copy = folder;
-  }
-  // A link's target is read through pool threads that may take the view lock (the program-wide
-  // section), so the unique path is worked out without it.
-  const std::wstring unique = filesys_t::inst()->get_unique_path(&folder_copy);
+viewer_view_t::cursor_position_t viewer_view_t::cursor_position() {
+  cursor_position_t position;
   lock_t view_lock(lock);
   const int n = static_cast<int>(items.size());
-  if (page < 0 || page >= n) return;
-  const std::wstring key = memory_key(folder);
-  // Both locks, view first; the two-page decision reads only the page list.
-  const int r = is_two_pages(0);
+  if (page < 0 || page >= n) return position;
+  // The spread as it stands: dividing here would change the page list of a view that is being left.
+  const int r = spread_at(page, false);
   bool at_end = false;
   if (r == 0) at_end = page >= n - 1;
   else if (r == -1) at_end = page + pending_turns >= n - 1;
   else at_end = page + pending_turns + 1 >= n - 1;
   const int remembered = at_end ? 0 : page;
+  position.valid = true;
+  position.folder = folder;
+  position.file_name = viewer_page_name(items[remembered]->path);
+  position.index = items[remembered]->list_index;
+  return position;
+}
+
+void viewer_view_t::set_to_cursor_memory(const cursor_position_t& position) {
+  if (!position.valid) return;
+  // A link's target is read through pool threads that may take the program-wide section: no view
+  // lock is held here.
+  path_t folder_copy = position.folder;
+  const std::wstring unique = filesys_t::inst()->get_unique_path(&folder_copy);
+  const std::wstring key = memory_key(position.folder);
   {
     lock_t store_lock(get_store_lock());
     std::vector<cursor_memory_entry_t*>& entries = get_cursor_memory();
@@ -152,13 +157,15 @@ void viewer_view_t::set_to_cursor_memory() {
       entry = new cursor_memory_entry_t();
       entry->folder_key = key;
       entry->unique_path = unique;
-      entry->search = folder.kind != 0;
+      entry->search = position.folder.kind != 0;
       entries.insert(entries.begin(), entry);
     }
-    entry->file_name = viewer_page_name(items[remembered]->path);
-    entry->index = items[remembered]->list_index;
+    entry->file_name = position.file_name;
+    entry->index = position.index;
   }
   set_store_dirty(saver_viewer_cm);
 }
+
+void viewer_view_t::set_to_cursor_memory() { set_to_cursor_memory(cursor_position()); }
 
 }  // namespace g_t

@@ -87,6 +87,10 @@ LRESULT viewer_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
       update_bookmark();
       break;
     case WM_VIEWER_SPREAD_LOADED:
+      // A spread complete now is drawn at once, which takes the wait window and the strip's "wait: "
+      // down: a repaint would wait behind every notice the loaders post while they preload the
+      // following pictures.
+      if (!timer->armed && !is_spread_waiting()) render();
       vw->update_ui();
       ::InvalidateRect(handle.get(), nullptr, FALSE);
       break;

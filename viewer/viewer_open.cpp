@@ -93,9 +93,14 @@ void viewer_view_t::set_path_async(path_t path, viewer_sp_mode_t mode, bool take
   if (deadline == 0) deadline = viewer_deadline();
 
   const file_list_copy_t file_list = copy_file_list();
+  // The listing records where the view stood in the folder it leaves: taken here, where the page
+  // list and the strip's options may be read.
+  const cursor_position_t leaving = cursor_position();
   set_path_result_t result;
   bool found = false;
-  a_wait([&] { found = set_path_main_async(&result, &path, mode, take_opened, focus, 0, deadline, path, file_list); });
+  a_wait([&] {
+    found = set_path_main_async(&result, &path, mode, take_opened, focus, 0, deadline, path, file_list, leaving);
+  });
   if (!found) failed_a_sync();
 
   // The address bar and the folder tree show the new folder side by side; either may fail alone.

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "core/base/cs.h"
+#include "core/base/trace.h"
 #include "viewer/viewer_view.h"
 #include "viewer/viewer_window.h"
 
@@ -19,9 +20,14 @@ bool is_size_undecided(const viewer_view_t::item_t* item) { return !item->size_k
 bool viewer_view_t::is_div_page() const { return vw->is_div_page(); }
 
 int viewer_view_t::is_two_pages(int offset) {
+  TRACE(::GetCurrentThreadId() == ui_thread);
   lock_t l(lock);
-  const int i = page + offset;
-  div_item(i);
+  return spread_at(page + offset, true);
+}
+
+int viewer_view_t::spread_at(int i, bool divide) {
+  lock_t l(lock);
+  if (divide) div_item(i);
   const viewer_tool_window_t* tool = vw->tool.get();
   if (page == 0 && tool->is_cover_one_page()) return 0;
   const int mode = tool->get_page_mode();
@@ -33,7 +39,7 @@ int viewer_view_t::is_two_pages(int offset) {
   if (is_size_undecided(items[i]) || (i + 1 < n && is_size_undecided(items[i + 1]))) return -1;
   if (is_landscape(items[i])) return 0;
   if (i + 1 < n) {
-    div_item(i + 1);
+    if (divide) div_item(i + 1);
     if (is_landscape(items[i + 1])) return 0;
   }
   return 1;

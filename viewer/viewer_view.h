@@ -143,8 +143,12 @@ class viewer_view_t {
 
   // --- The spread decision and dividing (viewer_spread.cpp).
   // For the spread starting at page + `offset`: -1 not decidable yet, 0 one page, 1 two pages. A
-  // portrait last page gives 1: callers treat i + 1 >= n as one page.
+  // portrait last page gives 1: callers treat i + 1 >= n as one page. Divides wide pictures on the way;
+  // UI thread only (it reads the strip's options).
   int is_two_pages(int offset);
+  // The same decision for the spread starting at index i, dividing only when `divide` is set. Under
+  // the view lock, UI thread.
+  int spread_at(int i, bool divide);
   // Splits a wide picture at `index` into two half pages when the divide option is on.
   void div_item(int index);
   // Joins every divided picture again when the divide option is off.
@@ -169,6 +173,14 @@ class viewer_view_t {
   // (viewer_status.cpp).
   void update_status_bar();
   // --- Opening paths (viewer_open.cpp, viewer_listing.cpp, viewer_walk.cpp, viewer_sets.cpp).
+  // Where the view stands in its folder: the shown page, or page 0 when it stands at the end. Taken
+  // on the UI thread, so that a listing on a pool thread records the folder it leaves from a copy.
+  struct cursor_position_t {
+    bool valid = false;  // a page was shown
+    path_t folder;
+    std::wstring file_name;
+    int index = 0;
+  };
   // What a listing found, handed from the pool thread to the UI side.
   struct set_path_result_t {
     set_path_result_t() = default;
@@ -199,7 +211,7 @@ class viewer_view_t {
   // The listing behind set_path_async; pool thread of a_wait. Touches no page of the view.
   bool set_path_main_async(set_path_result_t* result, path_t* path, viewer_sp_mode_t mode, bool take_opened,
                            path_t* focus, int depth, DWORD deadline, const path_t& outer,
-                           const file_list_copy_t& file_list);
+                           const file_list_copy_t& file_list, const cursor_position_t& leaving);
   // The next sibling folder of `path` (or of an ancestor) is opened; false when none was.
   bool next_parent_dir_async(const path_t& path, int depth, DWORD deadline, bool first_page, bool automatic);
   bool prev_parent_dir_async(const path_t& path, int depth, DWORD deadline, bool last_page, bool automatic);
@@ -236,7 +248,11 @@ class viewer_view_t {
   // could not be read, so the memory must not be saved in this run.
   static bool load_cursor_memory(const std::wstring& file, std::vector<cursor_memory_entry_t*>* out);
   static void serialize_cursor_memory(std::vector<uint8_t>& out);
-  // Records where the view stands in its folder: the shown page, or page 0 when it stands at the end.
+  // Where the view stands now (UI thread).
+  cursor_position_t cursor_position();
+  // Records a position in the memory; any thread, no view lock held.
+  static void set_to_cursor_memory(const cursor_position_t& position);
+  // Records where the view stands now. UI thread.
   void set_to_cursor_memory();
   // One bookmarked picture, by its unique path text; made into a path on a pool thread.
   struct bookmark_t {
@@ -313,6 +329,7 @@ class viewer_view_t {
   static sandbox_t* (*pool)();
 
   CRITICAL_SECTION* lock;
+  DWORD ui_thread = ::GetCurrentThreadId();  // the thread that made the view and owns its windows
   viewer_window_t* vw = nullptr;
   window_t handle;
   int dpi = 96;

@@ -111,7 +111,7 @@ struct playlist_links_t {
   static playlist_links_t& inst();
 };
 
-// Fills `menus.main` with the shell's entries and then the own entries (the routes the Part of the
+// Fills `menus.main` with the shell's entries and then the own entries (the routes the kind of the
 // first path decides); false when no menu may be shown.
 bool build(menus_t& menus, shell_menu_t& shell, const props_t& props, shortcut_source_t source, path_t** paths,
            int count, bool background, HWND owner);

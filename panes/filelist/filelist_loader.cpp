@@ -36,6 +36,11 @@ std::wstring folder_text_of(const wchar_t* path_text) {
   return text;
 }
 
+std::wstring folder_cell_text(const path_t& path) {
+  if (path.kind >= 3) return folder_text_of(filesys_t::expand_everything_path(path.path.c_str()).c_str());
+  return folder_text_of(path.path.c_str());
+}
+
 filelist_view_t::loader_t::loader_t(filelist_view_t* view, uint32_t worker_id, bool below_normal, bool background)
     : worker_thread_t(view->work_id),
       view(view),

@@ -40,6 +40,8 @@ inline int thumb_request_size(int thumb_size) { return thumb_size <= 256 ? 256 :
 // The folder text of the report mode: the path text up to its last backslash (empty without one),
 // at most 511 characters.
 std::wstring folder_text_of(const wchar_t* path_text);
+// The folder cell's text of an item: a search hit's is the folder it really lies in.
+std::wstring folder_cell_text(const path_t& path);
 
 // What the loaders share: the loop, the thread's context and the walk over the view's items.
 struct filelist_view_t::loader_t : worker_thread_t {

@@ -88,9 +88,11 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     lock_t hold(lock);
     defer_list_t deferred;
     deferred.add([this] { start_load_info_select(); });
-    // Results still on their way for the old listing become stale. The view's plug-in host work is
-    // its loaders', which end their busy hosts themselves once they run here.
+    // Results still on their way for the old listing become stale, and the hosts still decoding for
+    // it end: a loader waiting on a host cannot end it itself, and would hold the new listing's
+    // pictures back until the host's time-out.
     work_mgr_t::inst().inc_seq(work_id);
+    fs->host_pool()->terminate_processes(work_id, true);
     for (loader_t* l : all_loaders()) l->update_seq();
 
     // The selection memory: the focused item's entry learns its position, and a folder left for one
@@ -174,6 +176,11 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     }
     if (path.is_pl_item) fs->cleanup_pl_item();
     reverse_scan = 0;
+    // The next scroll message tells the scan's direction from the new listing's positions.
+    if (flw) {
+      if (v_bar()) flw->last_v_pos = v_bar()->pos;
+      if (h_bar()) flw->last_h_pos = h_bar()->pos;
+    }
     has_listing = true;
   }
   // The keyboard goes to the list a moment later, after whatever the navigation's caller focuses.

@@ -9,6 +9,7 @@
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_loaders.h"
 #include "panes/filelist/filelist_window.h"
+#include "ui/widgets/tooltips.h"
 
 namespace g_t {
 
@@ -69,6 +70,18 @@ void filelist_view_t::reset() {
     path = path_t();
     has_listing = false;
     drop_all_items();
+    // The input state of the last user goes too: a spare window starts as a new one does.
+    for (HWND editor : {name_editor, name_editor_h_scroll})
+      if (editor) ::SetWindowTextW(editor, L"");
+    edit_text.clear();
+    wheel_rest = wheel_dir = 0;
+    press_state = hit_outside;
+    press_index = drop_index = -1;
+    double_clicked = 0;
+    type_ahead.clear();
+    type_ahead_time = 0;
+    pan_start = pan_start_pos = {};
+    zoom_start_distance = zoom_start_pos = 0;
     thumb_size = 256;
     thumb_count = -1;
     // The view's DPI, not 96: a reset window keeps its monitor.
@@ -98,6 +111,7 @@ void filelist_view_t::reset() {
     pl_node = nullptr;
     pl_node_seen = 0;
   }
+  if (tooltips) tooltips->hide();
   if (on_path) on_path(path);
 }
 

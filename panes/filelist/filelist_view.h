@@ -385,6 +385,9 @@ class filelist_view_t : public toolkit_window_t {
   uint32_t type_ahead_time = 0;
   int32_t wheel_rest = 0, wheel_dir = 0;
   POINT pan_start = {}, pan_start_pos = {};  // a touch pan: where it began and the bars' positions then
+  int zoom_start_distance = 0, zoom_start_pos = 0;  // a zoom: its first distance and the slider's position then
+  // A zoom gesture in icon mode moves the tool strip's size slider, which sets the size.
+  void on_zoom_gesture(const GESTUREINFO& info);
   // The double-click time the rename delay follows (tests put in their own).
   UINT(WINAPI* double_click_time)() = ::GetDoubleClickTime;
   // How long after a slow second click on the focused name the editor opens.

@@ -1,11 +1,15 @@
-// The file-list view's input rows of the window procedure: mouse, keys, wheel, the context-menu request
-// and the rename timer and editor notifications. UI thread.
+// The file-list view's input rows of the window procedure: mouse, keys, wheel, the context-menu request,
+// gestures and the rename timer and editor notifications. UI thread.
 #include <windowsx.h>
 
 #include "core/async/set_focus.h"
 #include "panes/filelist/filelist_item.h"
+#include "panes/filelist/filelist_tool_window.h"
 #include "panes/filelist/filelist_view.h"
+#include "panes/filelist/filelist_window.h"
+#include "ui/widgets/gesture.h"
 #include "ui/widgets/scrollbar.h"
+#include "ui/widgets/trackbar.h"
 
 namespace g_t {
 
@@ -77,9 +81,10 @@ bool filelist_view_t::on_input_message(UINT message, WPARAM wparam, LPARAM lpara
       on_wm_mousewheel(wparam);
       break;
     case WM_GESTURE:
-      // A pan scrolls; the zoom gesture is the tool strip's size slider's to follow.
+      // A pan scrolls; a zoom moves the size slider.
       scrollbar_t::on_pan_gesture(message, wparam, lparam, pan_start, pan_start_pos, h_bar(), v_bar(),
                                   mode == report_mode ? 40 : 120);
+      if (GESTUREINFO info; read_gesture(lparam, &info)) on_zoom_gesture(info);
       break;
     case WM_CAPTURECHANGED:
       on_wm_capturechanged();
@@ -124,6 +129,12 @@ bool filelist_view_t::on_wm_mouseactivate() {
   // An item of a background window can be selected and dragged without raising the window.
   on_wm_lbuttondown(WM_LBUTTONDOWN, 0, MAKELPARAM(p.x, p.y));
   return true;
+}
+
+void filelist_view_t::on_zoom_gesture(const GESTUREINFO& info) {
+  // The slider's notice sets the size (or the count), as dragging it does.
+  if (mode != icon_mode || !flw || !flw->tool_window) return;
+  trackbar_t::zoom_gesture(info, zoom_start_distance, zoom_start_pos, flw->tool_window->trackbar.get());
 }
 
 }  // namespace g_t

@@ -9,6 +9,7 @@
 #include "core/async/set_focus.h"
 #include "panes/filelist/file_format.h"
 #include "panes/filelist/filelist_item.h"
+#include "panes/filelist/filelist_loaders.h"
 #include "panes/filelist/filelist_view.h"
 #include "ui/widgets/tooltips.h"
 
@@ -167,7 +168,13 @@ std::wstring filelist_view_t::hover_tip(int part, int index) {
     return {};
   }
   if (mode != report_mode) return {};
-  // The folder and time cells follow once their shared formatters exist.
+  if (part == hit_folder && it->folder_clipped) return folder_cell_text(it->path);
+  if ((part == hit_written && it->written_clipped) || (part == hit_created && it->created_clipped)) {
+    const uint64_t t = part == hit_written ? it->written : it->created;
+    wchar_t text[100];
+    format_file_time(text, 100, FILETIME{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)});
+    return text;
+  }
   if (part == hit_type && it->type_clipped) return it->type_name.c_str();
   if (part == hit_size && it->size_clipped) {
     wchar_t text[64];

@@ -32,6 +32,11 @@ void filelist_view_t::set_mode(mode_t m) {
   const bool header_changes = (mode == report_mode) != (m == report_mode);
   mode = m;
   apply_mode_metrics();
+  // Only icon-mode rows animate: a timer left running would repaint the new mode for nothing.
+  if (mode != icon_mode && repaint_timer_on) {
+    ::KillTimer(handle.get(), repaint_timer_id);
+    repaint_timer_on = 0;
+  }
   if (header_changes && flw) flw->layout();
   if (mode == list_mode) update_list_mode_columns();
   if (mode == report_mode && h_bar()) h_bar()->set_pos(0);
@@ -102,6 +107,10 @@ void filelist_view_t::change_dpi(int new_dpi) {
   column_gap = scale(4);
   drag_threshold = scale(16);
   font.set(scale(18));
+  // The editors were given the old font, which font.set has deleted.
+  for (HWND editor : {name_editor, name_editor_h_scroll})
+    if (editor) ::SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  if (tooltips) tooltips->change_dpi(new_dpi);
   HDC dc = ::GetDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, font.get());
   TEXTMETRICW tm = {};

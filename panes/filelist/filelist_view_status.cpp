@@ -7,12 +7,14 @@
 #include "panes/filelist/filelist_item.h"
 #include "panes/filelist/filelist_view.h"
 #include "panes/filelist/filelist_window.h"
+#include "ui/device/language.h"
 
 namespace g_t {
 
 namespace {
 
-const wchar_t selected_text[] = L"個のアイテムを選択";
+const wchar_t selected_key[] = L"個のアイテムを選択";
+const wchar_t count_key[] = L"%d 個のアイテム";
 
 // A folder listed as such: an archive file counts as a file, a folder inside an archive as a folder.
 bool counts_as_folder(path_t& p) { return p.is_folder() && (p.container_len == 0 || p.is_archive_member()); }
@@ -22,6 +24,8 @@ bool counts_as_folder(path_t& p) { return p.is_folder() && (p.container_len == 0
 void filelist_view_t::update_statusbar() {
   if (!flw || !flw->statusbar) return;
   lock_t hold(lock);
+  const language_t* texts = language_t::inst();
+  const wchar_t* selected_text = texts->get_text(selected_key);
   wchar_t first[256] = {}, size_text[100] = {};
   const int n = static_cast<int>(items.size());
   if (select_first == -1 || select_last == -1) {
@@ -55,8 +59,10 @@ void filelist_view_t::update_statusbar() {
       }
     }
   }
-  wchar_t second[64];
-  ::swprintf(second, 64, L"%d 個のアイテム", n);
+  wchar_t second[256];
+  ::swprintf(second, 256, texts->get_int_format(count_key), n);
+  // A long translation is cut, and still ends.
+  first[255] = second[255] = L'\0';
   auto& panes = flw->statusbar->panes;
   if (panes.size() < 2) panes.resize(2);
   panes[0].text = first;

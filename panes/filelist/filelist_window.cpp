@@ -56,11 +56,7 @@ filelist_window_t::filelist_window_t(pane_host_t* mw) : mw(mw) {
   v_scroll->show(false);
   ::ShowWindow(address_window->hwnd(), SW_SHOW);
   ::ShowWindow(view->hwnd(), SW_SHOW);
-  PROG_AS("set_mode( filelist_mode );", {
-    tool_window->get_tl_item(1033)->state = relative ? 1 : 0;
-    tool_window->trackbar->set_pos(relative ? r_pos : pos, true, false);
-    set_mode(mode);
-  });
+  PROG_AS("set_mode( filelist_mode );", apply_stored_size(mode, relative));
 }
 
 filelist_window_t::~filelist_window_t() {
@@ -95,6 +91,23 @@ void filelist_window_t::reinit() {
   tool_window->get_tl_item(1033)->state = relative ? 1 : 0;
   tool_window->trackbar->set_pos(relative ? r_pos : pos, true, false);
   set_mode(config->filelist_mode);
+}
+
+void filelist_window_t::apply_stored_size(int mode, bool relative) {
+  tool_window->get_tl_item(1033)->state = relative ? 1 : 0;
+  tool_window->trackbar->set_pos(relative ? r_pos : pos, true, false);
+  set_mode(mode);
+  // The view is built at a size of its own: the one the slider shows (the one the user chose last)
+  // must reach it too. Only the size is set: the pane is not laid out yet, its first size lays it out.
+  if (view->mode != filelist_view_t::icon_mode) return;
+  lock_t hold(view->lock);
+  if (relative) {
+    view->thumb_count = filelist_tool_window_t::counts[r_pos];
+    view->update_img_sz();
+  } else {
+    view->thumb_count = -1;
+    view->thumb_size = filelist_tool_window_t::sizes[pos];
+  }
 }
 
 void filelist_window_t::reset() {

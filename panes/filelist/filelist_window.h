@@ -42,6 +42,9 @@ class filelist_window_t : public toolkit_window_t {
   void up_async();
   void prev_async();
   void next_async();
+  // Construction: the stored mode and slider position (relative: a count, else a size), on the slider
+  // and the view.
+  void apply_stored_size(int mode, bool relative);
   // What a clone takes over from its source.
   void set_mode(int mode);
   void set_thumb_size(int size);

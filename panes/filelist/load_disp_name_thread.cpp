@@ -89,10 +89,7 @@ bool filelist_view_t::load_disp_name_thread_t::batch() {
       e.name.text = item->path.disp_name.c_str();
       e.name.width = item->name_width;
       if (e.folder.wanted) {
-        // A search hit shows the folder it really lies in.
-        const std::wstring real = item->path.kind >= 3 ? filesys_t::expand_everything_path(item->path.path.c_str())
-                                                       : std::wstring(item->path.path.c_str());
-        e.folder.text = folder_text_of(real.c_str());
+        e.folder.text = folder_cell_text(item->path);
         e.folder.width = item->folder_width;
       }
       item->add_use();

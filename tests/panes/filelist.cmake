@@ -11,8 +11,11 @@ velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_t
                                       ${CMAKE_CURRENT_LIST_DIR}/filelist_column_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/filelist_address_test.cpp
             LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
+# The view's steps around its input and lifetime, one table; its pane's frame is shown like the others.
+velkin_test(filelist_steps_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_steps_test.cpp
+            LIBS velkin_filelist_test_support velkin_core velkin_resources dxgi)
 # The drag test runs a real OLE drag, which reads the buttons of the shared display.
-set_tests_properties(filelist_view_test PROPERTIES RESOURCE_LOCK desktop_input)
+set_tests_properties(filelist_view_test filelist_steps_test PROPERTIES RESOURCE_LOCK desktop_input)
 # Navigation and model merges over temporary folders; the shell's notifications reach the view
 # through the process's notification window. Paths inside archives are read through real plug-in
 # hosts of a pool of the test's own.
@@ -28,7 +31,7 @@ set_tests_properties(filelist_navigation_test PROPERTIES RESOURCE_LOCK desktop_i
 velkin_test(filelist_loaders_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_loaders_test.cpp
             LIBS velkin_filelist_test_support velkin_sandbox_client_test_support velkin_everything_test_support
                  velkin_picture_files velkin_core velkin_resources dxgi
-            DEPENDS velkin_player_susie_host everything_stand_in TIMEOUT 240)
+            DEPENDS velkin_player_susie_host everything_stand_in hang TIMEOUT 240)
 set_tests_properties(filelist_loaders_test PROPERTIES RESOURCE_LOCK everything_tool)
 # Painting and the window procedure: back buffers read before Present and saved for a person to look at.
 velkin_test(filelist_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_paint_test.cpp

@@ -451,6 +451,34 @@ TEST_F(filelist_loaders, thumbnails_of_picture_files_come_from_the_plug_in_hosts
   run.reset();  // the loaders end before the hosts
 }
 
+TEST_F(filelist_loaders, a_new_listing_ends_the_hosts_still_decoding_for_the_old_one) {
+  config_params_t::inst()->filelist_threads_size = 2;
+  view->update_threads_size();
+  real_hosts_t hosts("fl_hang");
+  hosts.pool.files.install_plugins({L"hang.spi"});
+  hosts.fs->susie_import_exts.set({L".png", L".hang"});
+  // A folder of pictures the plug-in sleeps on without end, and one of a picture the hosts decode.
+  const std::wstring stuck = hosts.dir + L"stuck", next = hosts.dir + L"next";
+  ::CreateDirectoryW(stuck.c_str(), nullptr);
+  ::CreateDirectoryW(next.c_str(), nullptr);
+  for (const char* name : {"stuck\\1.hang", "stuck\\2.hang", "stuck\\3.hang", "stuck\\4.hang"})
+    hosts.pool.files.file(name, std::string("HANG") + std::string(4, '\xff') + std::string(4, '\0'));
+  hosts.picture(L"next\\a.png", 64, 64, 0x20C040);
+  hook = [](const char* loader, const path_t&, int) { return std::string(loader) == "thumb"; };
+  view->set_thumb_size(64);
+  path_t folder;
+  ASSERT_TRUE(hosts.fs->make_path(folder, stuck.c_str()));
+  ASSERT_EQ(navigate(folder), "done");
+  ASSERT_TRUE(run_until([&] { return count_of(hosts.pool.files.plugin_log(L"hang.spi"), "sleeping") == 2; }, 30000))
+      << "each thumbnail loader waits on a host of its own";
+  ASSERT_TRUE(hosts.fs->make_path(folder, next.c_str()));
+  ASSERT_EQ(navigate(folder), "done");
+  // The hosts' time-out is 60 s: a thumbnail within 20 s means the busy hosts were ended.
+  EXPECT_TRUE(run_until([&] { return count_items([](item_t* it) { return it->thumb.entry != nullptr; }) == 1; },
+                        20000));
+  run.reset();  // the loaders end before the hosts
+}
+
 TEST_F(filelist_loaders, a_refused_thumbnail_of_stale_work_ends_the_pass_instead_of_retrying) {
   config_params_t::inst()->filelist_threads_size = 1;
   view->update_threads_size();

@@ -106,10 +106,11 @@ filelist_run_t::filelist_run_t(bool loaders) {
   // The hook stays: thumbnail loaders that outlive a view may still call it from the pool.
   if (!filelist_load_hook) filelist_load_hook = [](const char*, const path_t&, int) { return false; };
   // A new pane starts in the mode and size state the last one left in the settings: each test starts
-  // from the defaults.
+  // in icon mode at 256 pixels.
   config_params_t* config = config_params_t::inst();
   config->filelist_mode = 0;
   config->filelist_relative = 0;
+  config->filelist_pos = filelist_tool_window_t::pos_of_size(256);
   pane = std::make_unique<filelist_window_t>(&host);
   if (!loaders) view()->end_loaders();
   view()->get_sort_state = [this](int* column, bool* ascending) {

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "viewer/viewer_tool_window.h"
 #include "viewer/viewer_view.h"
 #include "viewer/viewer_window.h"
+#include "viewer/wait_window.h"
 
 namespace {
 
@@ -35,6 +37,19 @@ g_t::sandbox_t* test_hosts() { return g_hosts; }
 uint32_t page_colour(int i) {
   static const uint32_t colours[] = {0xF0A0A0, 0xA0F0A0, 0xA0A0F0, 0xF0F0A0, 0xA0F0F0, 0xF0A0F0};
   return colours[i % 6];
+}
+
+// Dispatches the posted messages of the thread for about `ms` milliseconds, and never a WM_PAINT.
+void pump_posted_messages(DWORD ms) {
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < ms) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_POSTMESSAGE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(5);
+  }
 }
 
 class viewer_main_window : public main_window_test_t {
@@ -90,8 +105,6 @@ TEST_F(viewer_main_window, twenty_pictures_right_to_left_show_the_fifth_spread_a
   main_window_t* target = w;
   ASSERT_EQ(run_op(w, [target, fifth] { target->open_path_async(fifth); }), "done");
   EXPECT_EQ(w->layout, 2) << "the viewer layout";
-  EXPECT_TRUE(run_until([&] { return pane->tool->label_text() == L"6・5 / 20"; }))
-      << std::string(pane->tool->label_text().begin(), pane->tool->label_text().end());
   g_t::viewer_view_t* view = pane->view.get();
   EXPECT_EQ(view->items.size(), 20u);
   EXPECT_TRUE(run_until([&] { return !view->is_spread_waiting(); }));
@@ -102,12 +115,34 @@ TEST_F(viewer_main_window, twenty_pictures_right_to_left_show_the_fifth_spread_a
     EXPECT_EQ(it->full_width, 600) << i;
     EXPECT_EQ(it->full_height, 800) << i;
   }
-  // Under Wine the view can keep its wait state after the spread has arrived until it is painted again;
-  // a repaint, as uncovering the window gives, ends it and the label loses its "wait: " prefix.
-  ::InvalidateRect(view->hwnd(), nullptr, FALSE);
-  ::UpdateWindow(view->hwnd());
-  run_until([] { return false; }, 500);
-  EXPECT_EQ(pane->tool->label_text(), L"6・5 / 20");
+  // The spread's notice draws it: the wait window and the strip's "wait: " go without a repaint, which
+  // would wait behind every notice the preloading loaders post. Posted messages only, no WM_PAINT.
+  pump_posted_messages(500);
+  EXPECT_FALSE(view->wait_window->shown) << "the wait window outlasted the decode";
+  EXPECT_EQ(pane->tool->label_text(), L"6・5 / 20")
+      << std::string(pane->tool->label_text().begin(), pane->tool->label_text().end());
+  // Right to left: page 5 (slot 0) on the right, page 6 on the left; each page's colour above its
+  // centred number.
+  RECT pages[2] = {};
+  uint32_t seen[2] = {};
+  EXPECT_TRUE(run_until([&] {
+    {
+      g_t::lock_t hold(view->lock);
+      pages[0] = view->page_rects[0];
+      pages[1] = view->page_rects[1];
+    }
+    const capture_t shot = capture_screen(screen_rect(view->hwnd()));
+    bool both = true;
+    for (int slot : {0, 1}) {
+      const RECT& r = pages[slot];
+      const uint32_t want = page_colour(4 + slot);
+      seen[slot] = shot.at((r.left + r.right) / 2, r.top + (r.bottom - r.top) / 8);
+      both = both && std::abs(red(seen[slot]) - red(want)) <= 16 && std::abs(green(seen[slot]) - green(want)) <= 16 &&
+             std::abs(blue(seen[slot]) - blue(want)) <= 16;
+    }
+    return both;
+  }, 5000)) << std::hex << "page 5 shows " << seen[0] << ", page 6 " << seen[1];
+  EXPECT_LE(pages[1].right, pages[0].left) << "the next page lies left of the current one";
   RECT whole = screen_rect(w->get_handle());
   EXPECT_TRUE(capture_screen(whole).save_bmp(g_t::get_module_dir() + L"viewer_main_window_spread.bmp"));
 

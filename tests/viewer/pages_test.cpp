@@ -426,6 +426,41 @@ TEST(viewer_screenfuls, a_spread_is_read_page_by_page_in_reading_order) {
   run.view()->timer->kill_timer();
 }
 
+TEST(viewer_screenfuls, the_later_half_of_a_wide_spread_is_beyond_the_spine_of_unequal_pages) {
+  pages_run_t run(1000, 700);
+  // At 100 % the spread is 1800 pixels wide; the offsets put the spine left or right of the view's
+  // middle. Reading right to left the next page is on the left, so the spine follows its width.
+  struct {
+    bool rtl;
+    int current_w, next_w;
+    double offset;
+    bool later;
+  } cases[] = {
+      {false, 1200, 600, -100, false},  // spine at 1100
+      {false, 1200, 600, -800, true},   // spine at 400
+      {false, 600, 1200, 0, false},     // spine at 600
+      {false, 600, 1200, -300, true},   // spine at 300
+      {true, 1200, 600, -300, false},   // spine at 300: mostly the current (right) page
+      {true, 1200, 600, 0, true},       // spine at 600
+      {true, 600, 1200, -500, true},    // spine at 700
+      {true, 600, 1200, -800, false},   // spine at 400
+  };
+  for (const auto& c : cases) {
+    run.options(page_mode_spread, c.rtl);
+    run.build({{c.current_w, 700}, {c.next_w, 700}}, 0);
+    run.zoom(100);
+    {
+      g_t::lock_t hold(run.view()->lock);
+      run.view()->second_page = !c.later;
+      run.view()->offset_x = c.offset;
+      run.view()->update_is_next_div();
+    }
+    EXPECT_EQ(run.view()->second_page, c.later)
+        << (c.rtl ? "right to left, " : "left to right, ") << c.current_w << " + " << c.next_w << " at " << c.offset;
+  }
+  run.view()->timer->kill_timer();
+}
+
 TEST(viewer_screenfuls, whole_spreads_turn_when_a_step_cannot_be_taken) {
   pages_run_t run;
   struct {

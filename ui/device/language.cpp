@@ -49,6 +49,23 @@ const wchar_t* language_t::get_text(const wchar_t* key) const {
   return it == texts_.end() ? key : it->second.c_str();
 }
 
+const wchar_t* language_t::get_int_format(const wchar_t* key) const {
+  const wchar_t* text = get_text(key);
+  int ints = 0, others = 0;
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p != L'%') continue;
+    if (p[1] == L'%') {
+      ++p;
+    } else if (p[1] == L'd') {
+      ++ints;
+      ++p;
+    } else {
+      ++others;
+    }
+  }
+  return ints == 1 && others == 0 ? text : key;
+}
+
 bool language_t::set_path(const wchar_t* path) {
   is_init = true;
   texts_.clear();

@@ -19,6 +19,9 @@ class language_t {
 
   // The text for `key`, or `key` itself (the same pointer) when there is none.
   const wchar_t* get_text(const wchar_t* key) const;
+  // The text for `key`, a format with one "%d" ("%%" aside), when the translation is such a format
+  // too; else `key`: a language file is outside input, and printf must not read what is not passed.
+  const wchar_t* get_int_format(const wchar_t* key) const;
 
   // Loads the table from a UTF-16 little-endian file (a leading byte-order mark is skipped). A missing,
   // unreadable or short file leaves the table empty. True when a table was read.
