@@ -41,9 +41,9 @@ if(VELKIN_TESTS)
   set_tests_properties(fuzz_smoke PROPERTIES TIMEOUT 300)
   # All on one processor: 115-300 s, most of it the settings files' readers (7-20 inputs/s under load).
   set_tests_properties(fuzz_files_smoke PROPERTIES TIMEOUT 600)
-  # 15-75 s on a loaded machine. Twice in full runs it printed its whole table and then never ended
-  # (the process or its output pipe stayed open; not seen in 15 runs alone): a short limit bounds what
-  # that costs, and the retry runs it again.
+  # 15-75 s on a loaded machine. In full runs it and the file targets' run each printed their whole table
+  # and then ran into their limits: Wine's desktop process, started by whichever program first needed the
+  # desktop, held their output open (tools/stand_ins/desktop_keeper.cpp now holds the desktop instead).
   set_tests_properties(fuzz_ch_div_smoke PROPERTIES TIMEOUT 150)
   # A mutated command stream may start a built graph, whose short tone then plays into the sink; and
   # screenshot and window tests that ran beside its programs failed: it takes the desktop's lock too.

@@ -87,6 +87,9 @@ x64_pid=
 read -r x64_rc x64_s <"$x64_status" || { x64_rc=1; x64_s=0; }
 phase_done "build x64" "$x64_s" "$x64_rc"
 [ "$x64_rc" = 0 ] || exit "$x64_rc"
+for ((i = 0; i < sessions; i++)); do
+  (. "$VELKIN_SESSIONS/$i.env" && wine_session_keep_desktop "$BUILD_DIR/x64/bin/desktop_keeper.exe") || true
+done
 spec=$VELKIN_SESSIONS/resources.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"session": ['

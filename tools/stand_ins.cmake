@@ -1,5 +1,7 @@
 # Stand-in programs that tests start in place of a real peer or to drive a code path in a process
 # of its own.
+# Holds each test session's desktop open through a test run (tools/run_tests.sh starts it).
+velkin_program(desktop_keeper GUI stand_ins/desktop_keeper.cpp)
 velkin_program(trace_probe GUI stand_ins/trace_probe.cpp)
 target_link_libraries(trace_probe PRIVATE velkin_base)
 velkin_program(async_misuse_probe GUI stand_ins/async_misuse_probe.cpp)

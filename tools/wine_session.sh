@@ -98,6 +98,19 @@ wine_session_servers() {
   fi
 }
 
+# Starts the desktop keeper (tools/stand_ins/desktop_keeper.cpp) in the session of this shell's variables,
+# with no output of its own, and waits until it holds the desktop: no test's output pipe is then held by
+# Wine's desktop process.
+wine_session_keep_desktop() {
+  local keeper=$1 ready="$WINEPREFIX/desktop_kept"
+  rm -f "$ready"
+  "$WINE" "$keeper" "Z:${ready//\//\\}" </dev/null >/dev/null 2>&1 &
+  local _
+  for _ in $(seq 300); do [ -e "$ready" ] && return 0; sleep 0.1; done
+  echo "wine_session: the desktop keeper of $WINEPREFIX did not start" >&2
+  return 1
+}
+
 # Boots the prefix of the session in this shell's variables under a persistent wineserver; a new prefix
 # is first a copy of the machine's booted one (tools/wine_template.sh).
 wine_session_boot() {

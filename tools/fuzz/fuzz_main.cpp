@@ -99,7 +99,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   std::printf("load after: %s\n", machine_load().c_str());
   std::fflush(stdout);
-  // Ends at once, as the programs do: twice a run printed its whole table and then never ended while
-  // the C runtime's exit took down the readers' singletons under threads that were still running.
+  // Ends at once, as the programs do: the C runtime's exit would take down the readers' singletons under
+  // threads that may still be running.
   g_t::quick_exit_process(failed ? 1 : 0);
 }
