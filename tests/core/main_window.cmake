@@ -63,3 +63,10 @@ velkin_test(main_program_temp_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_progra
   LIBS velkin_archive_test_support velkin_resources
   DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host tiny_archive TIMEOUT 300)
 set_tests_properties(main_program_temp_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# A playlist row the playback program refuses, opened in the viewer instead by a real main window; the
+# viewer decodes through the test's own plug-in hosts.
+velkin_test(main_window_fallback_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_fallback_test.cpp
+  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_sandbox_client_test_support
+       velkin_picture_files velkin_resources
+  DEPENDS player_stand_in velkin_player_susie_host TIMEOUT 240)
+set_tests_properties(main_window_fallback_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
