@@ -114,7 +114,7 @@ TEST_F(main_window_fallback, a_playlist_picture_the_player_refuses_shows_in_the_
 
     double_click(w->id, list, entry);
     g_t::viewer_view_t* v = w->viewer_window->view.get();
-    EXPECT_TRUE(run_until([&] { return w->layout == 2; }, 60000)) << c.refusal << ": the viewer layout";
+    EXPECT_TRUE(run_until([&] { return w->layout == 2; }, 30000)) << c.refusal << ": the viewer layout";
 
     // The player was asked and refused: the stand-in of this round got the request it refuses.
     std::vector<DWORD> asked;
