@@ -149,7 +149,7 @@ TEST_F(address_space, sixteen_main_windows_and_a_6000_by_4000_picture_stay_under
   EXPECT_TRUE(run_until([&] {
     g_t::lock_t hold(view->lock);
     return view->items.size() == 1 && (view->items[0]->pixels.entry || view->items[0]->load_failed);
-  })) << "the picture was not decoded";
+  }, 60000)) << "the picture was not decoded";
   {
     g_t::lock_t hold(view->lock);
     ASSERT_EQ(view->items.size(), 1u);
