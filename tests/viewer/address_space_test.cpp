@@ -74,7 +74,8 @@ TEST(address_space_rules, each_thread_brings_its_stack_and_under_wine_one_region
     EXPECT_EQ(stack->kind, allocation_kind_t::thread_stack);
     ++stacks;
     theirs.push_back(stack->base);
-    if (t.id == ids[0]) std::printf("a thread asking for a 64 KiB reserve got a stack of %zu KiB\n", stack->size / 1024);
+    if (t.id == ids[0])
+      std::printf("a thread asking for a 64 KiB reserve got a stack of %zu KiB\n", stack->size / 1024);
     for (uintptr_t v : t.wine_data)
       if (during.allocations.at(v).kind == allocation_kind_t::wine_thread) {
         ++wine_regions;
@@ -91,7 +92,8 @@ TEST(address_space_rules, each_thread_brings_its_stack_and_under_wine_one_region
   // Nothing more of any size comes with them (a thread block or a heap's growth aside).
   size_t stack_bytes = 0;
   for (uintptr_t base : theirs)
-    if (during.allocations.at(base).kind == allocation_kind_t::thread_stack) stack_bytes += during.allocations.at(base).size;
+    if (during.allocations.at(base).kind == allocation_kind_t::thread_stack)
+      stack_bytes += during.allocations.at(base).size;
   const double grown = (static_cast<double>(during.counted()) - static_cast<double>(before.counted())) / mib;
   std::printf("counted before %.1f MiB, with the threads %.1f MiB (their stacks %.1f MiB), after %.1f MiB\n",
               before.counted() / mib, during.counted() / mib, stack_bytes / mib, after.counted() / mib);

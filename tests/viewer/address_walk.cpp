@@ -264,6 +264,7 @@ const char* kind_name(allocation_kind_t kind) {
     case allocation_kind_t::thread_stack: return "thread stacks";
     case allocation_kind_t::wine_thread: return "Wine's per-thread regions";
     case allocation_kind_t::guarded: return "other stacks (guard page, no thread's)";
+    case allocation_kind_t::thread_blocks: return "thread blocks (TEB)";
     case allocation_kind_t::heap: return "heaps";
     case allocation_kind_t::private_other: return "other private";
     case allocation_kind_t::mapped: return "sections (mapped)";
@@ -304,7 +305,13 @@ walk_t walk_t::take() {
   walk.threads = list_threads(walk);
   for (const thread_info_t& t : walk.threads) {
     auto it = walk.allocations.find(t.stack_allocation);
-    if (it != walk.allocations.end() && it->second.type == MEM_PRIVATE) it->second.kind = allocation_kind_t::thread_stack;
+    if (it != walk.allocations.end() && it->second.type == MEM_PRIVATE)
+      it->second.kind = allocation_kind_t::thread_stack;
+  }
+  for (const thread_info_t& t : walk.threads) {
+    auto it = walk.allocations.upper_bound(t.teb);
+    if (t.teb && it != walk.allocations.begin() && std::prev(it)->second.kind == allocation_kind_t::private_other)
+      std::prev(it)->second.kind = allocation_kind_t::thread_blocks;
   }
   // Wine's regions: an allocation whose base a thread block keeps in Wine's own thread data, committed
   // read-write in full, without a guard page, and no thread's stack (Wine's stack for the thread's
@@ -361,7 +368,8 @@ size_t walk_t::counted() const {
 void walk_t::print(const char* title) const {
   std::printf("=== %s: %.1f MiB counted (private and mapped, without images and Wine's per-thread regions)\n", title,
               counted() / mib);
-  for (allocation_kind_t kind : {allocation_kind_t::thread_stack, allocation_kind_t::guarded, allocation_kind_t::heap,
+  for (allocation_kind_t kind : {allocation_kind_t::thread_stack, allocation_kind_t::guarded,
+                                 allocation_kind_t::thread_blocks, allocation_kind_t::heap,
                                  allocation_kind_t::private_other, allocation_kind_t::mapped,
                                  allocation_kind_t::wine_thread, allocation_kind_t::image}) {
     int n = 0;
@@ -391,8 +399,9 @@ void walk_t::print(const char* title) const {
   for (const auto& [n, origin] : by_count) std::printf("    %4d  %s\n", n, origin.c_str());
   // The other kinds in groups of one size, largest sum first, with Linux's mappings under the first.
   const std::vector<unix_map_t> maps = read_unix_maps();
-  for (allocation_kind_t kind : {allocation_kind_t::guarded, allocation_kind_t::heap, allocation_kind_t::private_other,
-                                 allocation_kind_t::mapped, allocation_kind_t::wine_thread}) {
+  for (allocation_kind_t kind : {allocation_kind_t::guarded, allocation_kind_t::thread_blocks, allocation_kind_t::heap,
+                                 allocation_kind_t::private_other, allocation_kind_t::mapped,
+                                 allocation_kind_t::wine_thread}) {
     std::map<std::pair<size_t, size_t>, std::vector<const allocation_t*>> groups;  // (size, committed)
     for (const auto& [base, a] : allocations)
       if (a.kind == kind) groups[{a.size, a.committed}].push_back(&a);

@@ -18,6 +18,7 @@ enum class allocation_kind_t {
   thread_stack,  // the stack of a live thread (NT_TIB StackBase)
   wine_thread,   // Wine's own per-thread region (see walk_t::take)
   guarded,       // private with a guard page but no live thread's stack: fibers' stacks
+  thread_blocks, // holds a live thread's TEB (Wine keeps 32 threads' blocks in one reservation)
   heap,          // holds a region or a large block of one of the process's heaps
   private_other,
   mapped,        // MEM_MAPPED: sections
