@@ -202,9 +202,44 @@ std::string read_text(const wchar_t* path) {
   return text;
 }
 
+// The Linux process folder of this process ("Z:\\proc\\<pid>\\"; "" when none is found). Not
+// /proc/self: Wine's server opens the files its processes ask for, and "self" would be the server. The
+// one whose mappings hold the program's file at the program's own address is this process.
+std::wstring unix_process_folder() {
+  static const std::wstring folder = [] {
+    wchar_t path[MAX_PATH];
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring file = path;
+    file = file.substr(file.find_last_of(L"\\") + 1);
+    const std::string name(file.begin(), file.end());
+    const uintptr_t image = reinterpret_cast<uintptr_t>(::GetModuleHandleW(nullptr));
+    WIN32_FIND_DATAW found;
+    HANDLE find = ::FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (find == INVALID_HANDLE_VALUE) return std::wstring();
+    std::wstring result;
+    do {
+      if (found.cFileName[0] < L'0' || found.cFileName[0] > L'9') continue;
+      const std::wstring candidate = std::wstring(L"Z:\\proc\\") + found.cFileName + L"\\";
+      const std::string maps = read_text((candidate + L"maps").c_str());
+      for (size_t pos = maps.find(name); pos != std::string::npos; pos = maps.find(name, pos + 1)) {
+        const size_t line = maps.rfind('\n', pos) == std::string::npos ? 0 : maps.rfind('\n', pos) + 1;
+        unsigned long long b = 0, e = 0;
+        if (std::sscanf(maps.c_str() + line, "%llx-%llx", &b, &e) == 2 && b <= image && image < e) {
+          result = candidate;
+          break;
+        }
+      }
+    } while (result.empty() && ::FindNextFileW(find, &found));
+    ::FindClose(find);
+    return result;
+  }();
+  return folder;
+}
+
 int count_unix_tasks() {
+  if (unix_process_folder().empty()) return -1;
   WIN32_FIND_DATAW found;
-  HANDLE find = ::FindFirstFileW(L"Z:\\proc\\self\\task\\*", &found);
+  HANDLE find = ::FindFirstFileW((unix_process_folder() + L"task\\*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return -1;
   int n = 0;
   do {
@@ -222,7 +257,8 @@ struct unix_map_t {
 
 std::vector<unix_map_t> read_unix_maps() {
   std::vector<unix_map_t> maps;
-  const std::string text = read_text(L"Z:\\proc\\self\\maps");
+  if (unix_process_folder().empty()) return maps;
+  const std::string text = read_text((unix_process_folder() + L"maps").c_str());
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -336,6 +372,7 @@ walk_t walk_t::take() {
       if (it == walk.allocations.begin()) continue;
       allocation_t& a = std::prev(it)->second;
       if (a.kind == allocation_kind_t::private_other) a.kind = allocation_kind_t::heap;
+      if (!region) a.largest_block = std::max<size_t>(a.largest_block, e.cbData);
     }
     ::HeapUnlock(heap);
   }
@@ -411,8 +448,10 @@ void walk_t::print(const char* title) const {
     std::printf("  %s, largest groups:\n", kind_name(kind));
     for (size_t g = 0; g < order.size() && g < 8; ++g) {
       const allocation_t& first = *order[g].second->front();
-      std::printf("    %4zu x %8zu KiB (%zu KiB committed, %d regions) = %7.1f MiB; at %p: %s\n",
-                  order[g].second->size(), first.size / 1024, first.committed / 1024, first.regions,
+      char block[48] = "";
+      if (first.largest_block) std::snprintf(block, sizeof(block), ", a block of %zu bytes", first.largest_block);
+      std::printf("    %4zu x %8zu KiB (%zu KiB committed, %d regions%s) = %7.1f MiB; at %p: %s\n",
+                  order[g].second->size(), first.size / 1024, first.committed / 1024, first.regions, block,
                   order[g].first / mib, reinterpret_cast<void*>(first.base),
                   maps.empty() ? "(no /proc/self/maps)" : describe_unix(maps, first).c_str());
     }

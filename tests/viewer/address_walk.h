@@ -34,6 +34,7 @@ struct allocation_t {
   int regions = 0;
   bool guard = false;           // one region is a guard page
   bool all_read_write = true;   // every region committed PAGE_READWRITE
+  size_t largest_block = 0;     // of the heap blocks of 256 KiB or more in it (bytes asked for)
   allocation_kind_t kind = allocation_kind_t::private_other;
 };
 
