@@ -202,9 +202,9 @@ std::string read_text(const wchar_t* path) {
   return text;
 }
 
-// The Linux process folder of this process ("Z:\\proc\\<pid>\\"; "" when none is found). Not
-// /proc/self: Wine's server opens the files its processes ask for, and "self" would be the server. The
-// one whose mappings hold the program's file at the program's own address is this process.
+// The Linux process folder of this process ("Z:\\proc\\<pid>\\"; "" when none is found): the one whose
+// mappings hold the program's file at the program's own address. Not /proc/self: read through Wine, it
+// showed a process of one thread that mapped none of this one's memory.
 std::wstring unix_process_folder() {
   static const std::wstring folder = [] {
     wchar_t path[MAX_PATH];
