@@ -36,8 +36,8 @@ using g_t::main_window_t;
 using namespace g_t::test;
 
 constexpr double mib = 1024.0 * 1024.0;
-// 1.4 GB of the 2 GB a 32-bit process has.
-constexpr size_t limit = static_cast<size_t>(1.4 * 1024 * mib);
+// 1.4 GB (of 10^9 bytes, the stricter reading) of the 2 GiB a 32-bit process has.
+constexpr size_t limit = 1'400'000'000;
 
 std::atomic<int> g_started{0};
 
