@@ -46,7 +46,7 @@ address_popup_t::address_popup_t(main_window_base_t* mw, notify_t* notify, bool 
   filesys_t::inst()->make_path(desktop_item->path, L"");
   message_hook_mgr_t::inst()->attach(this);
   subclass();
-  start_icon_threads();
+  // Its icon threads start when it first opens: a main window has six lists, most of which never open.
   // A list that keeps the focus is never shown on opening: it waits visible, off screen, from the end of
   // its main window's construction, and opening only moves it under its anchor.
   if (keep_focus) mw->add_shown_popup(handle.get());

@@ -132,7 +132,8 @@ class address_popup_t : public toolkit_window_t, public message_hook_t {
   std::unique_ptr<load_icons_thread_t> load_icons_thread;
   std::unique_ptr<load_icons_overlay_thread_t> load_icons_overlay_thread;
 
-  // popup_icons.cpp. Waking for a list that opens also clears the threads' abort flags.
+  // popup_icons.cpp. The threads start with the first waking (the list's first opening), so a list
+  // that never opens costs no threads; waking for a list that opens also clears their abort flags.
   void start_icon_threads();
   void stop_icon_threads();
   void wake_icon_threads(bool opening);

@@ -36,6 +36,7 @@ void address_popup_t::stop_icon_threads() {
 }
 
 void address_popup_t::wake_icon_threads(bool opening) {
+  if (!load_icons_fast_thread) start_icon_threads();
   for (std::atomic<bool>* abort : {&load_icons_fast_thread->abort, &load_icons_thread->abort,
                                    &load_icons_overlay_thread->abort})
     if (opening) *abort = false;
@@ -45,6 +46,7 @@ void address_popup_t::wake_icon_threads(bool opening) {
 }
 
 void address_popup_t::abort_icon_threads() {
+  if (!load_icons_fast_thread) return;
   load_icons_fast_thread->abort = true;
   load_icons_thread->abort = true;
   load_icons_overlay_thread->abort = true;

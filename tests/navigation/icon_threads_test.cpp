@@ -244,6 +244,7 @@ TEST_F(icon_threads, after_a_dpi_change_rows_with_icon_handles_load_again_and_ro
 TEST_F(icon_threads, a_closed_list_stops_after_its_batch_and_reopening_starts_again_at_row_0) {
   const std::vector<path_t> paths = folders(L"list", 40);
   popup = std::make_unique<address_popup_t>(host.get(), &notes, false);
+  EXPECT_EQ(popup->load_icons_fast_thread, nullptr) << "a list that never opened runs icon threads";
   HANDLE go = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   std::atomic<int> fast{0};
   loads.clear();

@@ -62,3 +62,11 @@ velkin_test(viewer_main_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_windo
                  velkin_ui_test_support velkin_resources
             DEPENDS velkin_player_susie_host TIMEOUT 240)
 set_tests_properties(viewer_main_window_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# The address space with 16 main windows and a large picture in one viewer; its own program and a
+# session to itself, as the other tests that show many windows have.
+velkin_test(viewer_address_space_test ALONE
+            SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_space_test.cpp ${CMAKE_CURRENT_LIST_DIR}/address_walk.cpp
+            LIBS velkin_main_window_test_support velkin_sandbox_client_test_support velkin_picture_files
+                 velkin_resources
+            DEPENDS velkin_player_susie_host TIMEOUT 400)
+set_tests_properties(viewer_address_space_test PROPERTIES RESOURCE_LOCK desktop_input)
