@@ -136,6 +136,19 @@ renderer_t::wasapi_t* renderer_t::choose_channel(wasapi_t** handed_over) {
   return current;
 }
 
+bool renderer_t::next_is_held() {
+  return channels.size() > 1 && channels[1]->paused_for_preload && !channels[1]->released;
+}
+
+void renderer_t::wait_for_hand_over(wasapi_t* channel) {
+  constexpr DWORD step_ms = 5, limit_ms = 2000;
+  const auto playing = [&] {
+    lock_t held(&cs);
+    return !channels.empty() && channels.front() == channel;
+  };
+  for (DWORD waited = 0; waited < limit_ms && running && !stopped && playing(); waited += step_ms) ::Sleep(step_ms);
+}
+
 void renderer_t::drop_late_packets(wasapi_t* channel, int64_t start_time) {
   if (!channel) return;
   lock_t held(&cs);

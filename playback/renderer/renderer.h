@@ -209,6 +209,11 @@ class renderer_t {
   void drop_all(sample_queue_t& queue);
   // Waits, for at most the endpoint buffer's length, until the packets' frames already written are heard.
   void play_out();
+  // Whether the channel behind the first is a prepared next item that the renderer holds paused (under `cs`).
+  bool next_is_held();
+  // Waits, for at most two seconds, until `channel` is no longer the playing one (the render thread handed
+  // over after its queue drained) or the stream stops.
+  void wait_for_hand_over(wasapi_t* channel);
   void start_dsp_thread();
 
  private:

@@ -118,10 +118,21 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
     case renderer_cmd_stop: {
       // A player that stops after its marked end has been written (the end of its item) would otherwise
       // cut off what is still in the endpoint buffer; any other stop is at once.
-      bool drained = false;
+      bool drained = false, carried_on = false;
       {
         lock_t held(&r.cs);
         drained = end_marked && queue.empty() && is_first();
+        carried_on = end_marked && is_first() && r.next_is_held();
+      }
+      if (carried_on) {
+        // The item has ended and its prepared successor waits behind it: the stream goes on with that one,
+        // which the render thread starts once this queue has drained. A stopped device would leave it
+        // unstarted (the render thread chooses no channel while stopped), and the main program would
+        // then drop it and start the next item afresh. The reply waits for the hand-over, so that this
+        // player's exit does not take its last packets with it.
+        r.wait_for_hand_over(this);
+        reply(uint32_t(1));
+        break;
       }
       if (drained) r.play_out();
       {

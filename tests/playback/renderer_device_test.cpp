@@ -347,8 +347,10 @@ size_t first_of_tag(const std::vector<int16_t>& s, int tag) {
 // A prepared second player waits behind the first; what the first does once its packets are queued decides
 // whether the renderer lets the second run. An empty queue alone (after a seek's flush, or a source that
 // stalls) is no end: only the first player's end mark with its queue drained, or its going, hands over.
+// A first player that stops after its end mark but before its queue has drained (the main program saw the
+// item's end on a clock that ran ahead) leaves the stream running for the second.
 TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_or_is_gone) {
-  enum class then_t { flush, stall, end_mark, gone };
+  enum class then_t { flush, stall, end_mark, end_mark_then_stop, gone };
   const struct {
     const char* name;
     then_t then;
@@ -356,6 +358,7 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
   } cases[] = {{"flush", then_t::flush, false},
                {"1 s without packets", then_t::stall, false},
                {"end mark, drained", then_t::end_mark, true},
+               {"end mark, then a stop before the queue drained", then_t::end_mark_then_stop, true},
                {"player gone", then_t::gone, true}};
   const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
   constexpr int64_t part = 5000000;  // 0.5 s each
@@ -385,6 +388,10 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
       case then_t::end_mark:
         ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
         break;
+      case then_t::end_mark_then_stop:
+        ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
+        ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_stop), 1u);
+        break;
       case then_t::gone:
         run.link->close();
         break;
@@ -396,7 +403,7 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
     };
     ASSERT_TRUE(device_past(after));
     EXPECT_EQ(second.runs_on_u_gt.load(), c.hands_over ? 1 : 0);
-    if (c.then == then_t::end_mark) {
+    if (c.then == then_t::end_mark || c.then == then_t::end_mark_then_stop) {
       ASSERT_TRUE(wait_until(play_wait_ms, [&] { return last_of_tag(run.frames16(), 2) != SIZE_MAX; }));
       const std::vector<int16_t> s = run.frames16();
       EXPECT_EQ(first_of_tag(s, 2), last_of_tag(s, 1) + 1) << "the second follows the first's last frame";

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -147,19 +148,42 @@ join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, 
   return j;
 }
 
+// The playback and renderer processes seen while the items played. A hand-over uses one renderer and
+// two players (the first item's and the prepared one); a prepared item dropped at the join shows as a
+// third player, a renderer ended with the first item as a second renderer.
+struct processes_seen_t {
+  std::set<DWORD> players, renderers;
+
+  void look(const std::wstring& dir) {
+    for (DWORD id : g_t::test::processes_running(dir, g_t::player_exe_name)) players.insert(id);
+    for (DWORD id : g_t::test::processes_running(dir, g_t::renderer_exe_name)) renderers.insert(id);
+  }
+  std::string how_the_second_started() const {
+    std::string how = std::to_string(players.size()) + " playback and " + std::to_string(renderers.size()) +
+                      " renderer processes: ";
+    if (renderers.size() > 1) return how + "the renderer was ended and the next item started a new one";
+    if (players.size() > 2) return how + "the prepared item was dropped and the next one started afresh";
+    if (players.size() < 2) return how + "the next item was not played by a process of its own";
+    return how + "the prepared item was handed over";
+  }
+};
+
 // Plays the two items through the main program on `output` and returns what the sink played, with the
 // signal as the items carry it and the join's frame.
 struct played_t {
   samples_t recorded;
   std::vector<int32_t> ideal;
   size_t split = 0;
+  processes_seen_t seen;
 };
 
 // Starts the main program with /p and two WAV files on `output`, records the sink at `rate` until `over`
-// says the sound has played out (a minute at most), and closes the program.
+// says the sound has played out (a minute at most), noting the child processes every 100 ms in `seen`,
+// and closes the program.
 template <class over_t>
 void play_files(const char* label, const wchar_t* output, int rate, const std::vector<uint8_t>& first_wav,
-                const std::vector<uint8_t>& second_wav, over_t over, samples_t* recorded) {
+                const std::vector<uint8_t>& second_wav, over_t over, samples_t* recorded,
+                processes_seen_t* seen = nullptr) {
   g_t::test::sandbox_t box(label);
   const std::wstring program = box.install_main_program();
   box.install(g_t::player_exe_name);
@@ -182,7 +206,14 @@ void play_files(const char* label, const wchar_t* output, int rate, const std::v
   HWND frame = nullptr;
   ASSERT_TRUE(wait_until(
       30000, [&] { return (frame = g_t::test::visible_window_of(main_program.id(), L"main_window_t")) != nullptr; }));
-  const bool played = wait_until(60000, [&] { return over(capture.so_far()); });
+  DWORD looked = 0;
+  const bool played = wait_until(60000, [&] {
+    if (seen && ::GetTickCount() - looked >= 100) {
+      seen->look(box.dir());
+      looked = ::GetTickCount();
+    }
+    return over(capture.so_far());
+  });
   *recorded = capture.stop();
   ::PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_TRUE(main_program.wait(30000));
@@ -192,7 +223,7 @@ void play_files(const char* label, const wchar_t* output, int rate, const std::v
 void play_two_items(const char* label, const wchar_t* output, int rate, played_t* out) {
   // Cut at an odd frame; the first item lasts long enough for the next one's process to be made and
   // prepared on a loaded machine.
-  const size_t split = size_t(rate) * 6 + 37, total = split + size_t(rate) * 2;
+  const size_t split = size_t(rate) * 10 + 37, total = split + size_t(rate) * 2;
   std::vector<int32_t> signal = glide(rate, total);
   const std::vector<uint8_t> first = playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, 0, split));
   const std::vector<uint8_t> second = playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, split, total));
@@ -208,23 +239,23 @@ void play_two_items(const char* label, const wchar_t* output, int rate, played_t
     size_t last = frames - 1;
     while (last > from && std::abs(s[2 * last]) < level / 4) --last;
     return last >= from + split && last + size_t(rate) < frames;
-  }, &out->recorded);
+  }, &out->recorded, &out->seen);
 }
 
-// Disabled in the default run until the join holds in full runs: there it failed on both tries, early
-// beside other tests and alone at the end (seconds of extra sound at the join, as when the prepared item
-// is dropped and the next starts afresh), while alone in a fresh session it passes. Not traced yet; the
-// code suggests the player's position query, which answers 0 after 100 ms while the renderer still holds
-// the prepared item paused. Run it with --gtest_also_run_disabled_tests.
-TEST(player_program_gapless, DISABLED_a_prepared_wasapi_item_follows_the_first_without_a_missing_or_repeated_sample) {
+// Under load the main program can see the first item's end before the renderer has drained it; the
+// prepared item must still be the one that plays on.
+TEST(player_program_gapless, a_prepared_wasapi_item_follows_the_first_without_a_missing_or_repeated_sample) {
   const int rate = sink_rate();
   ASSERT_GT(rate, 0);
   played_t played;
   ASSERT_NO_FATAL_FAILURE(play_two_items("pg_wasapi", L"Wasapi: velkin_stereo", rate, &played));
   const join_t j = check_join(played.recorded, played.ideal, played.split, rate);
-  ASSERT_TRUE(j.found) << "the second item was not heard";
-  EXPECT_EQ(j.extra, 0) << "frames inserted (> 0) or lost (< 0) at the join";
-  EXPECT_EQ(j.mismatched, 0u) << "largest difference " << j.worst;
+  const std::string how = played.seen.how_the_second_started();
+  EXPECT_EQ(played.seen.renderers.size(), 1u) << how;
+  EXPECT_EQ(played.seen.players.size(), 2u) << how;
+  ASSERT_TRUE(j.found) << "the second item was not heard; " << how;
+  EXPECT_EQ(j.extra, 0) << "frames inserted (> 0) or lost (< 0) at the join; " << how;
+  EXPECT_EQ(j.mismatched, 0u) << "largest difference " << j.worst << "; " << how;
 }
 
 // The next item at another rate cannot join the renderer's stream: its preparation fails, and the item
