@@ -150,7 +150,8 @@ join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, 
 
 // The playback and renderer processes seen while the items played. A hand-over uses one renderer and
 // two players (the first item's and the prepared one); a prepared item dropped at the join shows as a
-// third player, a renderer ended with the first item as a second renderer.
+// third player, a renderer ended with the first item as a second renderer. A preparation whose process
+// had not started by the join looks like a hand-over here; the recording tells them apart.
 struct processes_seen_t {
   std::set<DWORD> players, renderers;
 
@@ -164,7 +165,7 @@ struct processes_seen_t {
     if (renderers.size() > 1) return how + "the renderer was ended and the next item started a new one";
     if (players.size() > 2) return how + "the prepared item was dropped and the next one started afresh";
     if (players.size() < 2) return how + "the next item was not played by a process of its own";
-    return how + "the prepared item was handed over";
+    return how + "the prepared item was handed over, or its process had not started by the join";
   }
 };
 
