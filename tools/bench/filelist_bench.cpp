@@ -65,6 +65,18 @@ std::vector<item_t*> make_items(int n) {
   return items;
 }
 
+// Milliseconds to take and give back the back buffer's device context once more after a frame, as the
+// GDI pass and the copy to the window under Wine each do: what one take fewer per frame would save.
+double dc_take_ms(filelist_view_t* view) {
+  g_t::com_ptr_t<IDXGISurface1> surface;
+  if (FAILED(view->swap_chain->GetBuffer(0, __uuidof(IDXGISurface1), surface.put_void()))) return -1;
+  const double t0 = now_seconds();
+  HDC dc = nullptr;
+  if (FAILED(surface->GetDC(FALSE, &dc))) return -1;
+  surface->ReleaseDC(nullptr);
+  return (now_seconds() - t0) * 1e3;
+}
+
 // Waits until the GPU has done what was submitted.
 void wait_for_gpu() {
   g_t::dx11_t* dx = g_t::dx11_t::inst();
@@ -107,16 +119,18 @@ int wmain(int argc, wchar_t** argv) {
       // The paint requests the scroll raised are drawn already; drop them.
       ::ValidateRect(view->hwnd(), nullptr);
     };
-    std::vector<double> frames;
+    std::vector<double> frames, takes;
     for (int position = 0; position < bar->size; position += every) {
       if (every > 1 && position > 0) frame(position - 1);
       const double t0 = now_seconds();
       frame(position);
       frames.push_back(now_seconds() - t0);
+      if (position % (every * 10) == 0) takes.push_back(dc_take_ms(view));
     }
     const stats_t s = stats_of(frames);
-    std::printf("%-10s %5zu frames: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", m.name, frames.size(),
-                s.median * 1e3, s.p95 * 1e3, s.worst * 1e3);
+    std::printf("%-10s %5zu frames: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms; one more DC take of the "
+                "back buffer after a frame: median %.2f ms\n",
+                m.name, frames.size(), s.median * 1e3, s.p95 * 1e3, s.worst * 1e3, stats_of(takes).median);
     if (m.mode == filelist_view_t::icon_mode) icon_median = s.median;
     if (m.mode == filelist_view_t::report_mode) report_median = s.median;
   }

@@ -109,10 +109,34 @@ int wmain() {
     std::free(b);
   };
   const double bytes_1 = rate(1, bytes), bytes_8 = rate(8, bytes);
+  // The steps of a whole hit after the bytes: the imaging decode, and the thumbnail made of the decoded
+  // pixels at the size asked for.
+  std::vector<void*> decoded(item_count);
+  std::vector<BITMAPINFO> headers(item_count);
+  auto decode = [&](int i) {
+    int32_t size = 0, type = 0;
+    void* b = cache.get_thumb(keys[i].c_str(), &size, &type, times[i]);
+    std::free(decoded[i]);
+    decoded[i] = b ? filesys_t::get_picture_wic(b, size, &headers[i].bmiHeader) : nullptr;
+    if (!decoded[i]) ++failures;
+    std::free(b);
+  };
+  const double decode_1 = rate(1, decode), decode_8 = rate(8, decode);
+  auto make = [&](int i) {
+    mmf_resource_t region =
+        filesys_t::create_bitmap(decoded[i], static_cast<int>(headers[i].bmiHeader.biSizeImage), &headers[i],
+                                 sizeof(BITMAPINFO), 256, 1024);
+    if (!region.entry) ++failures;
+    region.release();
+  };
+  const double make_1 = rate(1, make), make_8 = rate(8, make);
+  for (void* d : decoded) std::free(d);
   const double hits_1 = rate(1, [&](int i) { thumb(i, true); });
   const double hits_8 = rate(8, [&](int i) { thumb(i, true); });
   std::printf("made by the host, no cache: %8.0f/s on 1 thread, %8.0f/s on 8\n", host_1, host_8);
   std::printf("cache byte hits:            %8.0f/s on 1 thread, %8.0f/s on 8\n", bytes_1, bytes_8);
+  std::printf("bytes and imaging decode:   %8.0f/s on 1 thread, %8.0f/s on 8\n", decode_1, decode_8);
+  std::printf("thumbnail of decoded pixels:%8.0f/s on 1 thread, %8.0f/s on 8\n", make_1, make_8);
   std::printf("get_thumb cache hits:       %8.0f/s on 1 thread, %8.0f/s on 8\n", hits_1, hits_8);
   std::printf("get_thumb hit / host made:  %8.2fx on 1 thread, %8.2fx on 8\n", hits_1 / host_1, hits_8 / host_8);
   std::printf("failures: %d\n", failures.load());
