@@ -89,18 +89,30 @@ int wmain() {
     times[i] = static_cast<int64_t>(w);
   }
   std::atomic<int> failures{0};
+  // Each run's thumbnails are kept until it ends, as the file list's items keep theirs: a region given
+  // back at once would take its page-file section with it, and every thumbnail would then pay for a
+  // new section, which the program does not.
+  std::vector<mmf_resource_t> kept(item_count);
+  auto release_kept = [&] {
+    for (mmf_resource_t& region : kept) region.release();
+  };
   auto thumb = [&](int i, bool use_cache) {
     path_t p = items[i];
     int w = 0, h = 0;
-    mmf_resource_t region = fs->get_thumb(&p, 256, 1024, &w, &h, use_cache);
-    if (!region.entry) ++failures;
-    region.release();
+    kept[i] = fs->get_thumb(&p, 256, 1024, &w, &h, use_cache);
+    if (!kept[i].entry) ++failures;
+  };
+  // Items per second of `work` on `threads` threads, the thumbnails given back after the clock stops.
+  auto keeping_rate = [&](int threads, auto work) {
+    const double r = rate(threads, work);
+    release_kept();
+    return r;
   };
   std::printf("%d items of 256 x 192\n", item_count);
-  const double host_1 = rate(1, [&](int i) { thumb(i, false); });
-  const double host_8 = rate(8, [&](int i) { thumb(i, false); });
+  const double host_1 = keeping_rate(1, [&](int i) { thumb(i, false); });
+  const double host_8 = keeping_rate(8, [&](int i) { thumb(i, false); });
   // Store every thumbnail once (the time setting is 0, so each is slow enough).
-  rate(1, [&](int i) { thumb(i, true); });
+  keeping_rate(1, [&](int i) { thumb(i, true); });
   std::printf("cache: %zu entries\n", cache.entries.size());
   auto bytes = [&](int i) {
     int32_t size = 0, type = 0;
@@ -123,16 +135,14 @@ int wmain() {
   };
   const double decode_1 = rate(1, decode), decode_8 = rate(8, decode);
   auto make = [&](int i) {
-    mmf_resource_t region =
-        filesys_t::create_bitmap(decoded[i], static_cast<int>(headers[i].bmiHeader.biSizeImage), &headers[i],
-                                 sizeof(BITMAPINFO), 256, 1024);
-    if (!region.entry) ++failures;
-    region.release();
+    kept[i] = filesys_t::create_bitmap(decoded[i], static_cast<int>(headers[i].bmiHeader.biSizeImage), &headers[i],
+                                       sizeof(BITMAPINFO), 256, 1024);
+    if (!kept[i].entry) ++failures;
   };
-  const double make_1 = rate(1, make), make_8 = rate(8, make);
+  const double make_1 = keeping_rate(1, make), make_8 = keeping_rate(8, make);
   for (void* d : decoded) std::free(d);
-  const double hits_1 = rate(1, [&](int i) { thumb(i, true); });
-  const double hits_8 = rate(8, [&](int i) { thumb(i, true); });
+  const double hits_1 = keeping_rate(1, [&](int i) { thumb(i, true); });
+  const double hits_8 = keeping_rate(8, [&](int i) { thumb(i, true); });
   std::printf("made by the host, no cache: %8.0f/s on 1 thread, %8.0f/s on 8\n", host_1, host_8);
   std::printf("cache byte hits:            %8.0f/s on 1 thread, %8.0f/s on 8\n", bytes_1, bytes_8);
   std::printf("bytes and imaging decode:   %8.0f/s on 1 thread, %8.0f/s on 8\n", decode_1, decode_8);
