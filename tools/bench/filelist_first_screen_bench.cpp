@@ -69,7 +69,7 @@ std::wstring picture_folder(int n) {
 // how many paints there were until then and the time spent in them.
 struct watch_t {
   filelist_view_t* view = nullptr;
-  double start = 0, items = -1, names = -1, thumbnails = -1, paint_s = 0;
+  double start = 0, items = -1, names = -1, thumbnails = -1, paint_s = 0, later_paint_s = 0;
   int shown = 0, paints = 0;
 
   // Looks at the shown items after a paint.
@@ -136,6 +136,15 @@ watch_t first_screen(const g_t::path_t& folder, int threads, int s = size) {
       return (s >= 64 ? watch.thumbnails : watch.names) >= 0 || now_seconds() - watch.start > give_up_s;
     });
     ::RemoveWindowSubclass(view->hwnd(), watch_t::proc, 1);
+    // A paint of the same screen once its textures are made, to set apart what the first paints made.
+    std::vector<double> paints;
+    for (int i = 0; i < 3; ++i) {
+      const double t0 = now_seconds();
+      ::InvalidateRect(view->hwnd(), nullptr, FALSE);
+      ::UpdateWindow(view->hwnd());
+      paints.push_back(now_seconds() - t0);
+    }
+    watch.later_paint_s = bench_median(paints);
   }
   // Thumbnail loaders handed to the thread pool end there before the hosts or the cache may go.
   const double end = now_seconds() + 2;
@@ -148,7 +157,7 @@ void print(int threads, const char* when, const watch_t& w) {
               when, w.items * 1e3, w.names * 1e3);
   if (w.thumbnails < 0) std::printf("not within %.0f s", give_up_s);
   else std::printf("%5.0f ms (%d items shown)", w.thumbnails * 1e3, w.shown);
-  std::printf(", %d paints taking %.0f ms\n", w.paints, w.paint_s * 1e3);
+  std::printf(", %d paints taking %.0f ms; a later paint %.0f ms\n", w.paints, w.paint_s * 1e3, w.later_paint_s * 1e3);
 }
 
 }  // namespace
