@@ -121,6 +121,18 @@ int wmain() {
     std::free(b);
   };
   const double bytes_1 = rate(1, bytes), bytes_8 = rate(8, bytes);
+  // What a hit asks of the item before the cache: its key, and its file time.
+  auto key = [&](int i) {
+    path_t p = items[i];
+    if (fs->get_unique_path(&p).empty()) ++failures;
+  };
+  auto file_time = [&](int i) {
+    path_t p = items[i];
+    uint64_t c = 0, a = 0, w = 0;
+    if (!fs->get_file_time(&p, &c, &a, &w)) ++failures;
+  };
+  const double key_1 = rate(1, key), key_8 = rate(8, key);
+  const double time_1 = rate(1, file_time), time_8 = rate(8, file_time);
   // The steps of a whole hit after the bytes: the imaging decode, and the thumbnail made of the decoded
   // pixels at the size asked for.
   std::vector<void*> decoded(item_count);
@@ -145,6 +157,8 @@ int wmain() {
   const double hits_8 = keeping_rate(8, [&](int i) { thumb(i, true); });
   std::printf("made by the host, no cache: %8.0f/s on 1 thread, %8.0f/s on 8\n", host_1, host_8);
   std::printf("cache byte hits:            %8.0f/s on 1 thread, %8.0f/s on 8\n", bytes_1, bytes_8);
+  std::printf("item's key:                 %8.0f/s on 1 thread, %8.0f/s on 8\n", key_1, key_8);
+  std::printf("item's file time:           %8.0f/s on 1 thread, %8.0f/s on 8\n", time_1, time_8);
   std::printf("bytes and imaging decode:   %8.0f/s on 1 thread, %8.0f/s on 8\n", decode_1, decode_8);
   std::printf("thumbnail of decoded pixels:%8.0f/s on 1 thread, %8.0f/s on 8\n", make_1, make_8);
   std::printf("get_thumb cache hits:       %8.0f/s on 1 thread, %8.0f/s on 8\n", hits_1, hits_8);
