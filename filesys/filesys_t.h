@@ -340,8 +340,8 @@ class filesys_t {
   // at most twice as high and at most `max_height` high; enlarged or reduced.
   static mmf_resource_t create_bitmap(const void* pixels, int pixel_size, const BITMAPINFO* info, int info_size,
                                       int width, int max_height);
-  // Halftone scaling of 32-bit pixels, rows kept in order; with `alpha` the alpha bytes are scaled
-  // too, else they become 255. False when no scaling surface can be made.
+  // Halftone scaling of 32-bit pixels, rows kept in order (a copy at the same size); with `alpha` the
+  // alpha bytes are scaled too, else they become 255. False when no scaling surface can be made.
   static bool resize(void* dst, int dst_w, int dst_h, const void* src, int src_w, int src_h, bool alpha);
   // A packed 32-bit bottom-up DIB encoded as JPEG, or as PNG with its alpha; a movable global block
   // the caller frees, or null. `size` is not read.

@@ -133,6 +133,17 @@ mmf_resource_t filesys_t::extract_bmp_thumb_cache(path_t* path, int size, BITMAP
 }
 
 bool filesys_t::resize(void* dst, int dst_w, int dst_h, const void* src, int src_w, int src_h, bool alpha) {
+  if (dst_w == src_w && dst_h == src_h) {
+    // Nothing to scale (a cached thumbnail asked for at its stored size): the pixels are copied, with
+    // the alpha rule below, instead of going through a surface.
+    const size_t count = static_cast<size_t>(dst_w) * static_cast<size_t>(dst_h);
+    std::memcpy(dst, src, count * 4);
+    if (!alpha) {
+      auto* out = static_cast<uint8_t*>(dst);
+      for (size_t i = 0; i < count; ++i) out[i * 4 + 3] = 255;
+    }
+    return true;
+  }
   HDC dc = ::CreateCompatibleDC(nullptr);
   if (!dc) return false;
   BITMAPINFO target = {};

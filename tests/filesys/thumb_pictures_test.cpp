@@ -224,6 +224,46 @@ TEST_F(thumb_pictures, alpha_is_scaled_like_the_colours_and_all_zero_alpha_means
   }
 }
 
+// A thumbnail asked for at the size it already has (a cached one, mostly) holds its pixels exactly as
+// they were, in the same row order, with the same alpha rule as a scaled one.
+TEST_F(thumb_pictures, at_its_own_size_a_picture_keeps_every_pixel) {
+  const struct {
+    const char* what;
+    uint32_t alpha_of_pixel;  // 0x100: varies by pixel
+    bool shows_alpha;
+  } cases[] = {
+      {"varied alpha", 0x100, true},
+      {"opaque", 0xFF, false},
+      {"alpha bytes all 0", 0x00, false},
+  };
+  constexpr int w = 37, h = 23;  // odd sizes: no row padding hides a shifted row
+  for (auto& c : cases) {
+    dib_t dib = make_dib(w, h, 0);
+    auto* px = reinterpret_cast<uint32_t*>(dib.pixels());
+    std::vector<uint32_t> expected(w * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint32_t a = c.alpha_of_pixel == 0x100 ? (x * 37 + y * 11) & 0xFF : c.alpha_of_pixel;
+        const uint32_t rgb = static_cast<uint32_t>(x * 7) | static_cast<uint32_t>(y * 11) << 8 |
+                             static_cast<uint32_t>((x ^ y) * 5 & 0xFF) << 16;
+        px[y * w + x] = a << 24 | rgb;
+        expected[y * w + x] = (c.shows_alpha ? a : 0xFFu) << 24 | rgb;
+      }
+    path_t unused;
+    const picture_t pictures[] = {
+        take(filesys_t::create_bitmap(dib.pixels(), dib.pixel_size(), dib.info(), 40, w, 1024)),
+        take(fs->extract_bmp_thumb_cache(&unused, 256, dib.info(), int(dib.bytes.size()), ::timeGetTime(), L"", false)),
+    };
+    for (const picture_t& out : pictures) {
+      ASSERT_EQ(out.width, w) << c.what;
+      ASSERT_EQ(out.height, h) << c.what;
+      int differing = 0;
+      for (size_t i = 0; i < expected.size(); ++i) differing += out.pixels[i] != expected[i];
+      EXPECT_EQ(differing, 0) << c.what;
+    }
+  }
+}
+
 TEST_F(thumb_pictures, jpeg_and_png_come_back_bottom_up_and_png_keeps_alpha) {
   // 16 x 8: the bottom half red, the top half blue, alpha 0x40 in the top half.
   dib_t dib = make_dib(16, 8, 0xFFFF0000 & 0);

@@ -19,6 +19,7 @@
 #include "tests/panes/filelist_view_support.h"
 #include "tools/bench/bench_clock.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "ui/widgets/scrollbar.h"
 
 namespace {
@@ -65,6 +66,18 @@ std::vector<item_t*> make_items(int n) {
   return items;
 }
 
+// Milliseconds to take and give back the back buffer's device context once more after a frame, as the
+// GDI pass and the copy to the window under Wine each do: what one take fewer per frame would save.
+double dc_take_ms(filelist_view_t* view) {
+  g_t::com_ptr_t<IDXGISurface1> surface;
+  if (FAILED(view->swap_chain->GetBuffer(0, __uuidof(IDXGISurface1), surface.put_void()))) return -1;
+  const double t0 = now_seconds();
+  HDC dc = nullptr;
+  if (FAILED(surface->GetDC(FALSE, &dc))) return -1;
+  surface->ReleaseDC(nullptr);
+  return (now_seconds() - t0) * 1e3;
+}
+
 // Waits until the GPU has done what was submitted.
 void wait_for_gpu() {
   g_t::dx11_t* dx = g_t::dx11_t::inst();
@@ -100,23 +113,37 @@ int wmain(int argc, wchar_t** argv) {
     run.place_view(1280, 960);
     g_t::scrollbar_t* bar = m.mode == filelist_view_t::list_mode ? view->h_bar() : view->v_bar();
     bar->set_pos(0, true);
+    double drawn = 0;  // when the last frame's drawing ended and its showing began
     auto frame = [&](int position) {
       bar->set_pos(position, true);
-      view->paint_all();
+      // paint_all, its drawing and its showing apart.
+      const RECT client = {0, 0, view->list_item_width, view->client_height};
+      switch (m.mode) {
+        case filelist_view_t::icon_mode: view->on_paint_icon_mode(client); break;
+        case filelist_view_t::list_mode: view->on_paint_list_mode(client); break;
+        case filelist_view_t::report_mode: view->on_paint_report_mode(client); break;
+      }
+      drawn = now_seconds();
+      g_t::present_view(view->swap_chain.get(), view->hwnd());
       wait_for_gpu();
       // The paint requests the scroll raised are drawn already; drop them.
       ::ValidateRect(view->hwnd(), nullptr);
     };
-    std::vector<double> frames;
+    std::vector<double> frames, shows, takes;
     for (int position = 0; position < bar->size; position += every) {
       if (every > 1 && position > 0) frame(position - 1);
       const double t0 = now_seconds();
       frame(position);
-      frames.push_back(now_seconds() - t0);
+      const double t1 = now_seconds();
+      frames.push_back(t1 - t0);
+      shows.push_back(t1 - drawn);
+      if (position % (every * 10) == 0) takes.push_back(dc_take_ms(view));
     }
     const stats_t s = stats_of(frames);
-    std::printf("%-10s %5zu frames: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms\n", m.name, frames.size(),
-                s.median * 1e3, s.p95 * 1e3, s.worst * 1e3);
+    std::printf("%-10s %5zu frames: median %.2f ms, 95th percentile %.2f ms, worst %.2f ms; showing the drawn frame: "
+                "median %.2f ms; one more DC take of the back buffer after a frame: median %.2f ms\n",
+                m.name, frames.size(), s.median * 1e3, s.p95 * 1e3, s.worst * 1e3, stats_of(shows).median * 1e3,
+                stats_of(takes).median);
     if (m.mode == filelist_view_t::icon_mode) icon_median = s.median;
     if (m.mode == filelist_view_t::report_mode) report_median = s.median;
   }

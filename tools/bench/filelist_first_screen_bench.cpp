@@ -64,18 +64,20 @@ std::wstring picture_folder(int n) {
   return dir;
 }
 
-// What the paints since the navigation began have shown: the times of the first paint with every shown
-// item's name and of the first with every shown item's thumbnail too.
+// What the paints since the navigation began have shown: the times of the first paint with items, of
+// the first with every shown item's name and of the first with every shown item's thumbnail too; and
+// how many paints there were until then and the time spent in them.
 struct watch_t {
   filelist_view_t* view = nullptr;
-  double start = 0, names = -1, thumbnails = -1;
-  int shown = 0;
+  double start = 0, items = -1, names = -1, thumbnails = -1, paint_s = 0, later_paint_s = 0;
+  int shown = 0, paints = 0;
 
   // Looks at the shown items after a paint.
   void after_paint() {
     g_t::lock_t hold(view->lock);
     const int n = static_cast<int>(view->items.size());
     if (n == 0) return;
+    if (items < 0) items = now_seconds() - start;
     bool all_names = true, all_thumbnails = true;
     int count = 0;
     for (int i = view->get_left_top_index(); i < n; ++i) {
@@ -94,9 +96,17 @@ struct watch_t {
   }
 
   static LRESULT CALLBACK proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+    const bool paint = message == WM_PAINT || (message == WM_TIMER && wparam == filelist_view_t::repaint_timer_id);
+    const double before = now_seconds();
     const LRESULT result = ::DefSubclassProc(window, message, wparam, lparam);
-    if (message == WM_PAINT || (message == WM_TIMER && wparam == filelist_view_t::repaint_timer_id))
-      reinterpret_cast<watch_t*>(data)->after_paint();
+    if (paint) {
+      auto* watch = reinterpret_cast<watch_t*>(data);
+      if (watch->thumbnails < 0) {
+        ++watch->paints;
+        watch->paint_s += now_seconds() - before;
+      }
+      watch->after_paint();
+    }
     return result;
   }
 };
@@ -126,6 +136,15 @@ watch_t first_screen(const g_t::path_t& folder, int threads, int s = size) {
       return (s >= 64 ? watch.thumbnails : watch.names) >= 0 || now_seconds() - watch.start > give_up_s;
     });
     ::RemoveWindowSubclass(view->hwnd(), watch_t::proc, 1);
+    // A paint of the same screen once its textures are made, to set apart what the first paints made.
+    std::vector<double> paints;
+    for (int i = 0; i < 3; ++i) {
+      const double t0 = now_seconds();
+      ::InvalidateRect(view->hwnd(), nullptr, FALSE);
+      ::UpdateWindow(view->hwnd());
+      paints.push_back(now_seconds() - t0);
+    }
+    watch.later_paint_s = bench_median(paints);
   }
   // Thumbnail loaders handed to the thread pool end there before the hosts or the cache may go.
   const double end = now_seconds() + 2;
@@ -134,10 +153,11 @@ watch_t first_screen(const g_t::path_t& folder, int threads, int s = size) {
 }
 
 void print(int threads, const char* when, const watch_t& w) {
-  std::printf("%d loader%s %-7s names %5.0f ms, every thumbnail ", threads, threads == 1 ? ", " : "s,", when,
-              w.names * 1e3);
-  if (w.thumbnails < 0) std::printf("not within %.0f s\n", give_up_s);
-  else std::printf("%5.0f ms (%d items shown)\n", w.thumbnails * 1e3, w.shown);
+  std::printf("%d loader%s %-7s items %5.0f ms, names %5.0f ms, every thumbnail ", threads, threads == 1 ? ", " : "s,",
+              when, w.items * 1e3, w.names * 1e3);
+  if (w.thumbnails < 0) std::printf("not within %.0f s", give_up_s);
+  else std::printf("%5.0f ms (%d items shown)", w.thumbnails * 1e3, w.shown);
+  std::printf(", %d paints taking %.0f ms; a later paint %.0f ms\n", w.paints, w.paint_s * 1e3, w.later_paint_s * 1e3);
 }
 
 }  // namespace

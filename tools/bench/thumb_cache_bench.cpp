@@ -89,18 +89,30 @@ int wmain() {
     times[i] = static_cast<int64_t>(w);
   }
   std::atomic<int> failures{0};
+  // Each run's thumbnails are kept until it ends, as the file list's items keep theirs: a region given
+  // back at once would take its page-file section with it, and every thumbnail would then pay for a
+  // new section, which the program does not.
+  std::vector<mmf_resource_t> kept(item_count);
+  auto release_kept = [&] {
+    for (mmf_resource_t& region : kept) region.release();
+  };
   auto thumb = [&](int i, bool use_cache) {
     path_t p = items[i];
     int w = 0, h = 0;
-    mmf_resource_t region = fs->get_thumb(&p, 256, 1024, &w, &h, use_cache);
-    if (!region.entry) ++failures;
-    region.release();
+    kept[i] = fs->get_thumb(&p, 256, 1024, &w, &h, use_cache);
+    if (!kept[i].entry) ++failures;
+  };
+  // Items per second of `work` on `threads` threads, the thumbnails given back after the clock stops.
+  auto keeping_rate = [&](int threads, auto work) {
+    const double r = rate(threads, work);
+    release_kept();
+    return r;
   };
   std::printf("%d items of 256 x 192\n", item_count);
-  const double host_1 = rate(1, [&](int i) { thumb(i, false); });
-  const double host_8 = rate(8, [&](int i) { thumb(i, false); });
+  const double host_1 = keeping_rate(1, [&](int i) { thumb(i, false); });
+  const double host_8 = keeping_rate(8, [&](int i) { thumb(i, false); });
   // Store every thumbnail once (the time setting is 0, so each is slow enough).
-  rate(1, [&](int i) { thumb(i, true); });
+  keeping_rate(1, [&](int i) { thumb(i, true); });
   std::printf("cache: %zu entries\n", cache.entries.size());
   auto bytes = [&](int i) {
     int32_t size = 0, type = 0;
@@ -109,10 +121,46 @@ int wmain() {
     std::free(b);
   };
   const double bytes_1 = rate(1, bytes), bytes_8 = rate(8, bytes);
-  const double hits_1 = rate(1, [&](int i) { thumb(i, true); });
-  const double hits_8 = rate(8, [&](int i) { thumb(i, true); });
+  // What a hit asks of the item before the cache: its key, and its file time.
+  auto key = [&](int i) {
+    path_t p = items[i];
+    if (fs->get_unique_path(&p).empty()) ++failures;
+  };
+  auto file_time = [&](int i) {
+    path_t p = items[i];
+    uint64_t c = 0, a = 0, w = 0;
+    if (!fs->get_file_time(&p, &c, &a, &w)) ++failures;
+  };
+  const double key_1 = rate(1, key), key_8 = rate(8, key);
+  const double time_1 = rate(1, file_time), time_8 = rate(8, file_time);
+  // The steps of a whole hit after the bytes: the imaging decode, and the thumbnail made of the decoded
+  // pixels at the size asked for.
+  std::vector<void*> decoded(item_count);
+  std::vector<BITMAPINFO> headers(item_count);
+  auto decode = [&](int i) {
+    int32_t size = 0, type = 0;
+    void* b = cache.get_thumb(keys[i].c_str(), &size, &type, times[i]);
+    std::free(decoded[i]);
+    decoded[i] = b ? filesys_t::get_picture_wic(b, size, &headers[i].bmiHeader) : nullptr;
+    if (!decoded[i]) ++failures;
+    std::free(b);
+  };
+  const double decode_1 = rate(1, decode), decode_8 = rate(8, decode);
+  auto make = [&](int i) {
+    kept[i] = filesys_t::create_bitmap(decoded[i], static_cast<int>(headers[i].bmiHeader.biSizeImage), &headers[i],
+                                       sizeof(BITMAPINFO), 256, 1024);
+    if (!kept[i].entry) ++failures;
+  };
+  const double make_1 = keeping_rate(1, make), make_8 = keeping_rate(8, make);
+  for (void* d : decoded) std::free(d);
+  const double hits_1 = keeping_rate(1, [&](int i) { thumb(i, true); });
+  const double hits_8 = keeping_rate(8, [&](int i) { thumb(i, true); });
   std::printf("made by the host, no cache: %8.0f/s on 1 thread, %8.0f/s on 8\n", host_1, host_8);
   std::printf("cache byte hits:            %8.0f/s on 1 thread, %8.0f/s on 8\n", bytes_1, bytes_8);
+  std::printf("item's key:                 %8.0f/s on 1 thread, %8.0f/s on 8\n", key_1, key_8);
+  std::printf("item's file time:           %8.0f/s on 1 thread, %8.0f/s on 8\n", time_1, time_8);
+  std::printf("bytes and imaging decode:   %8.0f/s on 1 thread, %8.0f/s on 8\n", decode_1, decode_8);
+  std::printf("thumbnail of decoded pixels:%8.0f/s on 1 thread, %8.0f/s on 8\n", make_1, make_8);
   std::printf("get_thumb cache hits:       %8.0f/s on 1 thread, %8.0f/s on 8\n", hits_1, hits_8);
   std::printf("get_thumb hit / host made:  %8.2fx on 1 thread, %8.2fx on 8\n", hits_1 / host_1, hits_8 / host_8);
   std::printf("failures: %d\n", failures.load());

@@ -39,7 +39,7 @@ int wmain(int argc, wchar_t** argv) {
   constexpr int folder_count = bench_folder_count;
   filesys_t* fs = filesys_t::inst();
 
-  std::vector<double> listing, opening, icons, painting;
+  std::vector<double> listing, ancestors, opening, icons, painting;
   for (int round = 0; round < rounds; ++round) {
     g_t::path_t folder;
     if (!fs->make_path(folder, dir.c_str())) {
@@ -53,6 +53,18 @@ int wmain(int argc, wchar_t** argv) {
     const size_t listed = records.size();
     filesys_t::gc_result_t::free_all(records);
     if (listed != folder_count) std::printf("listed %zu folders\n", listed);
+    // A click also lists every ancestor of the folder, each already open, on pool threads beside the
+    // folder's own listing; here one after another.
+    t0 = now_seconds();
+    for (std::wstring text = filesys_t::get_parent_path(dir.c_str());; text = filesys_t::get_parent_path(text.c_str())) {
+      g_t::path_t ancestor;
+      if (fs->make_path(ancestor, text.c_str())) {
+        fs->get_children(&ancestor, &records, static_cast<int>(sizeof(g_t::path_t)), true);
+        filesys_t::gc_result_t::free_all(records);
+      }
+      if (text.empty()) break;
+    }
+    ancestors.push_back(now_seconds() - t0);
 
     std::vector<g_t::test::opened_t> opened;
     g_t::test::host_t host(&opened, 0, {0, 0, 400, 900});
@@ -95,6 +107,7 @@ int wmain(int argc, wchar_t** argv) {
     painting.push_back(now_seconds() - t0);
   }
   std::printf("folders-only listing of %d folders: %.1f ms (median of %d)\n", folder_count, bench_median(listing) * 1e3, rounds);
+  std::printf("its ancestors' listings, in turn:    %.1f ms\n", bench_median(ancestors) * 1e3);
   std::printf("click to rows drawn:                %.1f ms\n", bench_median(opening) * 1e3);
   std::printf("click to every visible real icon:   %.1f ms\n", bench_median(icons) * 1e3);
   std::printf("one full paint:                     %.2f ms\n", bench_median(painting) * 1e3);
