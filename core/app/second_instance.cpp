@@ -23,7 +23,11 @@ bool forward_cmd_line(const wchar_t* cmd_line) {
   data.cbData = static_cast<DWORD>((std::wcslen(cmd_line) + 1) * sizeof(wchar_t));
   data.lpData = const_cast<wchar_t*>(cmd_line);
   DWORD_PTR result = 0;
-  return ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+  // No abort when the first instance looks hung: its UI thread answers no message while it builds its
+  // first window, which a loaded machine stretches past the system's few seconds, and an aborted send
+  // loses the command line although this start still ends as if it had handed it over. The limit only
+  // keeps a first instance that never answers from holding this start for ever.
+  return ::SendMessageTimeoutW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 60000,
                                &result) != 0;
 }
 

@@ -136,6 +136,9 @@ void main_window_t::show_info(const wchar_t* text) {
 }
 
 void main_window_t::show_window() {
+  // An open that ends after its window was closed must not show the window again: it is a hidden spare
+  // now (or on its way out), which answers no close.
+  if (window_state != state_in_use || is_closing) return;
   ::ShowWindowAsync(handle.get(), SW_SHOW);
   tell_unread_state_files(handle.get());
   set_focus_t::set_focus(filelist_window->view->hwnd());

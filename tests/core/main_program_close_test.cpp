@@ -32,7 +32,14 @@ std::wstring generated_tree() {
 // Every main window of the process, shown or hidden (the spare is hidden), in Z order.
 std::vector<HWND> frames_of(DWORD process_id) { return g_t::test::windows_of(process_id, L"main_window_t"); }
 
-std::vector<HWND> shown_frames(DWORD process_id) { return g_t::test::visible_windows_of(process_id, L"main_window_t"); }
+// The shown main windows, without the spare while its build shows it once off every monitor.
+std::vector<HWND> shown_frames(DWORD process_id) {
+  std::vector<HWND> frames = g_t::test::visible_windows_of(process_id, L"main_window_t");
+  frames.erase(std::remove_if(frames.begin(), frames.end(),
+                              [](HWND w) { return ::MonitorFromWindow(w, MONITOR_DEFAULTTONULL) == nullptr; }),
+               frames.end());
+  return frames;
+}
 
 // Waits until the program has built its spare: a hidden main window beside the `in_use` shown ones,
 // whose build has ended (the process makes no new window for two seconds).
