@@ -23,6 +23,24 @@ class tree_window : public g_t::test::tree_test_t {
     show(make_dirs(L"frame\\the_current_folder_has_a_long_name"));
     ASSERT_TRUE(open(folder));
   }
+  // What the bars were decided on, for a failure message: the rows, the widest one and the view's size.
+  std::string bar_inputs() const {
+    item_t* widest = nullptr;
+    int widest_px = 0;
+    for (item_t* item : view->flat_list) {
+      const int px = view->item_extent(item);
+      if (px > widest_px) widest_px = px, widest = item;
+    }
+    RECT rc;
+    ::GetClientRect(view->hwnd(), &rc);
+    std::string out = std::to_string(view->flat_list.size()) + " rows of " + std::to_string(view->get_item_height()) +
+                      " px in a view of " + std::to_string(rc.right) + " x " + std::to_string(rc.bottom);
+    if (!widest) return out;
+    std::string name;
+    for (const wchar_t* c = widest->path.disp_name.c_str(); *c; ++c) name += *c < 128 ? static_cast<char>(*c) : '?';
+    return out + "; widest " + std::to_string(widest_px) + " px: \"" + name + "\" at level " +
+           std::to_string(widest->level);
+  }
   static RECT in_parent(HWND window) {
     RECT r;
     ::GetWindowRect(window, &r);
@@ -57,8 +75,8 @@ TEST_F(tree_window, the_view_and_bars_share_the_frame_as_the_bars_come_and_go) {
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.what);
     size_frame(c.w, c.h);
-    ASSERT_EQ(frame->v_scrollbar->visible, c.v);
-    ASSERT_EQ(frame->h_scrollbar->visible, c.hz);
+    ASSERT_EQ(frame->v_scrollbar->visible, c.v) << bar_inputs();
+    ASSERT_EQ(frame->h_scrollbar->visible, c.hz) << bar_inputs();
     const int vw = c.v ? c.w - t : c.w, vh = c.hz ? c.h - t : c.h;
     const RECT view_rc = in_parent(view->hwnd());
     EXPECT_EQ(view_rc.left, 0);
