@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,30 @@ class tree_window : public g_t::test::tree_test_t {
     for (int i = 0; i < 60; ++i) make_dirs(L"frame\\folder_" + std::to_wstring(100 + i));
     show(make_dirs(L"frame\\the_current_folder_has_a_long_name"));
     ASSERT_TRUE(open(folder));
+  }
+  // The shown row that needs the most width, and that width; null and 0 without rows.
+  item_t* widest_row(int* px) const {
+    item_t* widest = nullptr;
+    *px = 0;
+    for (item_t* item : view->flat_list) {
+      const int w = view->item_extent(item);
+      if (w > *px) *px = w, widest = item;
+    }
+    return widest;
+  }
+  // What the bars were decided on, for a failure message: the rows, the widest one and the view's size.
+  std::string bar_inputs() const {
+    int widest_px = 0;
+    item_t* widest = widest_row(&widest_px);
+    RECT rc;
+    ::GetClientRect(view->hwnd(), &rc);
+    std::string out = std::to_string(view->flat_list.size()) + " rows of " + std::to_string(view->get_item_height()) +
+                      " px in a view of " + std::to_string(rc.right) + " x " + std::to_string(rc.bottom);
+    if (!widest) return out;
+    std::string name;
+    for (const wchar_t* c = widest->path.disp_name.c_str(); *c; ++c) name += *c < 128 ? static_cast<char>(*c) : '?';
+    return out + "; widest " + std::to_string(widest_px) + " px: \"" + name + "\" at level " +
+           std::to_string(widest->level);
   }
   static RECT in_parent(HWND window) {
     RECT r;
@@ -44,21 +69,26 @@ TEST_F(tree_window, the_view_and_bars_share_the_frame_as_the_bars_come_and_go) {
   const int t = frame->v_scrollbar->calc_size();
   // Tall enough for every row whatever the prefix's font makes of a row's height.
   const int all_rows = static_cast<int>(view->flat_list.size() + 4) * view->get_item_height() + 2 * t;
+  // Wide enough for every row beside a vertical bar: the tree also lists folders this test does not own
+  // (the desktop, the temporary folder, other tests' sandboxes), whose names may be long.
+  int widest = 0;
+  widest_row(&widest);
+  const int all_wide = std::max(1000, widest + 2 * t);
   struct case_t {
     const char* what;
     int w, h;
     bool v, hz;
   } cases[] = {
-      {"none", 1000, all_rows, false, false},
-      {"vertical only", 1000, 300, true, false},
+      {"none", all_wide, all_rows, false, false},
+      {"vertical only", all_wide, 300, true, false},
       {"horizontal only", 60, all_rows, false, true},
       {"both", 60, 300, true, true},
   };
   for (const case_t& c : cases) {
     SCOPED_TRACE(c.what);
     size_frame(c.w, c.h);
-    ASSERT_EQ(frame->v_scrollbar->visible, c.v);
-    ASSERT_EQ(frame->h_scrollbar->visible, c.hz);
+    ASSERT_EQ(frame->v_scrollbar->visible, c.v) << bar_inputs();
+    ASSERT_EQ(frame->h_scrollbar->visible, c.hz) << bar_inputs();
     const int vw = c.v ? c.w - t : c.w, vh = c.hz ? c.h - t : c.h;
     const RECT view_rc = in_parent(view->hwnd());
     EXPECT_EQ(view_rc.left, 0);
