@@ -64,9 +64,18 @@ for t in json.load(sys.stdin)["tests"]:
     tail -30 "$logs/dsp_build.log"
     return 1
   fi
-  local name cmd failed=0
+  # One emulated program per processor at a time: all of them at once on two processors ran every one
+  # into its time limit before it printed a line.
+  local name cmd failed=0 limit pid running
+  limit=$(nproc)
   declare -A pids
   while read -r name cmd; do
+    for (( ; ; )); do
+      running=0
+      for pid in "${pids[@]}"; do kill -0 "$pid" 2>/dev/null && running=$((running + 1)); done
+      ((running < limit)) && break
+      sleep 1
+    done
     run32 $cmd >"$logs/$name.log" 2>&1 &
     pids[$name]=$!
   done <<<"$lines"
