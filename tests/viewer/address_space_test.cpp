@@ -35,7 +35,6 @@ namespace {
 using g_t::main_window_t;
 using namespace g_t::test;
 
-constexpr double mib = 1024.0 * 1024.0;
 // 1.4 GB (of 10^9 bytes, the stricter reading) of the 2 GiB a 32-bit process has.
 constexpr size_t limit = 1'400'000'000;
 

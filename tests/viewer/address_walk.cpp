@@ -18,8 +18,6 @@ namespace g_t::test {
 
 namespace {
 
-constexpr double mib = 1024.0 * 1024.0;
-
 // Where Wine keeps its own thread data: the TEB's GdiTebBatch field.
 #ifdef _WIN64
 constexpr size_t gdi_teb_batch_offset = 0x2F0, gdi_teb_batch_size = 0x4E8;

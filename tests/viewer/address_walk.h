@@ -13,6 +13,8 @@
 
 namespace g_t::test {
 
+constexpr double mib = 1024.0 * 1024.0;
+
 enum class allocation_kind_t {
   image,         // MEM_IMAGE: not counted
   thread_stack,  // the stack of a live thread (NT_TIB StackBase)
