@@ -18,6 +18,7 @@
 #include "player/player_view.h"
 #include "player/player_window.h"
 #include "tests/core/main_window_support.h"
+#include "tests/core/program_decode_hosts.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/picture_file.h"
@@ -30,9 +31,6 @@ using g_t::main_window_t;
 using g_t::pl_item_t;
 using namespace g_t::test;
 
-g_t::sandbox_t* g_hosts = nullptr;
-g_t::sandbox_t* test_hosts() { return g_hosts; }
-
 class main_window_fallback : public main_window_test_t {
  protected:
   static void SetUpTestSuite() {
@@ -40,16 +38,12 @@ class main_window_fallback : public main_window_test_t {
     hosts = new pool_run_t("mw_fallback", host_kind_t::real);
     picture = g_t::without_long_prefix(hosts->files.box.dir()) + L"rose.png";
     ASSERT_TRUE(write_label_png(picture, 320, 240, 0xF0A0A0, L"1"));
-    // Every decode of the program, the viewer's and the file list's, goes to the test's own hosts.
-    g_hosts = &hosts->start();
-    saved_pool = g_t::viewer_view_t::pool;
-    g_t::viewer_view_t::pool = test_hosts;
-    g_t::filesys_t::inst()->hosts = g_hosts;
+    decodes = new program_decode_hosts_t(*hosts);
     player = new player_test::stand_in_box_t("mw_fallback_player");
   }
   static void TearDownTestSuite() {
-    g_t::filesys_t::inst()->hosts = nullptr;
-    g_t::viewer_view_t::pool = saved_pool;
+    delete decodes;
+    decodes = nullptr;
     delete hosts;
     hosts = nullptr;
   }
@@ -65,7 +59,7 @@ class main_window_fallback : public main_window_test_t {
 
   static inline pool_run_t* hosts = nullptr;
   static inline std::wstring picture;
-  static inline g_t::sandbox_t* (*saved_pool)() = nullptr;
+  static inline program_decode_hosts_t* decodes = nullptr;
   // The playback program: a stand-in that answers one request with a refusal.
   static inline player_test::stand_in_box_t* player = nullptr;
 };

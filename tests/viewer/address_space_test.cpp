@@ -24,6 +24,7 @@
 #include "core/main_window/main_window.h"
 #include "filesys/filesys_t.h"
 #include "tests/core/main_window_support.h"
+#include "tests/core/program_decode_hosts.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/viewer/address_walk.h"
@@ -114,23 +115,18 @@ class address_space : public main_window_test_t {
     hosts = new pool_run_t("as_main", host_kind_t::real);
     picture = g_t::without_long_prefix(hosts->files.box.dir()) + L"large.png";
     ASSERT_TRUE(write_label_png(picture, 6000, 4000, 0xA0C0F0, L"6000 x 4000"));
-    // Every decode of the program, the viewer's and the file list's, goes to the test's own hosts.
-    g_hosts = &hosts->start();
-    saved_pool = g_t::viewer_view_t::pool;
-    g_t::viewer_view_t::pool = [] { return g_hosts; };
-    g_t::filesys_t::inst()->hosts = g_hosts;
+    decodes = new program_decode_hosts_t(*hosts);
   }
   static void TearDownTestSuite() {
-    g_t::filesys_t::inst()->hosts = nullptr;
-    g_t::viewer_view_t::pool = saved_pool;
+    delete decodes;
+    decodes = nullptr;
     delete hosts;
     hosts = nullptr;
   }
 
   static inline pool_run_t* hosts = nullptr;
-  static inline g_t::sandbox_t* g_hosts = nullptr;
   static inline std::wstring picture;
-  static inline g_t::sandbox_t* (*saved_pool)() = nullptr;
+  static inline program_decode_hosts_t* decodes = nullptr;
 };
 
 TEST_F(address_space, sixteen_main_windows_and_a_6000_by_4000_picture_stay_under_1_4_gb) {

@@ -15,6 +15,7 @@
 #include "filesys/filesys_t.h"
 #include "core/base/cs.h"
 #include "tests/core/main_window_support.h"
+#include "tests/core/program_decode_hosts.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/ui/ui_test_support.h"
@@ -29,9 +30,6 @@ namespace {
 using g_t::main_window_t;
 using g_t::viewer_window_t;
 using namespace g_t::test;
-
-g_t::sandbox_t* g_hosts = nullptr;
-g_t::sandbox_t* test_hosts() { return g_hosts; }
 
 // Page i's colour: far apart for neighbouring pages, so the screenshot tells them apart.
 uint32_t page_colour(int i) {
@@ -64,15 +62,11 @@ class viewer_main_window : public main_window_test_t {
       std::swprintf(name, 16, L"\\%02d.png", i + 1);
       ASSERT_TRUE(write_label_png(dir + name, 600, 800, page_colour(i), std::to_wstring(i + 1)));
     }
-    // Every decode of the program, the viewer's and the file list's, goes to the test's own hosts.
-    g_hosts = &hosts->start();
-    saved_pool = g_t::viewer_view_t::pool;
-    g_t::viewer_view_t::pool = test_hosts;
-    g_t::filesys_t::inst()->hosts = g_hosts;
+    decodes = new program_decode_hosts_t(*hosts);
   }
   static void TearDownTestSuite() {
-    g_t::filesys_t::inst()->hosts = nullptr;
-    g_t::viewer_view_t::pool = saved_pool;
+    delete decodes;
+    decodes = nullptr;
     delete hosts;
     hosts = nullptr;
   }
@@ -87,7 +81,7 @@ class viewer_main_window : public main_window_test_t {
 
   static inline pool_run_t* hosts = nullptr;
   static inline std::wstring dir;
-  static inline g_t::sandbox_t* (*saved_pool)() = nullptr;
+  static inline program_decode_hosts_t* decodes = nullptr;
 };
 
 TEST_F(viewer_main_window, twenty_pictures_right_to_left_show_the_fifth_spread_as_6_5_of_20) {
