@@ -86,6 +86,11 @@ TEST_F(playlist_icons_test, passes_walk_outward_from_the_start_row_and_stop_at_t
   const std::vector<pl_item_t*> want = {v->rows[5], v->rows[4], v->rows[6], v->rows[3], v->rows[7]};
   EXPECT_EQ(loads.first("fast", 5), want);
   EXPECT_EQ(loads.first("icons", 5), want);
+  // A pass counts its last rows before their loads are recorded: wait for the records of the last batch.
+  run_until([&] {
+    std::lock_guard<std::mutex> l(loads.lock);
+    return loads.fast_count.size() >= 296u && loads.icon_sizes.count(v->rows[104]) != 0;
+  });
   // The icons thread reached the rows within 100 of the start, and no further.
   std::lock_guard<std::mutex> l(loads.lock);
   EXPECT_TRUE(loads.icon_sizes.count(v->rows[104]));
