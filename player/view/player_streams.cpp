@@ -14,14 +14,14 @@ namespace g_t {
 
 namespace {
 
-bool same_name(const wchar_t* a, const wchar_t* b) { return ::lstrcmpiW(a, b) == 0; }
+bool same_text_ignoring_case(const wchar_t* a, const wchar_t* b) { return ::lstrcmpiW(a, b) == 0; }
 
 }  // namespace
 
 bool player_view_t::get_ds_filter(ds_filter_t* out) {
   return config_params_t::inst()->with_lock([&](const config_params_t& c) {
     for (const auto& f : c.ds_filters)
-      if (same_name(f->name.c_str(), ds_filter_name.c_str())) {
+      if (same_text_ignoring_case(f->name.c_str(), ds_filter_name.c_str())) {
         *out = *f;
         return true;
       }
@@ -115,7 +115,7 @@ void player_view_t::build_groups(const std::vector<player_source_stream_t*>& rec
       bool found = false;
       for (const auto& g : previous) {
         for (const auto& s : g->streams)
-          if (s->record.group == r->group && same_name(s->record.name, r->name)) {
+          if (s->record.group == r->group && same_text_ignoring_case(s->record.name, r->name)) {
             stream->selected = s->selected;
             found = true;
             break;
