@@ -35,23 +35,24 @@ endif()
 set(VELKIN_UNITY_ALONE
   ch_div/config/config_pain_audio_auto_input_mute.cpp
   core/clients/sandbox_requests.cpp
-  dsp/eq_stage_designs.cpp dsp/eq_stage_kernels.cpp dsp/fir_fft.cpp dsp/fir_kernels.cpp dsp/xover_stage.cpp
-  dsp/xover_stage_kernels.cpp
-  filesys/everything_t.cpp filesys/everything_window.cpp filesys/format_path.cpp filesys/make_path.cpp
-  filesys/path_split.cpp filesys/playlist_paths.cpp
+  dsp/iir/eq_stage_designs.cpp dsp/iir/eq_stage_kernels.cpp dsp/fir/fir_fft.cpp dsp/fir/fir_kernels.cpp
+  dsp/iir/xover_stage.cpp dsp/iir/xover_stage_kernels.cpp
+  filesys/search/everything_t.cpp filesys/search/everything_window.cpp filesys/paths/format_path.cpp
+  filesys/paths/make_path.cpp filesys/paths/path_split.cpp filesys/playlist/playlist_paths.cpp
   navigation/tree_model.cpp navigation/tree_openers.cpp
-  panes/filelist/filelist_context_menu.cpp panes/filelist/filelist_merges.cpp
-  panes/filelist/filelist_navigation.cpp panes/filelist/filelist_paint_icon.cpp
-  panes/filelist/filelist_tool_window.cpp panes/filelist/filelist_window_menus.cpp
-  panes/filelist/load_disp_name_thread.cpp
+  panes/filelist/pane/filelist_context_menu.cpp panes/filelist/view/filelist_merges.cpp
+  panes/filelist/view/filelist_navigation.cpp panes/filelist/paint/filelist_paint_icon.cpp
+  panes/filelist/pane/filelist_tool_window.cpp panes/filelist/pane/filelist_window_menus.cpp
+  panes/filelist/loaders/load_disp_name_thread.cpp
   playback/player/evr_ids.cpp playback/player/session_audio.cpp
   playback/player/wasapi/renderer_connection.cpp playback/renderer/render_thread.cpp
   playback/renderer/render_write.cpp
-  player/player_open.cpp player/player_play.cpp player/player_tool_window.cpp
-  player/player_window_menus.cpp
-  settings/ch_div_config.cpp settings/ch_div_config_edit.cpp settings/ch_div_config_enabling.cpp
-  settings/ch_div_config_params.cpp settings/config_pain_ch_div_profile_text_editor.cpp
-  settings/config_pain_dpi.cpp settings/config_pain_transparent.cpp
+  player/view/player_open.cpp player/view/player_play.cpp player/pane/player_tool_window.cpp
+  player/pane/player_window_menus.cpp
+  settings/profiles/ch_div_config.cpp settings/profiles/ch_div_config_edit.cpp
+  settings/profiles/ch_div_config_enabling.cpp settings/profiles/ch_div_config_params.cpp
+  settings/profiles/config_pain_ch_div_profile_text_editor.cpp settings/general/config_pain_dpi.cpp
+  settings/general/config_pain_transparent.cpp
   tests/ch_div/config_window_test.cpp tests/ch_div/engine_loops_test.cpp tests/ch_div/engine_rules_test.cpp
   tests/core/sandbox_client_test.cpp tests/core/sandbox_retry_test.cpp tests/core/worker_thread_test.cpp
   tests/dsp/eq_stage_test.cpp tests/dsp/fir_crossover_test.cpp tests/dsp/fir_pipeline_test.cpp

@@ -8,7 +8,7 @@
 #include "core/base/temp_file.h"
 #include "core/base/text_utils.h"
 #include "core/clients/sandbox.h"
-#include "filesys/archive_listing.h"
+#include "filesys/archives/archive_listing.h"
 #include "filesys/view_links.h"
 
 namespace g_t {

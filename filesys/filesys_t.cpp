@@ -15,8 +15,8 @@
 #include "core/base/trace.h"
 #include "core/base/window_class.h"
 #include "core/threads/sort.h"
-#include "filesys/pl_cmd.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_cmd.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "resources/resource_ids.h"
 #include "core/async/message_loop.h"
 

@@ -21,10 +21,10 @@
 #include "core/base/path_wstring.h"
 #include "core/clients/saver_protocol.h"
 #include "core/threads/memory_mapped_file.h"
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 #include "filesys/ext_list.h"
-#include "filesys/network_folder.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/network_folder.h"
+#include "filesys/paths/path_t.h"
 
 namespace g_t {
 
@@ -191,7 +191,7 @@ class filesys_t {
     static void free(gc_result_t* result);
     static void free_all(std::vector<gc_result_t*>& results);
   };
-  struct file_info_entry_t;  // an archive listing (filesys/archive_listing.h)
+  struct file_info_entry_t;  // an archive listing (filesys/archives/archive_listing.h)
 
   // Fills `out` (emptied first, its capacity kept) with the children of a folder-like item: shell
   // folders (the desktop with "<Playlist>" and "<Everything>" first), links to folders, playlist

@@ -7,7 +7,7 @@
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t {
 

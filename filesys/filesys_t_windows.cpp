@@ -7,7 +7,7 @@
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t {
 

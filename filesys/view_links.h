@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 
 namespace g_t {
 

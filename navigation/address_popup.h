@@ -13,12 +13,12 @@
 
 #include "core/async/message_hook.h"
 #include "core/base/cs.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
-#include "ui/widgets/scrollbar.h"
-#include "ui/widgets/shadow_window.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/controls/scrollbar.h"
+#include "ui/widgets/glow/shadow_window.h"
+#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -13,7 +13,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/handles.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "navigation/address_popup.h"
 
 namespace g_t {

@@ -12,8 +12,8 @@
 
 #include "core/async/message_hook.h"
 #include "core/base/cs.h"
-#include "filesys/change_notify_t.h"
-#include "filesys/path_t.h"
+#include "filesys/shell/change_notify_t.h"
+#include "filesys/paths/path_t.h"
 #include "navigation/address_popup.h"
 #include "navigation/address_suggest.h"
 #include "ui/device/back_dc.h"
@@ -21,9 +21,9 @@
 #include "ui/dnd/drop_target.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/shadow_window.h"
-#include "ui/widgets/toolbar.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/shadow_window.h"
+#include "ui/widgets/menus/toolbar.h"
+#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

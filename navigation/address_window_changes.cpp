@@ -9,8 +9,8 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
-#include "filesys/rename_path.h"
+#include "filesys/playlist/pl_item_t.h"
+#include "filesys/paths/rename_path.h"
 #include "filesys/view_links.h"
 #include "navigation/address_window.h"
 

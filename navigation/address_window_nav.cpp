@@ -9,7 +9,7 @@
 #include "core/async/set_focus.h"
 #include "core/async/wid_scope.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t {
 

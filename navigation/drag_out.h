@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t {

@@ -23,7 +23,7 @@
 #include "core/base/handles.h"
 #include "core/base/thread_record.h"
 #include "core/base/trace.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "core/threads/stack_reserve.h"
 
 namespace g_t {

@@ -22,8 +22,8 @@
 #include "core/base/app_name.h"
 #include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
-#include "filesys/rename_path.h"
+#include "filesys/playlist/pl_item_t.h"
+#include "filesys/paths/rename_path.h"
 #include "navigation/tree_view.h"
 
 namespace g_t {

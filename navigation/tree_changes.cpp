@@ -14,7 +14,7 @@
 #include "core/base/idlist.h"
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/tree_listing.h"
 #include "navigation/tree_view.h"
 

@@ -19,7 +19,7 @@
 #include "navigation/tree_window.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/gesture.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/wheel.h"
 
 namespace g_t {

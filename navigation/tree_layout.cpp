@@ -7,11 +7,11 @@
 #include "core/base/cs.h"
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/tree_listing.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
 

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t {
 

@@ -11,11 +11,11 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/tree_listing.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
 

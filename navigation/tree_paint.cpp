@@ -12,7 +12,7 @@
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
 #include "ui/device/draw.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
 

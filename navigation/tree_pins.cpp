@@ -12,7 +12,7 @@
 #include "core/base/cs.h"
 #include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/tree_listing.h"
 #include "navigation/tree_view.h"
 

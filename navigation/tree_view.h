@@ -23,13 +23,13 @@
 
 #include "core/base/bytes.h"
 #include "core/base/com_ptr.h"
-#include "filesys/change_notify_t.h"
-#include "filesys/path_t.h"
+#include "filesys/shell/change_notify_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/dnd/drop_target.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

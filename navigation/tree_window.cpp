@@ -8,7 +8,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/trace.h"
-#include "filesys/ex_command.h"
+#include "filesys/shell/ex_command.h"
 #include "navigation/tree_drag.h"
 
 namespace g_t {

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "navigation/tree_view.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

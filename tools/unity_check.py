@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Checks that no two source files compiled in batches for one target define a file-local name alike.
+"""Checks that no two source files compiled in batches for one target define a file-local name alike, and
+that no file calls a name an earlier file of its batch defines for itself.
 
 usage: unity_check.py <build folder>
 
@@ -61,8 +62,20 @@ def local_names(path):
     return names
 
 
-def batched_sources(build):
-    """target -> the source files its batches include, from build.ninja and the batch files."""
+CALL = re.compile(r'(?<![\w.>:~])(\w+)\s*\(')
+COMMENT_OR_TEXT = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
+
+
+def calls(path):
+    """The names a file calls unqualified (outside comments and texts)."""
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = COMMENT_OR_TEXT.sub(' ', f.read())
+    return set(CALL.findall(text))
+
+
+def batched_sources(build, units=None):
+    """target -> the source files its batches include, from build.ninja and the batch files; units, when
+    given, gets each batch's files in the order the batch includes them."""
     batches = collections.defaultdict(set)
     rule = re.compile(r'^build \S*CMakeFiles/([^/]+)\.dir/\S+\.obj: \S+ (\S+/velkin_unity/\S+\.cpp)')
     with open(os.path.join(build, 'build.ninja')) as f:
@@ -72,17 +85,21 @@ def batched_sources(build):
                 continue
             unit = m.group(2)
             with open(unit) as u:
-                for inc in re.findall(r'#include "([^"]+)"', u.read()):
-                    batches[m.group(1)].add(os.path.normpath(os.path.join(os.path.dirname(unit), inc)))
+                files = [os.path.normpath(os.path.join(os.path.dirname(unit), inc))
+                         for inc in re.findall(r'#include "([^"]+)"', u.read())]
+            batches[m.group(1)].update(files)
+            if units is not None:
+                units.append((m.group(1), files))
     return batches
 
 
 def main():
     if len(sys.argv) != 2:
-        print(__doc__.strip().split('\n')[2], file=sys.stderr)
+        print(next(l for l in __doc__.split('\n') if l.startswith('usage:')), file=sys.stderr)
         return 2
     clashes = 0
-    for target, sources in sorted(batched_sources(sys.argv[1]).items()):
+    units = []
+    for target, sources in sorted(batched_sources(sys.argv[1], units).items()):
         seen = collections.defaultdict(list)
         for src in sorted(sources):
             for name in local_names(src):
@@ -91,6 +108,17 @@ def main():
             if len(files) > 1:
                 clashes += 1
                 print(f'{target}: "{name}" in ' + ', '.join(os.path.relpath(p) for p in files))
+    # A file-local function also takes the calls of a later file of its batch that mean another function
+    # of that name (one a header declares): found first, it is chosen silently, or stops the compile.
+    for target, files in units:
+        for i, later in enumerate(files):
+            own = local_names(later)
+            for name in sorted(calls(later) - set(own)):
+                for earlier in files[:i]:
+                    if name in local_names(earlier):
+                        clashes += 1
+                        print(f'{target}: "{name}" called in {os.path.relpath(later)} is defined for itself '
+                              f'by {os.path.relpath(earlier)}, earlier in its batch')
     if clashes:
         print(f'{clashes} file-local names meet in batches: rename one, or compile a file alone '
               '(VELKIN_UNITY_ALONE in cmake/velkin_build_speed.cmake)')

@@ -1,7 +1,7 @@
 // The page "オーディオ入力の自動ミュート": whether Start and Stop of the engine mute the input by
 // themselves. A click is stored at once, so the next Start uses it with the window still open. UI thread.
 #pragma once
-#include "settings/config_pane.h"
+#include "settings/frame/config_pane.h"
 #include "ui/device/font.h"
 
 namespace g_t {

@@ -5,8 +5,8 @@
 #include "ch_div/engine/endpoints.h"
 #include "ch_div/window/main_window.h"
 #include "core/base/trace.h"
-#include "settings/combo_page.h"
-#include "settings/config_pain_audio.h"
+#include "settings/frame/combo_page.h"
+#include "settings/player/config_pain_audio.h"
 #include "ui/device/language.h"
 
 namespace g_t {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_pane.h"
+#include "settings/frame/config_pane.h"
 #include "ui/device/font.h"
 
 namespace g_t {

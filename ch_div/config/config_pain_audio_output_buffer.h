@@ -4,9 +4,9 @@
 #pragma once
 #include <memory>
 
-#include "settings/config_pane.h"
+#include "settings/frame/config_pane.h"
 #include "ui/device/font.h"
-#include "ui/widgets/dragging_input.h"
+#include "ui/widgets/controls/dragging_input.h"
 
 namespace g_t {
 

@@ -9,11 +9,11 @@
 #include "ch_div/settings/config_params.h"
 #include "ch_div/window/main_window.h"
 #include "core/base/trace.h"
-#include "settings/config_pain_audio.h"
-#include "settings/config_pain_ch_div_profile.h"
-#include "settings/config_pain_dpi.h"
-#include "settings/config_pain_font.h"
-#include "settings/config_pain_transparent.h"
+#include "settings/player/config_pain_audio.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
+#include "settings/general/config_pain_dpi.h"
+#include "settings/general/config_pain_font.h"
+#include "settings/general/config_pain_transparent.h"
 #include "ui/device/language.h"
 
 namespace g_t {

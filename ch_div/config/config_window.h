@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "settings/config_frame.h"
+#include "settings/frame/config_frame.h"
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {

@@ -7,11 +7,11 @@
 #include "ch_div/config/config_window.h"
 #include "ch_div/settings/config_params.h"
 #include "ch_div/window/main_window.h"
-#include "settings/ch_div_config.h"
-#include "settings/ch_div_live.h"
-#include "settings/config_pain_ch_div_profile.h"
-#include "settings/main_windows.h"
-#include "settings/profile_name_lists.h"
+#include "settings/profiles/ch_div_config.h"
+#include "settings/profiles/ch_div_live.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
+#include "settings/frame/main_windows.h"
+#include "settings/profiles/profile_name_lists.h"
 
 namespace g_t {
 

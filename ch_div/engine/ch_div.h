@@ -23,9 +23,9 @@
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
 #include "core/settings/ch_div_params.h"
-#include "dsp/ch_div_inner.h"
-#include "dsp/transform.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/ch_div_inner.h"
+#include "dsp/object/transform.h"
+#include "dsp/object/wave_format.h"
 
 namespace g_t {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/base/com_ptr.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 
 namespace g_t {
 

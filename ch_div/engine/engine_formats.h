@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 
 namespace g_t {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ch_div/engine/ch_div.h"
-#include "dsp/float80.h"
+#include "dsp/iir/float80.h"
 
 namespace g_t {
 

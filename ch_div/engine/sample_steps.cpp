@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/quantiser.h"
+#include "dsp/object/quantiser.h"
 
 namespace g_t {
 

@@ -14,8 +14,8 @@
 #include "ui/device/dpi.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
-#include "ui/widgets/shadow_window.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/shadow_window.h"
+#include "ui/widgets/glow/tooltips.h"
 
 namespace g_t {
 

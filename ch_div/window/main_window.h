@@ -12,9 +12,9 @@
 #include "ch_div/engine/ch_div.h"
 #include "ch_div/settings/config_params.h"
 #include "ui/widgets/main_window_base.h"
-#include "ui/widgets/popupmenu.h"
-#include "ui/widgets/toolbar.h"
-#include "ui/widgets/trackbar.h"
+#include "ui/widgets/menus/popupmenu.h"
+#include "ui/widgets/menus/toolbar.h"
+#include "ui/widgets/controls/trackbar.h"
 
 namespace g_t {
 

@@ -5,7 +5,7 @@
 #include "ch_div/window/main_window.h"
 #include "ch_div/window/menu_items.h"
 #include "core/base/thread_record.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/tooltips.h"
 
 namespace g_t {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/widgets/popupmenu.h"
+#include "ui/widgets/menus/popupmenu.h"
 
 namespace g_t {
 

@@ -30,7 +30,7 @@
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 #include "navigation/tree_view.h"
 #include "ui/device/ui_settings.h"
 

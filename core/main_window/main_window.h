@@ -26,9 +26,9 @@
 #include "core/base/handles.h"
 #include "core/main_window/layout_rules.h"
 #include "core/settings/key.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/widgets/pane_host.h"
-#include "viewer/viewer_window.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace g_t {
 

@@ -5,9 +5,9 @@
 #include "core/main_window/main_window_popup.h"
 #include "navigation/tree_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
-#include "ui/widgets/menubar.h"
-#include "ui/widgets/pin_button.h"
+#include "player/pane/player_window.h"
+#include "ui/widgets/menus/menubar.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace g_t {
 

@@ -17,18 +17,18 @@
 #include "core/main_window/sizing_window.h"
 #include "core/main_window/splitters.h"
 #include "core/settings/config_params.h"
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 #include "resources/resource_ids.h"
 #include "ui/device/dpi.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace g_t {
 

@@ -17,11 +17,11 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
-#include "settings/config_window.h"
-#include "settings/main_windows.h"
+#include "player/pane/player_window.h"
+#include "settings/frame/config_window.h"
+#include "settings/frame/main_windows.h"
 #include "ui/device/language.h"
 
 namespace g_t {

@@ -1,8 +1,8 @@
 // The other panes' context menus are the file list's: the status bar, the address bar, the folder
 // trees and the playlist pane show theirs through this window's file-list view. UI thread.
 #include "core/main_window/main_window.h"
-#include "panes/filelist/filelist_view.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/view/filelist_view.h"
+#include "panes/filelist/pane/filelist_window.h"
 
 namespace g_t {
 

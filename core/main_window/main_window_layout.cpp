@@ -8,11 +8,11 @@
 #include "core/main_window/splitters.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 #include "ui/device/step.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace g_t {
 

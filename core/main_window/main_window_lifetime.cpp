@@ -26,13 +26,13 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
-#include "settings/config_window.h"
+#include "player/pane/player_window.h"
+#include "settings/frame/config_window.h"
 #include "ui/device/dpi.h"
 #include "ui/device/language.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace g_t {
 

@@ -3,10 +3,10 @@
 #include "core/main_window/command_ids.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
-#include "panes/filelist/filelist_window.h"
-#include "player/player_window.h"
+#include "panes/filelist/pane/filelist_window.h"
+#include "player/pane/player_window.h"
 #include "ui/device/language.h"
-#include "ui/widgets/menubar.h"
+#include "ui/widgets/menus/menubar.h"
 
 namespace g_t {
 

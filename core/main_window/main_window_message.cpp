@@ -15,8 +15,8 @@
 #include "core/main_window/main_window_popup.h"
 #include "core/main_window/sizing_window.h"
 #include "core/settings/config_params.h"
-#include "ui/widgets/pin_button.h"
-#include "ui/widgets/shadow_window.h"
+#include "ui/widgets/frame/pin_button.h"
+#include "ui/widgets/glow/shadow_window.h"
 
 namespace g_t {
 

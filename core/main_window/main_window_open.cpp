@@ -13,9 +13,9 @@
 #include "core/main_window/shell_open.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 
 namespace g_t {
 

@@ -10,7 +10,7 @@
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/frame/pin_button.h"
 #include "ui/widgets/window.h"
 #include "core/async/message_loop.h"
 

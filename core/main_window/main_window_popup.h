@@ -8,7 +8,7 @@
 
 #include "core/async/message_hook.h"
 #include "core/base/handles.h"
-#include "ui/widgets/shadow_window.h"
+#include "ui/widgets/glow/shadow_window.h"
 
 namespace g_t {
 

@@ -11,9 +11,9 @@
 #include "core/main_window/main_window_popup.h"
 #include "core/settings/config_params.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 
 namespace g_t {
 

@@ -18,12 +18,12 @@
 #include "core/main_window/splitters.h"
 #include "core/settings/config_params.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 #include "ui/device/dpi.h"
-#include "ui/widgets/menubar.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/menus/menubar.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace g_t {
 

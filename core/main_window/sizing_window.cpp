@@ -5,7 +5,7 @@
 #include "core/base/trace.h"
 #include "core/main_window/layout_rules.h"
 #include "core/main_window/main_window.h"
-#include "ui/widgets/shadow_window.h"
+#include "ui/widgets/glow/shadow_window.h"
 #include "core/threads/stack_reserve.h"
 
 namespace g_t {

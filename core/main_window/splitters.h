@@ -1,7 +1,7 @@
 // The main window's two splitter bars: the left one reports the tree's width, the right one the
 // playlist's. UI thread.
 #pragma once
-#include "ui/widgets/splitter.h"
+#include "ui/widgets/frame/splitter.h"
 
 namespace g_t {
 

@@ -15,7 +15,7 @@
 #include "ui/device/language.h"
 #include "ui/dnd/drop_source_rules.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "core/async/message_loop.h"
 
 namespace g_t {

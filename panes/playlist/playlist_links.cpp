@@ -7,7 +7,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/thread_record.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "filesys/view_links.h"
 #include "panes/playlist/playlist_tool_window.h"
 #include "panes/playlist/playlist_view.h"

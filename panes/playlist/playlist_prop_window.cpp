@@ -3,7 +3,7 @@
 
 #include "core/async/message_loop.h"
 #include "core/base/trace.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
 

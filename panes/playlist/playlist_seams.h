@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 
 namespace g_t {
 

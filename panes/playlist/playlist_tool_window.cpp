@@ -12,7 +12,7 @@
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
-#include "ui/widgets/command_rows.h"
+#include "ui/widgets/menus/command_rows.h"
 #include "core/async/message_loop.h"
 
 namespace g_t {

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "ui/device/font.h"
-#include "ui/widgets/toolbar.h"
+#include "ui/widgets/menus/toolbar.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -22,10 +22,10 @@
 #include "core/async/message_hook.h"
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/font.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -10,7 +10,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
-#include "filesys/ex_command.h"
+#include "filesys/shell/ex_command.h"
 #include "filesys/filesys_t.h"
 #include "panes/playlist/playlist_prop_window.h"
 #include "panes/playlist/playlist_seams.h"

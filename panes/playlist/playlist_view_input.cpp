@@ -20,7 +20,7 @@
 #include "panes/playlist/playlist_window.h"
 #include "ui/dnd/data_object.h"
 #include "ui/widgets/gesture.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/wheel.h"
 
 namespace g_t {

@@ -10,7 +10,7 @@
 
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/device/draw.h"

@@ -8,7 +8,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "panes/playlist/playlist_icon_threads.h"
 #include "panes/playlist/playlist_view.h"
 #include "panes/playlist/playlist_window.h"

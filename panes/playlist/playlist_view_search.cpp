@@ -7,8 +7,8 @@
 
 #include "core/async/a_sync.h"
 #include "core/base/cs.h"
-#include "filesys/everything_list.h"
-#include "filesys/everything_t.h"
+#include "filesys/search/everything_list.h"
+#include "filesys/search/everything_t.h"
 #include "filesys/filesys_t.h"
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_tool_window.h"

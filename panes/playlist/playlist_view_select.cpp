@@ -11,10 +11,10 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_name.h"
+#include "filesys/playlist/pl_name.h"
 #include "panes/playlist/playlist_view.h"
 #include "panes/playlist/playlist_window.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "core/async/message_loop.h"
 
 namespace g_t {

@@ -8,7 +8,7 @@
 #include "core/base/trace.h"
 #include "core/async/set_focus.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "ui/widgets/pane_openers.h"
 
 namespace g_t {

@@ -8,7 +8,7 @@
 #include "panes/playlist/playlist_tool_window.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 
 namespace g_t {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "dsp/float80.h"
+#include "dsp/iir/float80.h"
 
 namespace g_t {
 

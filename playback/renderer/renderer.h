@@ -17,10 +17,10 @@
 
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
-#include "dsp/ch_div_inner.h"
-#include "dsp/float80.h"
-#include "dsp/transform.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/ch_div_inner.h"
+#include "dsp/iir/float80.h"
+#include "dsp/object/transform.h"
+#include "dsp/object/wave_format.h"
 #include "playback/renderer/renderer_protocol.h"
 
 namespace g_t {

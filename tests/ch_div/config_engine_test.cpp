@@ -13,8 +13,8 @@
 #include "ch_div/settings/config_params.h"
 #include "ch_div/window/main_window.h"
 #include "core/clients/moving_hatch.h"
-#include "settings/ch_div_config.h"
-#include "settings/config_pain_ch_div_profile.h"
+#include "settings/profiles/ch_div_config.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "ch_div/window/main_window.h"
 #include "core/base/app_name.h"
 #include "core/clients/moving_hatch.h"
-#include "settings/config_pain_audio.h"
-#include "settings/config_pain_ch_div_profile.h"
+#include "settings/player/config_pain_audio.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/device/language.h"
 

@@ -9,7 +9,7 @@
 
 #include "ch_div/engine/output_volume.h"
 #include "ch_div/engine/sample_steps.h"
-#include "dsp/float80.h"
+#include "dsp/iir/float80.h"
 
 namespace {
 

@@ -13,17 +13,17 @@
 #include "core/base/text_utils.h"
 #include "core/main_window/main_window.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_view.h"
-#include "player/player_window.h"
+#include "player/view/player_view.h"
+#include "player/pane/player_window.h"
 #include "tests/core/main_window_support.h"
 #include "tests/core/program_decode_hosts.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/picture_file.h"
-#include "viewer/viewer_view.h"
-#include "viewer/viewer_window.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

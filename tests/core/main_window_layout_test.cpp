@@ -16,14 +16,14 @@
 #include "core/main_window/splitters.h"
 #include "core/settings/config_params.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
-#include "player/player_window.h"
+#include "player/pane/player_window.h"
 #include "tests/core/main_window_support.h"
 #include "tests/support/process.h"
 #include "ui/dnd/statusbar.h"
-#include "ui/widgets/menubar.h"
-#include "ui/widgets/pin_button.h"
+#include "ui/widgets/menus/menubar.h"
+#include "ui/widgets/frame/pin_button.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "navigation/tree_window.h"
-#include "panes/filelist/filelist_window.h"
-#include "player/player_window.h"
+#include "panes/filelist/pane/filelist_window.h"
+#include "player/pane/player_window.h"
 #include "tests/core/command_recorder.h"
 #include "tests/core/main_window_support.h"
-#include "ui/widgets/menubar.h"
+#include "ui/widgets/menus/menubar.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include "filesys/filesys_t.h"
 #include "tests/core/sandbox_client_support.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace g_t::test {
 

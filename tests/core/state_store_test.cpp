@@ -16,11 +16,11 @@
 #include "core/clients/saver_blobs.h"
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/tree_view.h"
 #include "tests/helpers/saver_support.h"
 #include "tests/support/sandbox.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

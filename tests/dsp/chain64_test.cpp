@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "dsp/chain64.h"
-#include "dsp/eq_stage.h"
-#include "dsp/xover_stage.h"
+#include "dsp/iir/chain64.h"
+#include "dsp/iir/eq_stage.h"
+#include "dsp/iir/xover_stage.h"
 #include "tests/dsp/dsp_test_support.h"
 #include "tests/dsp/pipeline_test_support.h"
 

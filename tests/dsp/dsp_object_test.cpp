@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "dsp/profile_checks.h"
+#include "dsp/object/profile_checks.h"
 #include "tests/dsp/pipeline_test_support.h"
 #include "tests/support/sandbox.h"
 

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "dsp/float80.h"
-#include "dsp/lanes.h"
+#include "dsp/iir/float80.h"
+#include "dsp/iir/lanes.h"
 
 namespace dsp_test {
 

@@ -1,5 +1,5 @@
 // Correction bands: designs, frequency responses, inverse form, ring kernels, flushing and precision switch.
-#include "dsp/eq_stage.h"
+#include "dsp/iir/eq_stage.h"
 
 #include <gtest/gtest.h>
 

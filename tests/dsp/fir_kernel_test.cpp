@@ -6,7 +6,7 @@
 #include <complex>
 #include <limits>
 
-#include "dsp/fir_way.h"
+#include "dsp/fir/fir_way.h"
 #include "fir_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "dsp/fir_crossover.h"
+#include "dsp/fir/fir_crossover.h"
 
 namespace fir_test {
 

@@ -1,5 +1,5 @@
 // Extended-precision values: fixed-point conversion, transcendental functions and the x87 environment.
-#include "dsp/float80.h"
+#include "dsp/iir/float80.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/fir_way.h"
-#include "dsp/lanes.h"
+#include "dsp/fir/fir_way.h"
+#include "dsp/iir/lanes.h"
 #include "tests/dsp/pipeline_test_support.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Shared stage arithmetic: the compensated sum's choice of the big term, its carried error and tie rules.
-#include "dsp/lanes.h"
+#include "dsp/iir/lanes.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "dsp/ch_div_inner.h"
-#include "dsp/identity_converter.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/ch_div_inner.h"
+#include "dsp/object/identity_converter.h"
+#include "dsp/object/wave_format.h"
 
 namespace dsp_test {
 

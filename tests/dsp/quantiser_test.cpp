@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "dsp/quantiser.h"
+#include "dsp/object/quantiser.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dsp/transform.h"
+#include "dsp/object/transform.h"
 #include "tests/dsp/pipeline_test_support.h"
 
 namespace {

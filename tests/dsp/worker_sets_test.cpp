@@ -5,9 +5,9 @@
 #include <atomic>
 #include <vector>
 
-#include "dsp/band_workers.h"
-#include "dsp/core_pool.h"
-#include "dsp/job_threads.h"
+#include "dsp/object/band_workers.h"
+#include "dsp/threads/core_pool.h"
+#include "dsp/threads/job_threads.h"
 #include "tests/dsp/pipeline_test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Crossover sections: designs, frequency responses, crossover sums and the kernels' precision and
 // compensation.
-#include "dsp/xover_stage.h"
+#include "dsp/iir/xover_stage.h"
 
 #include <gtest/gtest.h>
 

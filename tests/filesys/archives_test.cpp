@@ -14,7 +14,7 @@
 #include "core/base/cs.h"
 #include "core/base/handles.h"
 #include "core/base/text_utils.h"
-#include "filesys/archive_listing.h"
+#include "filesys/archives/archive_listing.h"
 #include "tests/filesys/archive_support.h"
 #include "tests/filesys/filesys_test_support.h"
 

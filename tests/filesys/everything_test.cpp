@@ -13,8 +13,8 @@
 
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
-#include "filesys/everything_list.h"
-#include "filesys/everything_t.h"
+#include "filesys/search/everything_list.h"
+#include "filesys/search/everything_t.h"
 #include "filesys/filesys_t.h"
 #include "tests/core/async_support.h"
 #include "tests/filesys/everything_support.h"

@@ -11,7 +11,7 @@
 
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
-#include "filesys/ex_command.h"
+#include "filesys/shell/ex_command.h"
 #include "tests/filesys/archive_support.h"
 #include "tests/filesys/filesys_test_support.h"
 

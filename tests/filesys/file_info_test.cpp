@@ -13,7 +13,7 @@
 #include "core/base/cs.h"
 #include "core/base/temp_file.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/support/sandbox.h"

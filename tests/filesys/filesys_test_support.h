@@ -8,7 +8,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/thread_record.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t::test {
 

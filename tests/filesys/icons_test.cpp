@@ -10,7 +10,7 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/support/sandbox.h"
 
 namespace {

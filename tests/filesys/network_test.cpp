@@ -12,7 +12,7 @@
 
 #include "core/base/idlist.h"
 #include "filesys/filesys_t.h"
-#include "filesys/network_folder.h"
+#include "filesys/paths/network_folder.h"
 #include "tests/support/section_holder.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/base/app_name.h"
 #include "filesys/filesys_t.h"
-#include "filesys/path_keys.h"
+#include "filesys/paths/path_keys.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/support/sandbox.h"
 

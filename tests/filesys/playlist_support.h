@@ -11,7 +11,7 @@
 
 #include "core/base/bytes.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "filesys/view_links.h"
 #include "tests/support/sandbox.h"
 

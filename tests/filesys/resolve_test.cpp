@@ -11,7 +11,7 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"

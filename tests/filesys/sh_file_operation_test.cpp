@@ -11,7 +11,7 @@
 
 #include "core/base/app_name.h"
 #include "core/threads/async_count.h"
-#include "filesys/sh_file_operation.h"
+#include "filesys/shell/sh_file_operation.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/support/sandbox.h"
 

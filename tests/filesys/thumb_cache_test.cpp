@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/app_name.h"
-#include "filesys/thumb_cache_t.h"
+#include "filesys/thumbs/thumb_cache_t.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/section_holder.h"
 

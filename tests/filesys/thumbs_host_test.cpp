@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/settings/config_params.h"
-#include "filesys/thumb_cache_t.h"
+#include "filesys/thumbs/thumb_cache_t.h"
 #include "tests/filesys/archive_support.h"
 #include "tests/filesys/filesys_test_support.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "tests/filesys/filesys_test_support.h"
 
 namespace {

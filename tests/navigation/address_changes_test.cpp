@@ -11,7 +11,7 @@
 
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "navigation/address_window.h"
 #include "tests/navigation/tree_support.h"
 

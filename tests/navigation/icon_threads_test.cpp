@@ -25,7 +25,7 @@
 #include "navigation/tree_window.h"
 #include "tests/navigation/tree_support.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "filesys/view_links.h"
 #include "tests/ui/ui_test_support.h"
 

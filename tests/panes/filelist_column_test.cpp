@@ -12,10 +12,10 @@
 
 #include "core/settings/config_params.h"
 #include "core/base/app_name.h"
-#include "filesys/pl_item_t.h"
-#include "panes/filelist/filelist_item.h"
+#include "filesys/playlist/pl_item_t.h"
+#include "panes/filelist/view/filelist_item.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "tests/panes/filelist_view_support.h"
 
 namespace g_t::test {

@@ -16,7 +16,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/sandbox.h"

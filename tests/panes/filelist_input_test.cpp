@@ -13,7 +13,7 @@
 #include "tests/panes/filelist_view_support.h"
 #include "tests/ui/dnd_support.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {
 namespace {

@@ -27,8 +27,8 @@
 #include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
 #include "core/threads/work_mgr.h"
-#include "filesys/thumb_cache_t.h"
-#include "panes/filelist/filelist_loaders.h"
+#include "filesys/thumbs/thumb_cache_t.h"
+#include "panes/filelist/loaders/filelist_loaders.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/filesys/everything_support.h"
 #include "tests/panes/filelist_view_support.h"
@@ -36,7 +36,7 @@
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {
 namespace {

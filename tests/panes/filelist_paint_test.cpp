@@ -14,11 +14,11 @@
 
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
-#include "panes/filelist/file_format.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/view/file_format.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/fault_counter.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/ui_clock.h"
 
 namespace g_t::test {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/settings/config_params.h"
-#include "panes/filelist/file_format.h"
-#include "panes/filelist/filelist_tool_window.h"
+#include "panes/filelist/view/file_format.h"
+#include "panes/filelist/pane/filelist_tool_window.h"
 #include "tests/panes/filelist_view_support.h"
 #include "ui/device/language.h"
 #include "ui/dnd/statusbar.h"

@@ -4,7 +4,7 @@
 #include <shlobj.h>
 
 #include "core/settings/config_params.h"
-#include "panes/filelist/filelist_loaders.h"
+#include "panes/filelist/loaders/filelist_loaders.h"
 #include "ui/device/dx11.h"
 #include "tests/ui/ui_test_support.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/threads/memory_mapped_file.h"
-#include "panes/filelist/filelist_item.h"
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/view/filelist_item.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/widgets/pane_host.h"

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "core/settings/config_params.h"
-#include "panes/filelist/filelist_drop_source.h"
+#include "panes/filelist/input/filelist_drop_source.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/ui/present_spy.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/dnd/data_object.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {
 namespace {

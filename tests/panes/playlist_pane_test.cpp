@@ -11,7 +11,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "panes/playlist/playlist_prop_window.h"
 #include "panes/playlist/playlist_seams.h"
 #include "tests/panes/playlist_support.h"

@@ -10,7 +10,7 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_window_links.h"
+#include "filesys/playlist/pl_window_links.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {

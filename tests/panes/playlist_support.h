@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "panes/playlist/playlist_window.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/widgets/pane_host.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "panes/filelist/filelist_view.h"
+#include "panes/filelist/view/filelist_view.h"
 #include "resources/resource_ids.h"
 #include "tests/support/shader_container.h"
 #include "tests/ui/ui_test_support.h"

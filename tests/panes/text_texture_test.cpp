@@ -10,7 +10,7 @@
 
 #include "core/base/handles.h"
 #include "ui/device/back_dc.h"
-#include "panes/filelist/text_texture.h"
+#include "panes/filelist/paint/text_texture.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "dsp/identity_converter.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/identity_converter.h"
+#include "dsp/object/wave_format.h"
 #include "playback/dshow/media_type.h"
 #include "playback/player/filters/ch_div_filter.h"
 #include "playback/player/filters/pre_volume_and_mute.h"

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 
 namespace playback_test {
 

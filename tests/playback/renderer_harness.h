@@ -19,7 +19,7 @@
 
 #include "core/base/handles.h"
 #include "core/settings/audio_output.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 #include "playback/renderer/renderer_protocol.h"
 #include "tests/playback/player_harness.h"
 #include "tests/support/sandbox.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "dsp/ch_div_inner.h"
+#include "dsp/object/ch_div_inner.h"
 #include "tests/playback/playback_test_support.h"
 #include "tests/playback/renderer_harness.h"
 #include "tests/playback/test_profiles.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "player/ds_graph_layout.h"
-#include "player/player_stream_names.h"
-#include "player/player_tool_mappings.h"
-#include "player/player_window.h"
+#include "player/pane/ds_graph_layout.h"
+#include "player/pane/player_stream_names.h"
+#include "player/pane/player_tool_mappings.h"
+#include "player/pane/player_window.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/app_name.h"
-#include "player/player_view.h"
+#include "player/view/player_view.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 

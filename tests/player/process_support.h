@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/base/handles.h"
-#include "player/process.h"
+#include "player/process/process.h"
 #include "tests/playback/player_harness.h"
 #include "tests/support/sandbox.h"
 

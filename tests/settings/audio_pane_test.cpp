@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/settings/output_names.h"
-#include "settings/config_pain_audio.h"
+#include "settings/player/config_pain_audio.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
-#include "settings/config_pain_mgr.h"
+#include "settings/stores/config_pain_mgr.h"
 #include "tests/viewer/open_support.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "filesys/ex_command.h"
-#include "settings/config_pain_command.h"
+#include "filesys/shell/ex_command.h"
+#include "settings/general/config_pain_command.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_pages.h"
-#include "settings/config_pain_dpi.h"
+#include "settings/frame/config_pages.h"
+#include "settings/general/config_pain_dpi.h"
 #include "tests/settings/settings_test_support.h"
 #include "ui/device/language.h"
 

@@ -12,8 +12,8 @@
 
 #include "core/base/app_name.h"
 #include "core/base/com_ptr.h"
-#include "settings/config_pain_def_ds_filter.h"
-#include "settings/config_pain_ds_filter.h"
+#include "settings/player/config_pain_def_ds_filter.h"
+#include "settings/player/config_pain_ds_filter.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

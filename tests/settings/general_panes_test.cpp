@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "settings/config_pain_dpi.h"
-#include "settings/config_pain_font.h"
-#include "settings/config_pain_transparent.h"
+#include "settings/general/config_pain_dpi.h"
+#include "settings/general/config_pain_font.h"
+#include "settings/general/config_pain_transparent.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/async/set_focus.h"
-#include "settings/config_pain_key.h"
-#include "settings/key_commands.h"
+#include "settings/general/config_pain_key.h"
+#include "settings/general/key_commands.h"
 #include "tests/settings/settings_test_support.h"
 #include "ui/device/language.h"
 

@@ -10,13 +10,13 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
-#include "filesys/thumb_cache_t.h"
+#include "filesys/thumbs/thumb_cache_t.h"
 #include "navigation/tree_view.h"
-#include "settings/config_pain_mgr.h"
-#include "settings/exist_rule.h"
+#include "settings/stores/config_pain_mgr.h"
+#include "settings/stores/exist_rule.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/sandbox.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "settings/config_pain_number.h"
+#include "settings/general/config_pain_number.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
-#include "settings/config_pain_mgr.h"
+#include "settings/stores/config_pain_mgr.h"
 #include "tests/navigation/tree_support.h"
 
 namespace {

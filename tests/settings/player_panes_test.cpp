@@ -6,9 +6,9 @@
 #include <string>
 
 #include "filesys/filesys_t.h"
-#include "settings/config_pain_exts.h"
-#include "settings/config_pain_fullscreen.h"
-#include "settings/config_pain_number.h"
+#include "settings/general/config_pain_exts.h"
+#include "settings/general/config_pain_fullscreen.h"
+#include "settings/general/config_pain_number.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

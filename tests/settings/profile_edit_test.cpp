@@ -17,7 +17,7 @@
 #include "core/base/thread_record.h"
 #include "core/settings/chd_file.h"
 #include "core/settings/config_params.h"
-#include "settings/ch_div_config.h"
+#include "settings/profiles/ch_div_config.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
 #include "tests/ui/ui_test_support.h"

@@ -8,7 +8,7 @@
 
 #include "core/settings/chd_file.h"
 #include "core/settings/output_names.h"
-#include "settings/ch_div_config.h"
+#include "settings/profiles/ch_div_config.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
 

@@ -14,11 +14,11 @@
 
 #include "core/settings/chd_file.h"
 #include "core/settings/config_params.h"
-#include "player/player_window.h"
-#include "settings/ch_div_config.h"
-#include "settings/config_pain_audio.h"
-#include "settings/config_pain_ch_div_profile.h"
-#include "settings/config_window.h"
+#include "player/pane/player_window.h"
+#include "settings/profiles/ch_div_config.h"
+#include "settings/player/config_pain_audio.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
+#include "settings/frame/config_window.h"
 #include "tests/core/main_window_support.h"
 #include "tests/support/sandbox.h"
 

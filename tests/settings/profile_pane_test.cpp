@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/settings/chd_file.h"
-#include "settings/ch_div_config.h"
-#include "settings/config_pain_ch_div_profile.h"
+#include "settings/profiles/ch_div_config.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
 

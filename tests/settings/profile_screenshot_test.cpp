@@ -5,7 +5,7 @@
 
 #include "core/base/app_name.h"
 #include "core/settings/chd_file.h"
-#include "settings/ch_div_config.h"
+#include "settings/profiles/ch_div_config.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
 

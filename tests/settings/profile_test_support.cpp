@@ -38,7 +38,7 @@ struct pending_answer_t {
   UINT_PTR timer = 0;
 } pending;
 
-std::wstring window_text(HWND window) {
+std::wstring text_of_window(HWND window) {
   wchar_t text[512] = {};
   ::GetWindowTextW(window, text, 512);
   return text;
@@ -51,9 +51,9 @@ void CALLBACK answer_proc(HWND, UINT, UINT_PTR timer, DWORD) {
   pending.timer = 0;
   seen_editor_t& seen = pending.seen;
   seen.shown = true;
-  seen.title = window_text(editor);
+  seen.title = text_of_window(editor);
   HWND edit = ::GetDlgItem(editor, 1);
-  seen.initial_text = window_text(edit);
+  seen.initial_text = text_of_window(edit);
   HWND settings = ::FindWindowW(L"config_window_t", nullptr);
   seen.settings_enabled = settings && ::IsWindowEnabled(settings);
   HWND owner = ::FindWindowW(L"plain_main_window", nullptr);
@@ -124,7 +124,7 @@ BOOL CALLBACK find_static(HWND child, LPARAM text) {
   wchar_t cls[32] = {};
   ::GetClassNameW(child, cls, 32);
   if (std::wstring(cls) == L"Static" || std::wstring(cls) == L"STATIC") {
-    const std::wstring shown = window_text(child);
+    const std::wstring shown = text_of_window(child);
     if (!shown.empty()) *reinterpret_cast<std::wstring*>(text) += shown;
   }
   return TRUE;
@@ -173,7 +173,7 @@ std::vector<std::wstring> list_texts(HWND list_box) {
   return texts;
 }
 
-std::wstring window_text_of(HWND window) { return window_text(window); }
+std::wstring window_text_of(HWND window) { return text_of_window(window); }
 
 bool file_exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/base/handles.h"
-#include "player/player_window.h"
-#include "settings/config_pain_ch_div_profile.h"
-#include "settings/main_windows.h"
+#include "player/pane/player_window.h"
+#include "settings/profiles/config_pain_ch_div_profile.h"
+#include "settings/frame/main_windows.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace g_t::test {

@@ -6,7 +6,7 @@
 #include <commctrl.h>
 
 #include "core/base/app_name.h"
-#include "settings/config_pain_key.h"
+#include "settings/general/config_pain_key.h"
 #include "tests/settings/settings_test_support.h"
 
 namespace {

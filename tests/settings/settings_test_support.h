@@ -10,8 +10,8 @@
 #include <string>
 
 #include "core/settings/config_params.h"
-#include "settings/config_window.h"
-#include "settings/main_windows.h"
+#include "settings/frame/config_window.h"
+#include "settings/frame/main_windows.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 

@@ -10,7 +10,7 @@
 #include "core/base/cs.h"
 #include "core/base/handles.h"
 #include "core/clients/sandbox.h"
-#include "settings/config_pain_susie_priority.h"
+#include "settings/player/config_pain_susie_priority.h"
 #include "tests/settings/settings_test_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"

@@ -6,11 +6,11 @@
 #include "core/base/app_name.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/dragging_input.h"
-#include "ui/widgets/dragging_input_float.h"
-#include "ui/widgets/scrollbar.h"
-#include "ui/widgets/tooltips.h"
-#include "ui/widgets/trackbar.h"
+#include "ui/widgets/controls/dragging_input.h"
+#include "ui/widgets/controls/dragging_input_float.h"
+#include "ui/widgets/controls/scrollbar.h"
+#include "ui/widgets/glow/tooltips.h"
+#include "ui/widgets/controls/trackbar.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "core/base/com_ptr.h"
 #include "core/threads/async_count.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/filesys/archive_support.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/support/sandbox.h"

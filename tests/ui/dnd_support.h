@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/dnd/drop_target.h"
 #include "ui/widgets/pane_host.h"

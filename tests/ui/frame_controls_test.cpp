@@ -9,8 +9,8 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/device/dx11.h"
-#include "ui/widgets/pin_button.h"
-#include "ui/widgets/splitter.h"
+#include "ui/widgets/frame/pin_button.h"
+#include "ui/widgets/frame/splitter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "core/settings/key.h"
 #include "ui/device/ui_settings.h"
-#include "ui/widgets/popupmenu.h"
+#include "ui/widgets/menus/popupmenu.h"
 
 namespace g_t::test {
 

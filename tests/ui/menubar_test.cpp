@@ -6,7 +6,7 @@
 #include "tests/ui/menu_test_support.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/menubar.h"
+#include "ui/widgets/menus/menubar.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/device/dx11.h"
-#include "ui/widgets/menubar.h"
-#include "ui/widgets/toolbar.h"
+#include "ui/widgets/menus/menubar.h"
+#include "ui/widgets/menus/toolbar.h"
 
 namespace {
 

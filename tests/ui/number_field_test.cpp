@@ -10,9 +10,9 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/dragging_input.h"
-#include "ui/widgets/dragging_input_float.h"
-#include "ui/widgets/number_text.h"
+#include "ui/widgets/controls/dragging_input.h"
+#include "ui/widgets/controls/dragging_input_float.h"
+#include "ui/widgets/controls/number_text.h"
 
 namespace {
 

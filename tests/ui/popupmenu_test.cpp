@@ -12,7 +12,7 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
 #include "ui/device/dx11.h"
-#include "ui/widgets/popupmenu.h"
+#include "ui/widgets/menus/popupmenu.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/shadow_window.h"
+#include "ui/widgets/glow/shadow_window.h"
 
 namespace {
 

@@ -181,6 +181,11 @@ TEST_F(statusbar_test, panes_lie_side_by_side_and_reset_empties_them_but_keeps_t
 }
 
 TEST_F(statusbar_test, only_a_cut_pane_shows_its_full_text_as_a_tooltip) {
+  // The moves below are sent, but the leave tracking they start asks where the real pointer is: wherever
+  // an earlier test left it outside the bar, a leave would cancel the tooltip before its delay ran out.
+  POINT over = {120, 5};
+  ::ClientToScreen(bar->hwnd(), &over);
+  ::SetCursorPos(over.x, over.y);
   paint();
   EXPECT_FALSE(bar->panes[0].is_truncated);
   EXPECT_TRUE(bar->panes[1].is_truncated);

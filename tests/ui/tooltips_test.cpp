@@ -10,7 +10,7 @@
 #include "core/base/prog.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/tooltips.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "tests/ui/widget_test_support.h"
-#include "ui/widgets/trackbar.h"
+#include "ui/widgets/controls/trackbar.h"
 
 namespace {
 

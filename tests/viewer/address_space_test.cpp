@@ -28,8 +28,8 @@
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/viewer/address_walk.h"
-#include "viewer/viewer_view.h"
-#include "viewer/viewer_window.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "core/async/message_loop.h"
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
 #include "tests/filesys/slow_archive_support.h"
 #include "tests/viewer/open_support.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "core/base/cs.h"
-#include "filesys/change_notify_t.h"
+#include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/viewer/open_support.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "viewer/resample_plan.h"
-#include "viewer/spread_layout.h"
+#include "viewer/render/resample_plan.h"
+#include "viewer/view/spread_layout.h"
 
 namespace {
 

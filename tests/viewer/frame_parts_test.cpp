@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "viewer/strip_layout.h"
-#include "viewer/viewer_frame_math.h"
-#include "viewer/viewer_texts.h"
+#include "viewer/pane/strip_layout.h"
+#include "viewer/pane/viewer_frame_math.h"
+#include "viewer/pane/viewer_texts.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "tests/support/sandbox.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
-#include "viewer/viewer_texts.h"
-#include "viewer/viewer_window.h"
+#include "viewer/pane/viewer_texts.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/dnd/data_object.h"
-#include "viewer/load_image_thread.h"
-#include "viewer/viewer_timer.h"
-#include "viewer/viewer_view.h"
-#include "viewer/viewer_window.h"
+#include "viewer/open/load_image_thread.h"
+#include "viewer/view/viewer_timer.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "tests/support/process.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/view_support.h"
-#include "viewer/load_image_thread.h"
+#include "viewer/open/load_image_thread.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/ui/ui_test_support.h"
-#include "viewer/viewer_command_ids.h"
-#include "viewer/viewer_tool_window.h"
-#include "viewer/viewer_view.h"
-#include "viewer/viewer_window.h"
-#include "viewer/wait_window.h"
+#include "viewer/pane/viewer_command_ids.h"
+#include "viewer/pane/viewer_tool_window.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/pane/viewer_window.h"
+#include "viewer/view/wait_window.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/clients/saver_link.h"
 #include "tests/helpers/saver_support.h"
 #include "tests/support/sandbox.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "tests/support/sandbox.h"
 #include "tests/viewer/pages_support.h"
 

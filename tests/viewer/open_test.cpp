@@ -12,11 +12,11 @@
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "tests/viewer/open_support.h"
-#include "viewer/file_list_link.h"
-#include "viewer/viewer_view.h"
-#include "viewer/viewer_window.h"
+#include "viewer/open/file_list_link.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/pane/viewer_window.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {

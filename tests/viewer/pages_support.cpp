@@ -6,8 +6,8 @@
 
 #include "core/base/cs.h"
 #include "tests/ui/ui_test_support.h"
-#include "viewer/viewer_texts.h"
-#include "viewer/viewer_window.h"
+#include "viewer/pane/viewer_texts.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace g_t::test {
 

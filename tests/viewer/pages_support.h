@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/viewer/view_support.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace g_t::test {
 

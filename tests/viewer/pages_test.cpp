@@ -12,11 +12,11 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/device/dx11.h"
-#include "viewer/file_list_link.h"
-#include "viewer/load_image_thread.h"
-#include "viewer/screenful_step.h"
-#include "viewer/viewer_timer.h"
-#include "viewer/viewer_window.h"
+#include "viewer/open/file_list_link.h"
+#include "viewer/open/load_image_thread.h"
+#include "viewer/view/screenful_step.h"
+#include "viewer/view/viewer_timer.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

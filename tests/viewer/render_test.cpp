@@ -17,9 +17,9 @@
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/device/dx11.h"
-#include "viewer/viewer_timer.h"
-#include "viewer/viewer_window.h"
-#include "viewer/wait_window.h"
+#include "viewer/view/viewer_timer.h"
+#include "viewer/pane/viewer_window.h"
+#include "viewer/view/wait_window.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/device/dx11.h"
-#include "viewer/viewer_dx11_res.h"
+#include "viewer/render/viewer_dx11_res.h"
 
 namespace {
 

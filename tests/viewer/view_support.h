@@ -9,7 +9,7 @@
 
 #include "tests/ui/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
-#include "viewer/viewer_window.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace g_t::test {
 

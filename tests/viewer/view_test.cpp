@@ -13,10 +13,10 @@
 #include "tests/ui/present_spy.h"
 #include "tests/ui/ui_test_support.h"
 #include "tests/viewer/view_support.h"
-#include "viewer/load_image_thread.h"
-#include "viewer/viewer_timer.h"
-#include "viewer/viewer_view.h"
-#include "viewer/wait_window.h"
+#include "viewer/open/load_image_thread.h"
+#include "viewer/view/viewer_timer.h"
+#include "viewer/view/viewer_view.h"
+#include "viewer/view/wait_window.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/picture_widen.h"
+#include "viewer/open/picture_widen.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "settings/ch_div_analyzer.h"
+#include "settings/profiles/ch_div_analyzer.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "dsp/eq_stage.h"
-#include "dsp/xover_stage.h"
+#include "dsp/iir/eq_stage.h"
+#include "dsp/iir/xover_stage.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "dsp/ch_div_inner.h"
-#include "dsp/identity_converter.h"
+#include "dsp/object/ch_div_inner.h"
+#include "dsp/object/identity_converter.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_profile.h"
 

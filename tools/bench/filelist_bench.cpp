@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "panes/filelist/filelist_window.h"
+#include "panes/filelist/pane/filelist_window.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tools/bench/bench_clock.h"
 #include "ui/device/dx11.h"
 #include "ui/device/present.h"
-#include "ui/widgets/scrollbar.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace {
 

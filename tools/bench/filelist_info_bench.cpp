@@ -14,8 +14,8 @@
 #include "core/base/app_name.h"
 #include "core/threads/para.h"
 #include "filesys/filesys_t.h"
-#include "panes/filelist/filelist_item.h"
-#include "panes/filelist/filelist_loaders.h"
+#include "panes/filelist/view/filelist_item.h"
+#include "panes/filelist/loaders/filelist_loaders.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

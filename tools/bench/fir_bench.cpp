@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "dsp/core_pool.h"
-#include "dsp/fir_crossover.h"
+#include "dsp/threads/core_pool.h"
+#include "dsp/fir/fir_crossover.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_wav.h"
 

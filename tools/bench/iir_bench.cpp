@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/settings/ch_div_params.h"
-#include "dsp/ch_div_inner.h"
-#include "dsp/identity_converter.h"
+#include "dsp/object/ch_div_inner.h"
+#include "dsp/object/identity_converter.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_wav.h"
 

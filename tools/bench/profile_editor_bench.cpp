@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "settings/ch_div_config.h"
+#include "settings/profiles/ch_div_config.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

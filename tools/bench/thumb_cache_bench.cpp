@@ -15,7 +15,7 @@
 #include "core/base/app_name.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
-#include "filesys/thumb_cache_t.h"
+#include "filesys/thumbs/thumb_cache_t.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tools/bench/bench_clock.h"
 

@@ -14,7 +14,7 @@
 #include "core/base/com_ptr.h"
 #include "tests/viewer/view_support.h"
 #include "ui/device/dx11.h"
-#include "viewer/viewer_dx11_res.h"
+#include "viewer/render/viewer_dx11_res.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include "tests/core/sandbox_client_support.h"
 #include "tests/viewer/view_support.h"
 #include "tools/bench/bench_clock.h"
-#include "viewer/load_image_thread.h"
-#include "viewer/viewer_window.h"
+#include "viewer/open/load_image_thread.h"
+#include "viewer/pane/viewer_window.h"
 
 namespace {
 

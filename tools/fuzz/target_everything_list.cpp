@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/base/bytes.h"
-#include "filesys/everything_list.h"
+#include "filesys/search/everything_list.h"
 #include "tools/fuzz/fuzz_targets.h"
 
 namespace g_t::fuzz {

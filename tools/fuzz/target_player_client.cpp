@@ -8,7 +8,7 @@
 
 #include "core/async/async_errors.h"
 #include "core/clients/player_protocol.h"
-#include "player/process.h"
+#include "player/process/process.h"
 #include "tools/fuzz/client_peer.h"
 #include "tools/fuzz/fuzz_targets.h"
 

@@ -12,7 +12,7 @@
 #include "navigation/tree_view.h"
 #include "tests/support/sandbox.h"
 #include "tools/fuzz/fuzz_targets.h"
-#include "viewer/viewer_view.h"
+#include "viewer/view/viewer_view.h"
 
 namespace g_t::fuzz {
 

@@ -11,7 +11,7 @@
 #include <set>
 
 #include "core/base/bytes.h"
-#include "filesys/thumb_cache_t.h"
+#include "filesys/thumbs/thumb_cache_t.h"
 #include "tests/support/sandbox.h"
 #include "tools/fuzz/fuzz_targets.h"
 

@@ -15,7 +15,7 @@
 #include "core/base/cs.h"
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace {
 

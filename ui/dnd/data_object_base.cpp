@@ -4,8 +4,8 @@
 
 #include "core/base/cs.h"
 #include "core/threads/async_count.h"
-#include "filesys/path_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/paths/path_t.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t {
 

@@ -13,8 +13,8 @@
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
 #include "filesys/filesys_t.h"
-#include "filesys/path_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/paths/path_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "ui/dnd/data_object.h"
 #include "ui/dnd/virtual_data_object.h"
 

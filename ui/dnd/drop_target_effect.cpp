@@ -10,8 +10,8 @@
 
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "filesys/path_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/paths/path_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "ui/dnd/drop_target.h"
 
 namespace g_t {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "filesys/filesys_t.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/dnd/drop_target.h"
 #include "ui/widgets/pane_host.h"
 

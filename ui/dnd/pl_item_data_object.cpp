@@ -5,7 +5,7 @@
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
 #include "filesys/filesys_t.h"
-#include "filesys/pl_item_t.h"
+#include "filesys/playlist/pl_item_t.h"
 #include "ui/dnd/data_object.h"
 
 namespace g_t {

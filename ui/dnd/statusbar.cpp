@@ -9,12 +9,12 @@
 #include "core/async/wid_scope.h"
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
 #include "ui/device/step.h"
 #include "ui/dnd/data_object.h"
-#include "ui/widgets/popupmenu.h"
+#include "ui/widgets/menus/popupmenu.h"
 
 namespace g_t {
 

@@ -13,7 +13,7 @@
 #include "core/base/com_ptr.h"
 #include "ui/device/font.h"
 #include "ui/widgets/pane_host.h"
-#include "ui/widgets/tooltips.h"
+#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
 
 namespace g_t {

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "filesys/filesys_t.h"
-#include "filesys/member_copy.h"
-#include "filesys/path_t.h"
+#include "filesys/archives/member_copy.h"
+#include "filesys/paths/path_t.h"
 #include "core/async/message_loop.h"
 
 namespace g_t {

@@ -6,7 +6,7 @@
 #include <ole2.h>
 #include <shlobj.h>
 
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/widgets/main_window_base.h"
 
 namespace g_t {

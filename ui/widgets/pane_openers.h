@@ -2,7 +2,7 @@
 // path in the file list, and paths in the viewer or the player of the target window. UI thread, inside
 // the async operation of the command.
 #pragma once
-#include "filesys/path_t.h"
+#include "filesys/paths/path_t.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t::pane_openers {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/base/com_ptr.h"
-#include "dsp/ch_div_inner.h"
+#include "dsp/object/ch_div_inner.h"
 #include "playback/dshow/transform_filter.h"
 
 namespace g_t {

@@ -16,7 +16,7 @@
 #include "core/base/com_ptr.h"
 #include "core/base/handles.h"
 #include "core/settings/audio_output.h"
-#include "dsp/wave_format.h"
+#include "dsp/object/wave_format.h"
 #include "playback/dshow/base_renderer.h"
 #include "playback/player/wasapi/advise_clock.h"
 

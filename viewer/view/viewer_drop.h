@@ -1,0 +1,68 @@
+// The viewer view as a drop target and a drag source. Dropped files, folders and playlist entries are
+// shown as a set of paths; the target only ever reports link or none. UI thread (OLE's drag loop).
+#pragma once
+#include <windows.h>
+#include <ole2.h>
+
+#include <string>
+#include <vector>
+
+#include "viewer/view/viewer_view.h"
+
+namespace g_t {
+
+class data_object_base_t;
+class virtual_data_object_t;
+
+class viewer_view_t::drop_target_t : public IDropTarget {
+ public:
+  explicit drop_target_t(viewer_view_t* view);
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD key_state, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD key_state, POINTL point, DWORD* effect) override;
+  HRESULT STDMETHODCALLTYPE DragLeave() override;
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD key_state, POINTL point, DWORD* effect) override;
+
+  // The format the drop is taken in: CF_HDROP, the virtual-file format, or 0.
+  void get_format();
+  // DROPEFFECT_LINK or DROPEFFECT_NONE for the drag as it stands.
+  DWORD get_effect() const;
+  // The CF_HDROP file names in their order; false when there are none.
+  bool get_drop_paths();
+
+  viewer_view_t* view;
+  volatile LONG ref_count = 1;
+  POINT point = {};
+  CLIPFORMAT virtual_file_format;
+  data_object_base_t* program_data = nullptr;          // counted
+  virtual_data_object_t* program_virtual = nullptr;   // counted
+  IDataObject* data = nullptr;                         // not counted
+  std::vector<std::wstring> drop_paths;
+  CLIPFORMAT format = 0;
+
+ private:
+  virtual ~drop_target_t();
+  void release_program_objects();
+  void to_client(POINTL screen);
+};
+
+class viewer_view_t::drop_source_t : public IDropSource {
+ public:
+  explicit drop_source_t(viewer_view_t* view) : view(view) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+  ULONG STDMETHODCALLTYPE AddRef() override;
+  ULONG STDMETHODCALLTYPE Release() override;
+  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
+  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
+
+  viewer_view_t* view;
+  volatile LONG ref_count = 1;
+
+ private:
+  virtual ~drop_source_t() = default;
+};
+
+}  // namespace g_t
