@@ -14,14 +14,15 @@ namespace g_t {
 
 namespace {
 
-bool same_name(const wchar_t* a, const wchar_t* b) { return ::lstrcmpiW(a, b) == 0; }
+// Named apart from same_name (ordinal), which the player's other files call in the same unity batch.
+bool same_name_linguistic(const wchar_t* a, const wchar_t* b) { return ::lstrcmpiW(a, b) == 0; }
 
 }  // namespace
 
 bool player_view_t::get_ds_filter(ds_filter_t* out) {
   return config_params_t::inst()->with_lock([&](const config_params_t& c) {
     for (const auto& f : c.ds_filters)
-      if (same_name(f->name.c_str(), ds_filter_name.c_str())) {
+      if (same_name_linguistic(f->name.c_str(), ds_filter_name.c_str())) {
         *out = *f;
         return true;
       }
@@ -115,7 +116,7 @@ void player_view_t::build_groups(const std::vector<player_source_stream_t*>& rec
       bool found = false;
       for (const auto& g : previous) {
         for (const auto& s : g->streams)
-          if (s->record.group == r->group && same_name(s->record.name, r->name)) {
+          if (s->record.group == r->group && same_name_linguistic(s->record.name, r->name)) {
             stream->selected = s->selected;
             found = true;
             break;
