@@ -9,23 +9,20 @@
 #include "core/base/com_ptr.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_base.h"
 
 namespace g_t {
 
-class playlist_view_t::drop_source_t : public IDropSource {
+class playlist_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(playlist_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  // The drop source's rules; a drag that drops or is cancelled ends the view's drag state.
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   playlist_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 class playlist_view_t::drop_target_t : public IDropTarget {

@@ -11,6 +11,7 @@
 #include "core/base/com_ptr.h"
 #include "player/view/player_view.h"
 #include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_base.h"
 #include "ui/dnd/virtual_data_object.h"
 
 namespace g_t {
@@ -55,20 +56,14 @@ class player_view_t::drop_target_t : public IDropTarget {
   static void drop_async(drop_target_t* self, DWORD effect);
 };
 
-class player_view_t::drop_source_t : public IDropSource {
+class player_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(player_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   player_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 }  // namespace g_t

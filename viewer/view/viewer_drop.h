@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/dnd/drop_source_base.h"
 #include "viewer/view/viewer_view.h"
 
 namespace g_t {
@@ -49,20 +50,14 @@ class viewer_view_t::drop_target_t : public IDropTarget {
   void to_client(POINTL screen);
 };
 
-class viewer_view_t::drop_source_t : public IDropSource {
+class viewer_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(viewer_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   viewer_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 }  // namespace g_t
