@@ -81,24 +81,6 @@ HRESULT playlist_view_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, D
 
 // --- Drop target.
 
-HRESULT playlist_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG playlist_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG playlist_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
 DWORD playlist_view_t::drop_target_t::get_effect(DWORD candidates, DWORD allowed) {
   const DWORD e = candidates & allowed;
   const bool ctrl = (::GetKeyState(VK_CONTROL) | ::GetKeyState(VK_LCONTROL) | ::GetKeyState(VK_RCONTROL)) & 0x8000;

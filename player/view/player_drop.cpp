@@ -68,25 +68,6 @@ void player_view_t::drop_target_t::set_point(POINTL point) {
   ::ScreenToClient(view->hwnd(), &drop_point);
 }
 
-HRESULT player_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG player_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG player_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
 HRESULT player_view_t::drop_target_t::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
   return com_call_for_loop([&]() -> HRESULT {
     wid_scope_t scope(view->wid);

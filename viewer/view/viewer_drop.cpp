@@ -46,24 +46,6 @@ viewer_view_t::drop_target_t::drop_target_t(viewer_view_t* view)
 
 viewer_view_t::drop_target_t::~drop_target_t() { release_program_objects(); }
 
-HRESULT viewer_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return E_NOINTERFACE;
-}
-
-ULONG viewer_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG viewer_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
 void viewer_view_t::drop_target_t::release_program_objects() {
   if (program_data) program_data->Release();
   if (program_virtual) program_virtual->Release();
