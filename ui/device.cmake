@@ -1,5 +1,5 @@
 # The graphics device and drawing helpers, DPI, shared fonts, off-screen buffers, the language table,
-# key names, icon textures and the rows' shell item icons.
+# key names, icon and still-picture textures and the rows' shell item icons.
 add_library(velkin_ui_device STATIC
   device/back_dc.cpp
   device/bitmap.cpp
@@ -11,6 +11,7 @@ add_library(velkin_ui_device STATIC
   device/item_icon.cpp
   device/key.cpp
   device/language.cpp
+  device/pixel_texture.cpp
   device/present.cpp
   device/ui_settings.cpp
 )
