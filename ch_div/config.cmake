@@ -10,6 +10,7 @@ add_library(velkin_ch_div_config STATIC
   ${CMAKE_CURRENT_LIST_DIR}/config/program_seams.cpp
   ${PROJECT_SOURCE_DIR}/settings/frame/config_frame.cpp
   ${PROJECT_SOURCE_DIR}/settings/frame/config_pane.cpp
+  ${PROJECT_SOURCE_DIR}/settings/frame/combo_page.cpp
   ${PROJECT_SOURCE_DIR}/settings/general/config_pain_font.cpp
   ${PROJECT_SOURCE_DIR}/settings/general/config_pain_dpi.cpp
   ${PROJECT_SOURCE_DIR}/settings/general/config_pain_transparent.cpp

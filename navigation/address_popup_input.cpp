@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "navigation/icon_thread.h"
 #include "ui/device/draw.h"
+#include "ui/device/item_icon.h"
 
 namespace g_t {
 
@@ -177,30 +178,9 @@ void address_popup_t::paint() {
           item_t* row = row_at(top + r);
           const int icon_x = margin, icon_y = r * h + margin;
           const int index = row->icon_index ? row->icon_index - 1 : row->fast_icon_index - 1;
-          auto draw_image = [&](int image) {
-            IMAGELISTDRAWPARAMS params = {};
-            params.cbSize = sizeof(params);
-            params.hdcDst = dc;
-            params.i = image;
-            params.x = icon_x;
-            params.y = icon_y;
-            params.cx = params.cy = text_height;
-            params.rgbBk = CLR_NONE;
-            params.fStyle = ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE;
-            images->Draw(&params);
-          };
-          if (row->icon)
-            ::DrawIconEx(dc, icon_x, icon_y, row->icon, text_height, text_height, 0, nullptr, DI_NORMAL);
-          else if (index >= 0 && images)
-            draw_image(index);
-          // The overlay over either kind of icon; a shortcut without one shows the shortcut arrow.
-          int overlay = -1;
-          if (row->overlay_index >= 1 && images && SUCCEEDED(images->GetOverlayImage(row->overlay_index, &overlay)) &&
-              overlay >= 0)
-            draw_image(overlay);
-          else if ((row->path.attributes & SFGAO_LINK) && filesys_t::inst()->link_icon)
-            ::DrawIconEx(dc, icon_x, icon_y, filesys_t::inst()->link_icon, text_height, text_height, 0, nullptr,
-                         DI_NORMAL);
+          draw_item_icon(dc, icon_x, icon_y, text_height, images,
+                         {row->icon, index, row->overlay_index, (row->path.attributes & SFGAO_LINK) != 0},
+                         filesys_t::inst()->link_icon);
           const wchar_t* name = row->path.disp_name.c_str();
           const int length = static_cast<int>(row->path.disp_name.size());
           if (!row->name_width) {

@@ -16,7 +16,6 @@
 #include "navigation/drag_out.h"
 #include "navigation/tree_window.h"
 #include "ui/dnd/data_object.h"
-#include "ui/dnd/drop_source_rules.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "core/async/message_loop.h"
@@ -56,33 +55,6 @@ void tree_view_t::dt_drag_leave() {
 }
 
 void tree_view_t::dt_drop() { dt_drag_leave(); }
-
-// --- Drop source.
-
-HRESULT tree_view_t::drop_source_t::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == IID_IUnknown || iid == IID_IDropSource) {
-    *out = static_cast<IDropSource*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG tree_view_t::drop_source_t::AddRef() { return static_cast<ULONG>(ref_count.fetch_add(1) + 1); }
-
-ULONG tree_view_t::drop_source_t::Release() {
-  const LONG left = ref_count.fetch_sub(1) - 1;
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
-HRESULT tree_view_t::drop_source_t::QueryContinueDrag(BOOL escape, DWORD keys) {
-  return drop_source_continue(escape, keys);
-}
-
-HRESULT tree_view_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
 
 // --- Drag window.
 

@@ -4,31 +4,20 @@
 #include <windows.h>
 #include <ole2.h>
 
-#include <atomic>
-
 #include "ui/device/back_dc.h"
+#include "ui/dnd/drop_source_base.h"
 #include "navigation/tree_view.h"
 
 namespace g_t {
 
-class tree_view_t::drop_source_t : public IDropSource {
+class tree_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(tree_view_t* owner) : owner(owner) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  // Escape, or two or more of the left, right and middle buttons: cancel; neither the left nor the
-  // right button: drop; otherwise go on.
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape, DWORD keys) override;
-  // The playlist move shows the hand; everything else the standard cursors.
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
-
   tree_view_t* owner;
-  std::atomic<LONG> ref_count{1};
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 class tree_view_t::drag_window_t {

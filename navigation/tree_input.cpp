@@ -120,12 +120,9 @@ void tree_view_t::on_key_down(WPARAM key, LPARAM flags) {
 }
 
 void tree_view_t::on_wheel(bool horizontal, int delta) {
-  UINT lines = 3;
-  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  const int steps = horizontal ? take_wheel_notches(delta, wheel_rest_h, wheel_dir_h)
-                               : take_wheel_notches(delta, wheel_rest_v, wheel_dir_v);
-  if (steps == 0) return;
-  const int amount = steps * static_cast<int>(lines);
+  const int amount = horizontal ? take_wheel_rows(delta, wheel_rest_h, wheel_dir_h)
+                                : take_wheel_rows(delta, wheel_rest_v, wheel_dir_v);
+  if (amount == 0) return;
   if (horizontal)
     tw->h_scrollbar->set_pos(tw->h_scrollbar->pos + amount);
   else

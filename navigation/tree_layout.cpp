@@ -19,15 +19,8 @@ using item_t = tree_view_t::item_t;
 
 namespace {
 
-constexpr UINT measure_flags = DT_SINGLELINE | DT_VCENTER | DT_HIDEPREFIX | DT_CALCRECT;
-
-int measure(HDC dc, HFONT font, const path_wstring_t& text, int height) {
-  HGDIOBJ old = ::SelectObject(dc, font);
-  RECT rc = {0, 0, 0, height};
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, measure_flags);
-  ::SelectObject(dc, old);
-  return rc.right - rc.left;
-}
+// How names are measured: as the rows draw them.
+constexpr UINT name_format = DT_SINGLELINE | DT_VCENTER | DT_HIDEPREFIX;
 
 }  // namespace
 
@@ -62,7 +55,9 @@ int tree_view_t::get_h_count() const {
 int tree_view_t::item_extent(item_t* item) {
   const bool bold = is_bold_item(item);
   int& width = bold ? item->name_width_bold : item->name_width;
-  if (width == 0) width = measure(back_dc.dc.get(), bold ? font_bold.get() : font.get(), item->path.disp_name, text_height);
+  if (width == 0)
+    width = text_width(back_dc.dc.get(), bold ? font_bold.get() : font.get(), item->path.disp_name, text_height,
+                       name_format);
   return (item->is_pin ? 2 * pin_width : pin_width) + item->level * indent + box_width + width;
 }
 
@@ -172,9 +167,10 @@ void tree_view_t::update_disp_name_width() {
   lock_t lock(cs_t::inst());
   HDC dc = back_dc.dc.get();
   for (item_t* item : disp_list) {
-    if (item->name_width == 0) item->name_width = measure(dc, font.get(), item->path.disp_name, text_height);
+    if (item->name_width == 0)
+      item->name_width = text_width(dc, font.get(), item->path.disp_name, text_height, name_format);
     if (item->name_width_bold == 0)
-      item->name_width_bold = measure(dc, font_bold.get(), item->path.disp_name, text_height);
+      item->name_width_bold = text_width(dc, font_bold.get(), item->path.disp_name, text_height, name_format);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
 #include "ui/device/draw.h"
+#include "ui/device/item_icon.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
@@ -83,31 +84,9 @@ void tree_view_t::draw_item_dc(HDC dc, const RECT& rect, item_t* item, int row, 
   const int icon_x = x0 + (pin_width - text_height) / 2;
   const int icon_y = rect.top + (get_item_height() - text_height) / 2;
   const int index = item->icon_index >= 0 ? item->icon_index : item->icon_index_fast;
-  auto draw_image = [&](int image) {
-    IMAGELISTDRAWPARAMS params = {};
-    params.cbSize = sizeof(params);
-    params.hdcDst = dc;
-    params.i = image;
-    params.x = icon_x;
-    params.y = icon_y;
-    params.cx = text_height;
-    params.cy = text_height;
-    params.rgbBk = CLR_NONE;
-    params.fStyle = ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE;
-    img_list->Draw(&params);
-  };
-  if (item->icon)
-    ::DrawIconEx(dc, icon_x, icon_y, item->icon, text_height, text_height, 0, nullptr, DI_NORMAL);
-  else if (index >= 0 && img_list)
-    draw_image(index);
-  // The overlay goes over an own icon handle as well as over an image of the list; a shortcut without
-  // one still shows the shortcut arrow.
-  int overlay = -1;
-  if (item->overlay_index >= 1 && img_list && SUCCEEDED(img_list->GetOverlayImage(item->overlay_index, &overlay)) &&
-      overlay >= 0)
-    draw_image(overlay);
-  else if ((item->path.attributes & SFGAO_LINK) && filesys_t::inst()->link_icon)
-    ::DrawIconEx(dc, icon_x, icon_y, filesys_t::inst()->link_icon, text_height, text_height, 0, nullptr, DI_NORMAL);
+  draw_item_icon(dc, icon_x, icon_y, text_height, img_list,
+                 {item->icon, index, item->overlay_index, (item->path.attributes & SFGAO_LINK) != 0},
+                 filesys_t::inst()->link_icon);
 
   int right = rect.right;
   if (is_pin_draw(item, row)) right -= pin_width;

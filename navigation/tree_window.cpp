@@ -10,6 +10,7 @@
 #include "core/base/trace.h"
 #include "filesys/shell/ex_command.h"
 #include "navigation/tree_drag.h"
+#include "ui/widgets/row_pane_clicks.h"
 
 namespace g_t {
 
@@ -80,28 +81,14 @@ bool tree_window_t::exec_command(int n) {
 bool tree_window_t::is_accept_click_shortcut(HWND window, UINT message, WPARAM, LPARAM lparam) {
   if (!::IsWindowVisible(handle.get())) return true;
   POINT p = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
-  POINT in_frame = p;
-  ::MapWindowPoints(window, handle.get(), &in_frame, 1);
-  RECT rc;
-  ::GetClientRect(handle.get(), &rc);
-  if (!::PtInRect(&rc, in_frame)) return true;
+  if (is_outside_pane(window, handle.get(), p)) return true;
   if (window != view->hwnd()) return false;  // a scroll bar of the frame
   if (!::IsWindowVisible(view->hwnd())) return true;
   if (view->drag_window->shown) return false;
   int row = -1;
   const tree_view_t::hit_t hit = view->hit_test(p.x, p.y, &row);
   if (hit == tree_view_t::hit_none || hit == tree_view_t::hit_below) return true;
-  // The tree handles these clicks on its rows itself.
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-      return false;
-  }
-  return true;
+  return !is_row_button_message(message);
 }
 
 void tree_window_t::layout(int w, int h) {

@@ -1,5 +1,5 @@
 # The graphics device and drawing helpers, DPI, shared fonts, off-screen buffers, the language table,
-# key names and icon textures.
+# key names, icon and still-picture textures and the rows' shell item icons.
 add_library(velkin_ui_device STATIC
   device/back_dc.cpp
   device/bitmap.cpp
@@ -8,8 +8,10 @@ add_library(velkin_ui_device STATIC
   device/dx11.cpp
   device/font.cpp
   device/icon.cpp
+  device/item_icon.cpp
   device/key.cpp
   device/language.cpp
+  device/pixel_texture.cpp
   device/present.cpp
   device/ui_settings.cpp
 )

@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "settings/frame/config_pane.h"
-#include "ui/device/font.h"
+#include "settings/frame/combo_page.h"
 
 namespace g_t {
 
 class config_window_t;
 class main_window_t;
 
-class config_pain_audio_input_t : public config_pane_t {
+class config_pain_audio_input_t : public combo_page_t {
  public:
   config_pain_audio_input_t(main_window_t* mw, config_window_t* window);
 
@@ -25,15 +24,9 @@ class config_pain_audio_input_t : public config_pane_t {
                                                  const std::vector<std::wstring>& renders);
 
   main_window_t* owner;
-  font_t font;  // never set: the stock GUI font
-  HWND ao_static = nullptr;
-  HWND ao_comb = nullptr;
-
- protected:
-  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  void commit();
+  void commit() override;
 };
 
 }  // namespace g_t

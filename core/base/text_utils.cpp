@@ -80,4 +80,12 @@ int get_font_height(HFONT font) {
   return rc.bottom - rc.top;
 }
 
+int text_width(HDC dc, HFONT font, const path_wstring_t& text, int height, UINT format) {
+  HGDIOBJ old = ::SelectObject(dc, font);
+  RECT rc = {0, 0, 0, height};
+  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, format | DT_CALCRECT);
+  ::SelectObject(dc, old);
+  return rc.right - rc.left;
+}
+
 }  // namespace g_t

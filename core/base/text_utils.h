@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "core/base/path_wstring.h"
+
 namespace g_t {
 
 // The text in the ANSI code page; empty when the text is empty or a character had no equivalent.
@@ -23,5 +25,9 @@ bool is_mouse_message(UINT msg);
 
 // Height of "A" in `font`, measured on the screen DC.
 int get_font_height(HFONT font);
+
+// Width of `text` in `font` as DrawText lays it out in a box `height` high with `format` (DT_CALCRECT
+// added); the DC's own font is put back. The row views measure their names with it.
+int text_width(HDC dc, HFONT font, const path_wstring_t& text, int height, UINT format);
 
 }  // namespace g_t

@@ -8,6 +8,7 @@
 #include "ui/widgets/ui_clock.h"
 #include "ui/widgets/window.h"
 #include "core/async/message_loop.h"
+#include "ui/widgets/popup_messages.h"
 
 namespace g_t {
 
@@ -136,20 +137,13 @@ LRESULT CALLBACK info_window_t::subclass_proc(HWND, UINT message, WPARAM wparam,
 }
 
 LRESULT info_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  if (LRESULT result; answer_popup_message(mw->get_handle(), message, wparam, &result)) return result;
   switch (message) {
     case WM_TIMER:
       on_timer(wparam);
       return 0;
     case WM_PAINT:
       paint();
-      return 0;
-    case WM_NCACTIVATE:
-      if (wparam) ::SendMessageW(mw->get_handle(), WM_NCACTIVATE, wparam, 0);
-      break;
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
-      break;
-    case WM_CLOSE:
       return 0;
   }
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);

@@ -13,6 +13,7 @@
 #include "ui/widgets/frame/pin_button.h"
 #include "ui/widgets/window.h"
 #include "core/async/message_loop.h"
+#include "ui/widgets/popup_messages.h"
 
 namespace g_t {
 
@@ -167,6 +168,7 @@ void main_window_popup_t::paint() {
 LRESULT main_window_popup_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND host = handle.get();
   const int s = mw->split_width;
+  if (LRESULT result; answer_popup_message(mw->get_handle(), message, wparam, &result)) return result;
   switch (message) {
     case WM_NCHITTEST: {
       POINT p = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
@@ -177,14 +179,6 @@ LRESULT main_window_popup_t::on_message(UINT message, WPARAM wparam, LPARAM lpar
       if (side == popup_edge_left && p.x >= 0 && p.x < s) return HTLEFT;
       return HTCLIENT;
     }
-    case WM_NCACTIVATE:
-      if (wparam) ::SendMessageW(mw->get_handle(), WM_NCACTIVATE, wparam, 0);
-      break;
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
-      break;
-    case WM_CLOSE:
-      return 0;
     case WM_TIMER:
       hide(nullptr);
       ::KillTimer(host, leave_timer);

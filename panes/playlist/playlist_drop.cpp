@@ -71,24 +71,6 @@ std::vector<std::wstring> dropped_names(IDataObject* data) {
 
 // --- Drop source.
 
-HRESULT playlist_view_t::drop_source_t::QueryInterface(REFIID riid, void** out) {
-  if (riid == IID_IUnknown || riid == IID_IDropSource) {
-    *out = static_cast<IDropSource*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG playlist_view_t::drop_source_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG playlist_view_t::drop_source_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
 HRESULT playlist_view_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, DWORD key_state) {
   return com_call_for_loop([&]() -> HRESULT {
     const HRESULT result = drop_source_continue(escape_pressed, key_state);
@@ -97,27 +79,7 @@ HRESULT playlist_view_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, D
   }, DRAGDROP_S_CANCEL);
 }
 
-HRESULT playlist_view_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
-
 // --- Drop target.
-
-HRESULT playlist_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG playlist_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG playlist_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
 
 DWORD playlist_view_t::drop_target_t::get_effect(DWORD candidates, DWORD allowed) {
   const DWORD e = candidates & allowed;

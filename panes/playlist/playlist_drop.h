@@ -6,34 +6,29 @@
 #include <windows.h>
 #include <ole2.h>
 
+#include "core/base/com_object.h"
 #include "core/base/com_ptr.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_base.h"
 
 namespace g_t {
 
-class playlist_view_t::drop_source_t : public IDropSource {
+class playlist_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(playlist_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
+  // The drop source's rules; a drag that drops or is cancelled ends the view's drag state.
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   playlist_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
-class playlist_view_t::drop_target_t : public IDropTarget {
+class playlist_view_t::drop_target_t : public com_object_t<IDropTarget> {
  public:
   explicit drop_target_t(playlist_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
@@ -45,13 +40,12 @@ class playlist_view_t::drop_target_t : public IDropTarget {
   DWORD hit_effect(int y);
 
   playlist_view_t* view;
-  volatile LONG ref_count = 1;
   POINT point = {};
   com_ptr_t<data_object_base_t> own;  // the dragged data when it is one of the program's own
   DWORD key_state = 0;
 
  private:
-  virtual ~drop_target_t() = default;
+  ~drop_target_t() override = default;
   DWORD into_effect(int row);
   DWORD between_effect(int row);
   void set_point(POINTL screen);

@@ -5,13 +5,12 @@
 #include <commctrl.h>
 
 #include "core/async/a_sync.h"
-#include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "panes/playlist/playlist_window.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
-#include "ui/device/language.h"
 #include "ui/device/step.h"
+#include "ui/widgets/controls/search_box.h"
 #include "ui/widgets/menus/command_rows.h"
 #include "core/async/message_loop.h"
 
@@ -19,8 +18,6 @@ namespace g_t {
 
 namespace {
 
-// The deferred-move acknowledgement every child of a main window answers with 1.
-constexpr UINT deferred_move_ack = 0x8283;
 
 const command_row_t first_buttons[] = {
     {L"元に戻す", 5014, 4}, {L"やり直し", 5015, 5}, separator_row, {L"再生中の動画を検索", 5026, 55}, separator_row};
@@ -36,10 +33,7 @@ playlist_tool_window_t::playlist_tool_window_t(playlist_window_t* pw) : pw(pw) {
   wid = pw->wid;
   create_child(L"playlist_tool_window_t", pw->hwnd());
   ::MoveWindow(handle.get(), 0, 0, 300, 100, FALSE);
-  PROG_TRACE((search_box = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0,
-                                             0, 300, 100, handle.get(), nullptr, ::GetModuleHandleW(nullptr),
-                                             nullptr)) != nullptr,
-             "search_box.reset( CreateWindowEx( EDIT ) )");
+  PROG_TRACE((search_box = create_search_box(handle.get())) != nullptr, "search_box.reset( CreateWindowEx( EDIT ) )");
   set_search_font();
   toolbar1 = make_toolbar(pw->mw, handle.get(), first_buttons);
   toolbar2 = make_toolbar(pw->mw, handle.get(), second_buttons);
@@ -57,10 +51,7 @@ playlist_tool_window_t::~playlist_tool_window_t() {
 
 void playlist_tool_window_t::set_search_font() {
   font.set(scale(18));
-  ::SendMessageW(search_box, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  ::SendMessageW(search_box, EM_SETCUEBANNER, TRUE,
-                 reinterpret_cast<LPARAM>(language_t::inst()->get_text(L"< 検索 >")));
-  text_height = get_font_height(font.get());
+  text_height = set_search_box_font(search_box, font.get(), TRUE);
 }
 
 void playlist_tool_window_t::change_dpi(int new_dpi) {
@@ -111,10 +102,7 @@ LRESULT playlist_tool_window_t::on_message(UINT message, WPARAM wparam, LPARAM l
       return 0;
     case WM_CTLCOLOREDIT:
       if (reinterpret_cast<HWND>(lparam) != search_box) break;
-      ::SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-      ::SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
-      ::SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 0));
-      return reinterpret_cast<LRESULT>(::GetStockObject(BLACK_BRUSH));
+      return search_box_colors(reinterpret_cast<HDC>(wparam));
   }
   return default_message(message, wparam, lparam);
 }
@@ -127,23 +115,12 @@ LRESULT CALLBACK playlist_tool_window_t::search_box_proc(HWND window, UINT messa
 }
 
 LRESULT playlist_tool_window_t::on_message_search_box(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_KEYDOWN:
-      // A held key repeats its WM_KEYDOWN with bit 30 set: one search per press.
-      if (wparam == VK_RETURN && !(lparam & (1 << 30))) {
-        playlist_window_t* pane = pw;
-        a_sync(1, false) << [pane] { pane->search_next_async(); };
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wparam == '\r' || wparam == '\n') return 0;  // no beep
-      break;
-    case deferred_move_ack:
-      return 1;
+  if (is_search_box_enter(message, wparam, lparam)) {
+    playlist_window_t* pane = pw;
+    a_sync(1, false) << [pane] { pane->search_next_async(); };
+    return 0;
   }
-  if (is_key_menu(message, wparam)) return 0;
-  return ::DefSubclassProc(search_box, message, wparam, lparam);
+  return search_box_default(search_box, message, wparam, lparam);
 }
 
 }  // namespace g_t

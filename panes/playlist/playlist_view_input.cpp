@@ -268,12 +268,9 @@ void playlist_view_t::message_hook(MSG* msg) {
 }
 
 void playlist_view_t::on_wheel(bool horizontal, int delta) {
-  UINT lines = 3;
-  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
-  const int steps = horizontal ? take_wheel_notches(delta, wheel_rest_h, wheel_dir_h)
-                               : take_wheel_notches(delta, wheel_rest_v, wheel_dir_v);
-  if (steps == 0) return;
-  const int amount = steps * static_cast<int>(lines);
+  const int amount = horizontal ? take_wheel_rows(delta, wheel_rest_h, wheel_dir_h)
+                                : take_wheel_rows(delta, wheel_rest_v, wheel_dir_v);
+  if (amount == 0) return;
   if (horizontal)
     plw->h_scrollbar->set_pos(h_pos() + amount);
   else

@@ -14,6 +14,7 @@
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_view.h"
 #include "ui/device/draw.h"
+#include "ui/device/item_icon.h"
 
 namespace g_t {
 
@@ -35,20 +36,6 @@ bool is_current_child(const pl_item_t* node) {
   if (!node->parent) return true;
   const path_wstring_t& current = node->parent->current_name;
   return current.size() != 0 && ::lstrcmpiW(current.c_str(), node->unique_name.c_str()) == 0;
-}
-
-void draw_image(HDC dc, IImageList* list, int index, int x, int y, int size) {
-  IMAGELISTDRAWPARAMS params = {};
-  params.cbSize = sizeof(params);
-  params.hdcDst = dc;
-  params.i = index;
-  params.x = x;
-  params.y = y;
-  params.cx = size;
-  params.cy = size;
-  params.rgbBk = CLR_NONE;
-  params.fStyle = ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE;
-  list->Draw(&params);
 }
 
 }  // namespace
@@ -192,15 +179,8 @@ void playlist_view_t::on_paint_back_dc(const RECT& update) {
     if (node->is_path_assign) {
       const int ix = x0 + icon_dx, iy = top + icon_dy;
       const int index = v.img_idx >= 0 ? v.img_idx : node->shared_icon_idx;
-      if (v.icon)
-        ::DrawIconEx(dc, ix, iy, v.icon, text_height, text_height, 0, nullptr, DI_NORMAL);
-      else if (index >= 0 && list)
-        draw_image(dc, list, index, ix, iy, text_height);
-      int overlay = -1;
-      if (node->overlay_idx >= 1 && list && SUCCEEDED(list->GetOverlayImage(node->overlay_idx, &overlay)) && overlay >= 0)
-        draw_image(dc, list, overlay, ix, iy, text_height);
-      else if ((node->path.attributes & 0x10000) && fs->link_icon)
-        ::DrawIconEx(dc, ix, iy, fs->link_icon, text_height, text_height, 0, nullptr, DI_NORMAL);
+      draw_item_icon(dc, ix, iy, text_height, list,
+                     {v.icon, index, node->overlay_idx, (node->path.attributes & SFGAO_LINK) != 0}, fs->link_icon);
     }
     const bool bold = is_bold(node);
     ::SelectObject(dc, bold ? font_bold.get() : font.get());

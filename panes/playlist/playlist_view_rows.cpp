@@ -7,6 +7,7 @@
 
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
+#include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_window_links.h"
 #include "panes/playlist/playlist_icon_threads.h"
@@ -17,15 +18,8 @@ namespace g_t {
 
 namespace {
 
-constexpr UINT measure_flags = DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
-
-int measure(HDC dc, HFONT font, const path_wstring_t& text, int height) {
-  HGDIOBJ old = ::SelectObject(dc, font);
-  RECT rc = {0, 0, 0, height};
-  ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rc, measure_flags);
-  ::SelectObject(dc, old);
-  return rc.right - rc.left;
-}
+// How names are measured: as the rows draw them.
+constexpr UINT name_format = DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER;
 
 // The marks a plain row shows: a pin and a play mode other than "next".
 int set_marks(const pl_item_t* node) { return (node->is_pin ? 1 : 0) + (node->play_mode != 0 ? 1 : 0); }
@@ -151,8 +145,8 @@ void playlist_view_t::update_disp_name_width() {
   for (pl_item_t* node : disp_rows) {
     if (node->is_placeholder) continue;
     pl_item_t::window_view_t& v = node->view[wid];
-    if (v.name_width == 0) v.name_width = measure(dc, font.get(), node->name, h);
-    if (v.bold_name_width == 0) v.bold_name_width = measure(dc, font_bold.get(), node->name, h);
+    if (v.name_width == 0) v.name_width = text_width(dc, font.get(), node->name, h, name_format);
+    if (v.bold_name_width == 0) v.bold_name_width = text_width(dc, font_bold.get(), node->name, h, name_format);
   }
 }
 
@@ -177,7 +171,7 @@ void playlist_view_t::update_scroll_range() {
       pl_item_t::window_view_t& v = node->view[wid];
       const bool bold = is_bold(node);
       int& width = bold ? v.bold_name_width : v.name_width;
-      if (width == 0) width = measure(dc, bold ? font_bold.get() : font.get(), node->name, h);
+      if (width == 0) width = text_width(dc, bold ? font_bold.get() : font.get(), node->name, h, name_format);
       needs.push_back(v.depth * indent + width + icon_size + mark_width + set_marks(node) * mark_width);
     }
   }

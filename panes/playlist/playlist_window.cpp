@@ -10,6 +10,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_window_links.h"
 #include "ui/widgets/pane_openers.h"
+#include "ui/widgets/row_pane_clicks.h"
 
 namespace g_t {
 
@@ -69,26 +70,13 @@ bool playlist_window_t::is_accept_click_shortcut(HWND window, UINT message, WPAR
   POINT p = {static_cast<short>(LOWORD(lparam)), static_cast<short>(HIWORD(lparam))};
   // Wheel messages carry screen coordinates, button messages the window's client coordinates.
   if (message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) ::ScreenToClient(window, &p);
-  POINT in_pane = p;
-  ::MapWindowPoints(window, handle.get(), &in_pane, 1);
-  RECT rc;
-  ::GetClientRect(handle.get(), &rc);
-  if (!::PtInRect(&rc, in_pane)) return true;
+  if (is_outside_pane(window, handle.get(), p)) return true;
   if (window != view->hwnd()) return false;
   if (view->is_rubber_band || view->is_drag_source) return false;
   if (!::IsWindowVisible(view->hwnd())) return true;
   int row = -1;
   if (view->hit_test(p.x, p.y, &row) == playlist_view_t::hit_outside) return true;
-  switch (message) {
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDOWN:
-    case WM_RBUTTONUP:
-    case WM_RBUTTONDBLCLK:
-      return false;
-  }
-  return true;
+  return !is_row_button_message(message);
 }
 
 void playlist_window_t::layout(int w, int h) {

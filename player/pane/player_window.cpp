@@ -81,15 +81,9 @@ LRESULT player_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
       layout();
       update_statusbar();
       return 0;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(handle.get(), &ps);
-      RECT client;
-      ::GetClientRect(handle.get(), &client);
-      ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-      ::EndPaint(handle.get(), &ps);
+    case WM_PAINT:
+      paint_black();
       return 0;
-    }
     case WM_SYSCOMMAND:
       if (wparam == SC_SCREENSAVE) return 0;
       break;

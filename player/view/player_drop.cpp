@@ -10,7 +10,6 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "player/pane/player_window.h"
-#include "ui/dnd/drop_source_rules.h"
 #include "core/async/message_loop.h"
 
 namespace g_t {
@@ -67,25 +66,6 @@ void player_view_t::drop_target_t::choose_format() {
 void player_view_t::drop_target_t::set_point(POINTL point) {
   drop_point = {point.x, point.y};
   ::ScreenToClient(view->hwnd(), &drop_point);
-}
-
-HRESULT player_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG player_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG player_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
 }
 
 HRESULT player_view_t::drop_target_t::DragEnter(IDataObject* data, DWORD, POINTL point, DWORD* effect) {
@@ -211,30 +191,5 @@ void player_view_t::drop_target_t::drop_async(drop_target_t* self, DWORD effect)
   for (path_t& p : paths) pointers.push_back(&p);
   view->set_paths_async(pointers.data(), static_cast<int>(pointers.size()));
 }
-
-HRESULT player_view_t::drop_source_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropSource) {
-    *out = static_cast<IDropSource*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG player_view_t::drop_source_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG player_view_t::drop_source_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
-HRESULT player_view_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, DWORD key_state) {
-  return drop_source_continue(escape_pressed, key_state);
-}
-
-HRESULT player_view_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
 
 }  // namespace g_t

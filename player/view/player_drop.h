@@ -8,14 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/base/com_object.h"
 #include "core/base/com_ptr.h"
 #include "player/view/player_view.h"
 #include "ui/dnd/data_object.h"
+#include "ui/dnd/drop_source_base.h"
 #include "ui/dnd/virtual_data_object.h"
 
 namespace g_t {
 
-class player_view_t::drop_target_t : public IDropTarget {
+class player_view_t::drop_target_t : public com_object_t<IDropTarget> {
  public:
   explicit drop_target_t(player_view_t* view);
   drop_target_t(const drop_target_t&) = delete;
@@ -27,16 +29,12 @@ class player_view_t::drop_target_t : public IDropTarget {
   // The dropped file list into `drop_paths`, each name whole; false when there is none.
   bool get_drop_paths();
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
 
   player_view_t* view;
-  volatile LONG ref_count = 1;
   POINT drop_point{};
   CLIPFORMAT cf_file_group_descriptor;
   CLIPFORMAT cf_file_contents;
@@ -47,7 +45,7 @@ class player_view_t::drop_target_t : public IDropTarget {
   CLIPFORMAT drop_format = 0;
 
  private:
-  virtual ~drop_target_t() = default;
+  ~drop_target_t() override = default;
   bool offers(CLIPFORMAT format) const;
   void choose_format();
   void set_point(POINTL point);
@@ -55,20 +53,14 @@ class player_view_t::drop_target_t : public IDropTarget {
   static void drop_async(drop_target_t* self, DWORD effect);
 };
 
-class player_view_t::drop_source_t : public IDropSource {
+class player_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(player_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   player_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 }  // namespace g_t

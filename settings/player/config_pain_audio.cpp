@@ -2,7 +2,6 @@
 #include "settings/player/config_pain_audio.h"
 
 #include "core/base/trace.h"
-#include "settings/frame/combo_page.h"
 #include "core/settings/output_names.h"
 #include "settings/frame/main_windows.h"
 #include "ui/device/language.h"
@@ -34,14 +33,9 @@ int config_pain_audio_t::initial_selection(const std::vector<std::wstring>& entr
 }
 
 config_pain_audio_t::config_pain_audio_t(main_window_base_t* mw, HWND parent)
-    : config_pane_t(mw, parent, L"config_pain_audio_t") {
+    : combo_page_t(mw, parent, L"config_pain_audio_t") {
   TRACE_ENTER();
-  ao_static = create_control(L"STATIC", language_t::inst()->get_text(L"デフォルトのオーディオ出力:"),
-                             WS_CHILD | WS_VISIBLE, 0, "ao_static = ::CreateWindowEx( 0, L\"STATIC\", ... )");
-  ::SendMessageW(ao_static, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  ao_comb = create_control(L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 1,
-                           "ao_comb = ::CreateWindowEx( 0, L\"COMBOBOX\", ... )");
-  ::MoveWindow(ao_comb, 0, 0, 100, 24, FALSE);
+  create_label_and_combo(language_t::inst()->get_text(L"デフォルトのオーディオ出力:"));
 
   std::vector<std::wstring> profiles;
   std::wstring stored;
@@ -52,22 +46,14 @@ config_pain_audio_t::config_pain_audio_t(main_window_base_t* mw, HWND parent)
     take_over = c.player_audio_output_take_over != 0;
   });
   const std::vector<std::wstring> entries = output_entries(list_renderer_names(), list_endpoint_names(), profiles);
-  ::SendMessageW(ao_comb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(language_t::inst()->get_text(L"前回終了時を受け継ぐ")));
-  for (const std::wstring& entry : entries)
-    ::SendMessageW(ao_comb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(entry.c_str()));
-  ::SendMessageW(ao_comb, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  int selection = initial_selection(entries, stored, take_over);
-  // An output absent right now (an unplugged device, a renamed profile) stays chosen.
-  if (selection == -1)
-    selection = static_cast<int>(::SendMessageW(ao_comb, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(stored.c_str())));
-  ::SendMessageW(ao_comb, CB_SETCURSEL, static_cast<WPARAM>(selection), 0);
+  fill_combo(entries, initial_selection(entries, stored, take_over), stored);
 }
 
 void config_pain_audio_t::commit() {
   config_params_t* settings = pane_settings();
-  const LRESULT selection = ::SendMessageW(ao_comb, CB_GETCURSEL, 0, 0);
+  const LRESULT selection = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
   if (selection != 0) {
-    std::wstring text = combo_text(ao_comb);
+    std::wstring text = combo_text(combo);
     settings->with_lock([&](config_params_t& c) {
       c.player_audio_output = std::move(text);
       c.player_audio_output_take_over = 0;
@@ -81,18 +67,6 @@ void config_pain_audio_t::commit() {
     if (known) c.player_audio_output = in_use;
     c.player_audio_output_take_over = 1;
   });
-}
-
-LRESULT config_pain_audio_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case pane_commit_message:
-      commit();
-      break;
-    case WM_SIZE:
-      place_label_and_combo(ao_static, ao_comb, LOWORD(lparam));
-      break;
-  }
-  return default_message(message, wparam, lparam);
 }
 
 }  // namespace g_t

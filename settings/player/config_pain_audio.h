@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/frame/config_pane.h"
-#include "ui/device/font.h"
+#include "settings/frame/combo_page.h"
 
 namespace g_t {
 
-class config_pain_audio_t : public config_pane_t {
+class config_pain_audio_t : public combo_page_t {
  public:
   config_pain_audio_t(main_window_base_t* mw, HWND parent);
 
@@ -26,15 +25,8 @@ class config_pain_audio_t : public config_pane_t {
   // stored name must be appended.
   static int initial_selection(const std::vector<std::wstring>& entries, const std::wstring& stored, bool take_over);
 
-  font_t font;  // never set: the stock GUI font
-  HWND ao_static = nullptr;
-  HWND ao_comb = nullptr;
-
- protected:
-  LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
-
  private:
-  void commit();
+  void commit() override;
 };
 
 }  // namespace g_t

@@ -4,12 +4,11 @@
 #pragma once
 #include <windows.h>
 
-#include "settings/frame/config_pane.h"
-#include "ui/device/font.h"
+#include "settings/frame/combo_page.h"
 
 namespace g_t {
 
-class config_pain_player_def_ds_filter_t : public config_pane_t {
+class config_pain_player_def_ds_filter_t : public combo_page_t {
  public:
   config_pain_player_def_ds_filter_t(main_window_base_t* mw, HWND parent);
 
@@ -17,15 +16,11 @@ class config_pain_player_def_ds_filter_t : public config_pane_t {
   // (take-over when it names nothing listed).
   void update_combo();
 
-  font_t font;  // never set: the stock GUI font
-  HWND f_static = nullptr;
-  HWND f_combo = nullptr;
-
  protected:
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 
  private:
-  void commit();
+  void commit() override;
 };
 
 }  // namespace g_t

@@ -56,7 +56,7 @@ std::vector<name_list_t*> open_profile_name_lists() {
     if (auto* profiles = dynamic_cast<config_pain_ch_div_profile_t*>(pane.get()))
       lists.emplace_back(profiles->list_box, list_box_messages);
     else if (auto* outputs = dynamic_cast<config_pain_audio_t*>(pane.get()))
-      lists.emplace_back(outputs->ao_comb, combo_box_messages);
+      lists.emplace_back(outputs->combo, combo_box_messages);
   }
   std::vector<name_list_t*> result;
   for (auto& list : lists) result.push_back(&list);

@@ -185,8 +185,8 @@ TEST_F(ch_div_config_window, the_audio_input_page_chooses_take_over_a_stored_inp
     config_window_t* window = open();
     auto* input = pane<g_t::config_pain_audio_input_t>(window, input_page);
     ASSERT_NE(input, nullptr);
-    const std::vector<std::wstring> entries = combo_entries(input->ao_comb);
-    const int selection = static_cast<int>(::SendMessageW(input->ao_comb, CB_GETCURSEL, 0, 0));
+    const std::vector<std::wstring> entries = combo_entries(input->combo);
+    const int selection = static_cast<int>(::SendMessageW(input->combo, CB_GETCURSEL, 0, 0));
     if (c.appended) {
       EXPECT_EQ(entries.back(), c.stored);
       EXPECT_EQ(selection, static_cast<int>(entries.size()) - 1);
@@ -205,7 +205,7 @@ TEST_F(ch_div_config_window, the_audio_input_page_chooses_take_over_a_stored_inp
 TEST_F(ch_div_config_window, the_audio_input_page_lists_line_inputs_before_loopbacks) {
   config_window_t* window = open();
   auto* input = pane<g_t::config_pain_audio_input_t>(window, input_page);
-  const std::vector<std::wstring> entries = combo_entries(input->ao_comb);
+  const std::vector<std::wstring> entries = combo_entries(input->combo);
   ASSERT_FALSE(entries.empty());
   bool loopback_seen = false;
   for (size_t i = 1; i < entries.size(); ++i) {
@@ -274,7 +274,7 @@ TEST_F(ch_div_config_window, the_output_page_takes_over_the_checked_output_of_th
   config_window_t* window = open();
   auto* output = pane<g_t::config_pain_audio_t>(window, output_page);
   ASSERT_NE(output, nullptr);
-  ::SendMessageW(output->ao_comb, CB_SETCURSEL, 0, 0);
+  ::SendMessageW(output->combo, CB_SETCURSEL, 0, 0);
   commit(output);
   EXPECT_EQ(settings->player_audio_output_take_over, 1);
   EXPECT_EQ(settings->player_audio_output, owner->current_profile());
@@ -290,22 +290,22 @@ TEST_F(ch_div_config_window, profile_folder_records_change_both_lists_in_place_a
   ASSERT_NE(output, nullptr);
   EXPECT_EQ(list_entries(profiles->list_box), (std::vector<std::wstring>{L"alpha", L"beta"}));
   ::SendMessageW(profiles->list_box, LB_SETCURSEL, 1, 0);
-  const int beta_in_combo = static_cast<int>(combo_entries(output->ao_comb).size()) - 1;
-  ::SendMessageW(output->ao_comb, CB_SETCURSEL, beta_in_combo, 0);
+  const int beta_in_combo = static_cast<int>(combo_entries(output->combo).size()) - 1;
+  ::SendMessageW(output->combo, CB_SETCURSEL, beta_in_combo, 0);
 
   folder_change(SHCNE_CREATE, L"gamma");
   EXPECT_EQ(list_entries(profiles->list_box), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}));
-  EXPECT_EQ(combo_entries(output->ao_comb).back(), L"gamma");
+  EXPECT_EQ(combo_entries(output->combo).back(), L"gamma");
 
   folder_change(SHCNE_RENAMEITEM, L"beta", L"bravo");
   EXPECT_EQ(list_entries(profiles->list_box), (std::vector<std::wstring>{L"alpha", L"bravo", L"gamma"}));
   EXPECT_EQ(::SendMessageW(profiles->list_box, LB_GETCURSEL, 0, 0), 1);
-  EXPECT_EQ(combo_entries(output->ao_comb)[beta_in_combo], L"bravo");
-  EXPECT_EQ(::SendMessageW(output->ao_comb, CB_GETCURSEL, 0, 0), beta_in_combo);
+  EXPECT_EQ(combo_entries(output->combo)[beta_in_combo], L"bravo");
+  EXPECT_EQ(::SendMessageW(output->combo, CB_GETCURSEL, 0, 0), beta_in_combo);
 
   folder_change(SHCNE_DELETE, L"alpha");
   EXPECT_EQ(list_entries(profiles->list_box), (std::vector<std::wstring>{L"bravo", L"gamma"}));
-  for (const std::wstring& e : combo_entries(output->ao_comb)) EXPECT_NE(e, L"alpha");
+  for (const std::wstring& e : combo_entries(output->combo)) EXPECT_NE(e, L"alpha");
 }
 
 TEST_F(ch_div_config_window, a_language_file_translates_every_label_but_dpi_and_the_buffer_labels) {
@@ -324,7 +324,7 @@ TEST_F(ch_div_config_window, a_language_file_translates_every_label_but_dpi_and_
   EXPECT_EQ(text_of(buffers->wasapi_buf_size_static), L"wasapi:");
   EXPECT_EQ(text_of(buffers->dsound_buf_size_static), L"direct sound:");
   EXPECT_EQ(text_of(pane<g_t::config_pain_audio_auto_input_mute_t>(window, mute_page)->mute_check), L"Mute input");
-  EXPECT_EQ(text_of(pane<g_t::config_pain_audio_input_t>(window, input_page)->ao_static), L"Input");
+  EXPECT_EQ(text_of(pane<g_t::config_pain_audio_input_t>(window, input_page)->label), L"Input");
   delete window;
   std::wstring restore;
   for (const auto& [key, text] : saved) restore += key + L"=" + text + L";";

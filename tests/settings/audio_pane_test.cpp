@@ -41,16 +41,16 @@ class audio_pane_test : public g_t::test::settings_window_test_t {
   }
   static std::vector<std::wstring> entries(config_pain_audio_t* pane) {
     std::vector<std::wstring> texts;
-    const int count = static_cast<int>(::SendMessageW(pane->ao_comb, CB_GETCOUNT, 0, 0));
+    const int count = static_cast<int>(::SendMessageW(pane->combo, CB_GETCOUNT, 0, 0));
     for (int i = 0; i < count; ++i) {
       wchar_t text[512] = {};
-      ::SendMessageW(pane->ao_comb, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+      ::SendMessageW(pane->combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
       texts.push_back(text);
     }
     return texts;
   }
   static int selected(config_pain_audio_t* pane) {
-    return static_cast<int>(::SendMessageW(pane->ao_comb, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(::SendMessageW(pane->combo, CB_GETCURSEL, 0, 0));
   }
   static void commit(config_pain_audio_t* pane) { ::SendMessageW(pane->hwnd(), g_t::pane_commit_message, 0, 0); }
   static int index_of(const std::vector<std::wstring>& list, const std::wstring& text) {
@@ -69,7 +69,7 @@ TEST_F(audio_pane_test, the_list_holds_take_over_then_direct_sound_renderers_the
   const std::vector<std::wstring> list = entries(pane);
   ASSERT_GE(list.size(), 6u);
   EXPECT_EQ(list[0], L"前回終了時を受け継ぐ");
-  EXPECT_EQ(window_text(pane->ao_static), L"デフォルトのオーディオ出力:");
+  EXPECT_EQ(window_text(pane->label), L"デフォルトのオーディオ出力:");
   size_t at = 1;
   for (; at < list.size() && !list[at].starts_with(L"Wasapi"); ++at)
     EXPECT_TRUE(g_t::holds_direct_sound(list[at])) << testing::PrintToString(list[at]);
@@ -123,7 +123,7 @@ TEST_F(audio_pane_test, a_take_over_commit_stores_the_output_the_owning_player_u
   commit(pane);
   EXPECT_EQ(settings()->player_audio_output, L"Wasapi-E: velkin_7_1");
   // Choosing an entry and back to take-over: the flag follows the choice.
-  ::SendMessageW(pane->ao_comb, CB_SETCURSEL, 1, 0);
+  ::SendMessageW(pane->combo, CB_SETCURSEL, 1, 0);
   commit(pane);
   EXPECT_EQ(settings()->player_audio_output_take_over, 0);
 }

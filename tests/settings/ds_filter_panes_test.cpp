@@ -243,8 +243,8 @@ TEST_F(ds_filter_panes_test, the_default_page_selects_by_flag_and_name_and_its_c
     settings()->player_ds_filter_take_over = c.take_over;
     window = open();
     auto* pane = pane_of<config_pain_player_def_ds_filter_t>(window, def_page);
-    EXPECT_EQ(combo_list(pane->f_combo), (names_t{L"前回終了時を受け継ぐ", L"none", L"video", L"audio"}));
-    EXPECT_EQ(::SendMessageW(pane->f_combo, CB_GETCURSEL, 0, 0), c.shown) << testing::PrintToString(c.stored);
+    EXPECT_EQ(combo_list(pane->combo), (names_t{L"前回終了時を受け継ぐ", L"none", L"video", L"audio"}));
+    EXPECT_EQ(::SendMessageW(pane->combo, CB_GETCURSEL, 0, 0), c.shown) << testing::PrintToString(c.stored);
     ::SendMessageW(pane->hwnd(), g_t::pane_commit_message, 0, 0);
     EXPECT_EQ(settings()->player_ds_filter, c.committed) << testing::PrintToString(c.stored);
     EXPECT_EQ(settings()->player_ds_filter_take_over, c.committed_flag) << testing::PrintToString(c.stored);
@@ -259,9 +259,9 @@ TEST_F(ds_filter_panes_test, the_default_page_offers_what_the_editor_saved_when_
   select(window->tree, window->page_items[editor_page]);
   type_name(editor, L"fresh");
   press(editor, config_pain_player_ds_filter_t::save_id);
-  EXPECT_EQ(combo_list(def->f_combo).size(), 2u) << "not before the page is shown";
+  EXPECT_EQ(combo_list(def->combo).size(), 2u) << "not before the page is shown";
   select(window->tree, window->page_items[def_page]);
-  EXPECT_EQ(combo_list(def->f_combo), (names_t{L"前回終了時を受け継ぐ", L"none", L"fresh"}));
+  EXPECT_EQ(combo_list(def->combo), (names_t{L"前回終了時を受け継ぐ", L"none", L"fresh"}));
 }
 
 TEST_F(ds_filter_panes_test, screenshot_of_the_editor_page) {

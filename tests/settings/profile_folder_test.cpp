@@ -102,7 +102,7 @@ class profile_folder : public g_t::test::main_window_test_t {
   // The audio-output page's entries that are profiles of the test.
   names_t output_page_profiles() const {
     names_t out;
-    for (const std::wstring& t : texts(audio->ao_comb, true))
+    for (const std::wstring& t : texts(audio->combo, true))
       if (test_names.count(t)) out.push_back(t);
     return out;
   }
@@ -183,10 +183,10 @@ TEST_F(profile_folder, renamed_and_new_files_reach_both_pages_and_the_player) {
        {L"Bee", L"C", L"D"}, L"Bee"},
   };
   choose(1);
-  const names_t offered = texts(audio->ao_comb, true);
+  const names_t offered = texts(audio->combo, true);
   const auto b = std::find(offered.begin(), offered.end(), L"B");
   ASSERT_NE(b, offered.end());
-  ::SendMessageW(audio->ao_comb, CB_SETCURSEL, static_cast<WPARAM>(b - offered.begin()), 0);
+  ::SendMessageW(audio->combo, CB_SETCURSEL, static_cast<WPARAM>(b - offered.begin()), 0);
   for (const row_t& row : rows) {
     SCOPED_TRACE(row.what);
     row.change();
@@ -197,9 +197,9 @@ TEST_F(profile_folder, renamed_and_new_files_reach_both_pages_and_the_player) {
     const int chosen = static_cast<int>(::SendMessageW(pane->list_box, LB_GETCURSEL, 0, 0));
     ASSERT_GE(chosen, 0);
     EXPECT_EQ(listed()[static_cast<size_t>(chosen)], row.chosen);
-    const int offered_choice = static_cast<int>(::SendMessageW(audio->ao_comb, CB_GETCURSEL, 0, 0));
+    const int offered_choice = static_cast<int>(::SendMessageW(audio->combo, CB_GETCURSEL, 0, 0));
     ASSERT_GE(offered_choice, 0);
-    EXPECT_EQ(texts(audio->ao_comb, true)[static_cast<size_t>(offered_choice)], row.chosen);
+    EXPECT_EQ(texts(audio->combo, true)[static_cast<size_t>(offered_choice)], row.chosen);
   }
   ::DeleteFileW((g_t::ch_div_dir() + L"A.txt").c_str());
 }

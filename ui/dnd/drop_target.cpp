@@ -18,25 +18,6 @@ drop_target_t::drop_target_t(client_t* client, pane_host_t* mw, HWND handle)
 
 drop_target_t::~drop_target_t() = default;
 
-HRESULT drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG drop_target_t::Release() {
-  LONG count = ::InterlockedDecrement(&ref_count);
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
-}
-
 int drop_target_t::window_index() const { return window_index_of(mw); }
 
 HRESULT drop_target_t::DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) {

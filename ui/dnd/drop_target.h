@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/com_object.h"
 #include "core/base/com_ptr.h"
 #include "core/base/idlist.h"
 #include "ui/dnd/data_object.h"
@@ -21,7 +22,7 @@ namespace g_t {
 class pane_host_t;
 struct pl_item_t;
 
-class drop_target_t : public IDropTarget {
+class drop_target_t : public com_object_t<IDropTarget> {
  public:
   // What the drop target asks of and tells the view it lies on. Points are in screen coordinates.
   class client_t {
@@ -44,9 +45,6 @@ class drop_target_t : public IDropTarget {
   drop_target_t(const drop_target_t&) = delete;
   drop_target_t& operator=(const drop_target_t&) = delete;
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
@@ -85,7 +83,6 @@ class drop_target_t : public IDropTarget {
   client_t* client;
   pane_host_t* mw;
   HWND handle;
-  volatile LONG ref_count = 1;
   CLIPFORMAT cf_file_group_descriptor;
   CLIPFORMAT cf_file_contents;
   CLIPFORMAT cf_shell_idlist_array;
@@ -104,7 +101,7 @@ class drop_target_t : public IDropTarget {
   static constexpr DWORD transfer_size = 4 * 1024 * 1024;
 
  private:
-  virtual ~drop_target_t();
+  ~drop_target_t() override;
   int window_index() const;
   void end_drag();
   // The steps of a drop onto an item.

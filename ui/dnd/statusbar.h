@@ -12,6 +12,7 @@
 
 #include "core/base/com_ptr.h"
 #include "ui/device/font.h"
+#include "ui/dnd/drop_source_base.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/window.h"
@@ -21,21 +22,14 @@ namespace g_t {
 class statusbar_t : public toolkit_window_t {
  public:
   // IDropSource: the drag goes on while the left or the right button alone is down.
-  class drop_source_t : public IDropSource {
+  class drop_source_t : public drop_source_base_t {
    public:
     explicit drop_source_t(statusbar_t* owner) : owner(owner) {}
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-    ULONG STDMETHODCALLTYPE AddRef() override;
-    ULONG STDMETHODCALLTYPE Release() override;
-    HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-    // The playlist move shows the hand; every other effect the system's cursors.
-    HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
     statusbar_t* owner;  // not used by the methods
-    volatile LONG ref_count = 1;
 
    private:
-    virtual ~drop_source_t() = default;
+    ~drop_source_t() override = default;
   };
 
   struct pane_t {

@@ -117,7 +117,7 @@ void toolkit_window_t::paint_back_buffered(back_dc_t& buffer, const draw_fn& dra
   ::EndPaint(handle.get(), &ps);
 }
 
-void toolkit_window_t::paint_direct(const draw_fn& draw) {
+void toolkit_window_t::paint_direct(const draw_fn& draw, const gdi_fn& gdi) {
   RECT rc;
   ::GetClientRect(handle.get(), &rc);
   PAINTSTRUCT ps;
@@ -127,6 +127,16 @@ void toolkit_window_t::paint_direct(const draw_fn& draw) {
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   draw(rt, rc);
   rt->EndDraw();
+  if (gdi) gdi(dc, rc);
+  ::EndPaint(handle.get(), &ps);
+}
+
+void toolkit_window_t::paint_black() {
+  PAINTSTRUCT ps;
+  HDC dc = ::BeginPaint(handle.get(), &ps);
+  RECT client;
+  ::GetClientRect(handle.get(), &client);
+  ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   ::EndPaint(handle.get(), &ps);
 }
 

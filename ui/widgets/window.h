@@ -75,8 +75,10 @@ class toolkit_window_t {
   // part to the window. With `redraw` false the buffer already shows the window as it is (a window only
   // moved or uncovered) and is only copied.
   void paint_back_buffered(back_dc_t& buffer, const draw_fn& draw, const gdi_fn& gdi = nullptr, bool redraw = true);
-  // WM_PAINT of a directly painted window.
-  void paint_direct(const draw_fn& draw);
+  // WM_PAINT of a directly painted window: Direct2D, then GDI on the window's paint DC.
+  void paint_direct(const draw_fn& draw, const gdi_fn& gdi = nullptr);
+  // WM_PAINT of a window that shows only black where its children leave it uncovered.
+  void paint_black();
 
  private:
   static LRESULT CALLBACK subclass_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,

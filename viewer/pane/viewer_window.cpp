@@ -260,15 +260,9 @@ LRESULT viewer_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
     case WM_SIZE:
       on_wm_size(message, wparam, lparam);
       break;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(handle.get(), &ps);
-      RECT client;
-      ::GetClientRect(handle.get(), &client);
-      ::FillRect(dc, &client, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
-      ::EndPaint(handle.get(), &ps);
+    case WM_PAINT:
+      paint_black();
       return 0;
-    }
     case WM_COMMAND:
       // A command that arrives while the context menu is open is dropped, without a refresh.
       if (popup->hwnd()) break;

@@ -15,7 +15,6 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "ui/dnd/data_object.h"
-#include "ui/dnd/drop_source_rules.h"
 #include "ui/dnd/virtual_data_object.h"
 #include "ui/widgets/pane_host.h"
 #include "viewer/pane/viewer_window.h"
@@ -46,24 +45,6 @@ viewer_view_t::drop_target_t::drop_target_t(viewer_view_t* view)
     : view(view), virtual_file_format(static_cast<CLIPFORMAT>(::RegisterClipboardFormatW(CFSTR_FILEDESCRIPTORW))) {}
 
 viewer_view_t::drop_target_t::~drop_target_t() { release_program_objects(); }
-
-HRESULT viewer_view_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return E_NOINTERFACE;
-}
-
-ULONG viewer_view_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG viewer_view_t::drop_target_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
 
 void viewer_view_t::drop_target_t::release_program_objects() {
   if (program_data) program_data->Release();
@@ -207,29 +188,5 @@ HRESULT viewer_view_t::drop_target_t::Drop(IDataObject* dropped, DWORD, POINTL s
     return S_OK;
   });
 }
-
-HRESULT viewer_view_t::drop_source_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropSource) {
-    *out = static_cast<IDropSource*>(this);
-    AddRef();
-    return S_OK;
-  }
-  return E_NOINTERFACE;
-}
-
-ULONG viewer_view_t::drop_source_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG viewer_view_t::drop_source_t::Release() {
-  const LONG n = ::InterlockedDecrement(&ref_count);
-  if (n == 0) delete this;
-  return static_cast<ULONG>(n);
-}
-
-HRESULT viewer_view_t::drop_source_t::QueryContinueDrag(BOOL escape_pressed, DWORD key_state) {
-  return drop_source_continue(escape_pressed, key_state);
-}
-
-HRESULT viewer_view_t::drop_source_t::GiveFeedback(DWORD effect) { return drop_source_feedback(effect); }
 
 }  // namespace g_t

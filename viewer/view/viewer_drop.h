@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/com_object.h"
+#include "ui/dnd/drop_source_base.h"
 #include "viewer/view/viewer_view.h"
 
 namespace g_t {
@@ -14,13 +16,10 @@ namespace g_t {
 class data_object_base_t;
 class virtual_data_object_t;
 
-class viewer_view_t::drop_target_t : public IDropTarget {
+class viewer_view_t::drop_target_t : public com_object_t<IDropTarget> {
  public:
   explicit drop_target_t(viewer_view_t* view);
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD key_state, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD key_state, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
@@ -34,7 +33,6 @@ class viewer_view_t::drop_target_t : public IDropTarget {
   bool get_drop_paths();
 
   viewer_view_t* view;
-  volatile LONG ref_count = 1;
   POINT point = {};
   CLIPFORMAT virtual_file_format;
   data_object_base_t* program_data = nullptr;          // counted
@@ -44,25 +42,19 @@ class viewer_view_t::drop_target_t : public IDropTarget {
   CLIPFORMAT format = 0;
 
  private:
-  virtual ~drop_target_t();
+  ~drop_target_t() override;
   void release_program_objects();
   void to_client(POINTL screen);
 };
 
-class viewer_view_t::drop_source_t : public IDropSource {
+class viewer_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(viewer_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   viewer_view_t* view;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 }  // namespace g_t

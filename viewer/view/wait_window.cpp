@@ -6,6 +6,7 @@
 #include "core/async/set_focus.h"
 #include "core/base/trace.h"
 #include "core/async/message_loop.h"
+#include "ui/widgets/popup_messages.h"
 
 namespace g_t {
 
@@ -76,6 +77,7 @@ LRESULT CALLBACK viewer_view_t::wait_window_t::subclass_proc(HWND, UINT message,
 
 LRESULT viewer_view_t::wait_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND main_window = ::GetAncestor(view->handle.get(), GA_ROOT);
+  if (LRESULT result; answer_popup_message(main_window, message, wparam, &result)) return result;
   switch (message) {
     case WM_TIMER:
       if (wparam == dim_timer_id) {
@@ -95,14 +97,6 @@ LRESULT viewer_view_t::wait_window_t::on_message(UINT message, WPARAM wparam, LP
     case WM_KILLFOCUS:
       if (focus) set_focus_t::set_focus(focus);
       break;
-    case WM_NCACTIVATE:
-      if (wparam && main_window) ::SendMessageW(main_window, WM_NCACTIVATE, wparam, 0);
-      break;
-    case WM_SYSCOMMAND:
-      if ((wparam & 0xFFF0) == SC_KEYMENU) return 0;
-      break;
-    case WM_CLOSE:
-      return 0;
   }
   return ::DefSubclassProc(handle.get(), message, wparam, lparam);
 }

@@ -5,26 +5,21 @@
 #include <ole2.h>
 
 #include "panes/filelist/view/filelist_view.h"
+#include "ui/dnd/drop_source_base.h"
 
 namespace g_t {
 
-class filelist_view_t::drop_source_t : public IDropSource {
+class filelist_view_t::drop_source_t : public drop_source_base_t {
  public:
   explicit drop_source_t(filelist_view_t* view) : view(view) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   // Escape or a second button cancels, releasing both the left and the right button drops; the view is
   // told when the buttons end the drag.
   HRESULT STDMETHODCALLTYPE QueryContinueDrag(BOOL escape_pressed, DWORD key_state) override;
-  // The private effect 8 of the toolkit's drop target shows the hand; every other the system's cursors.
-  HRESULT STDMETHODCALLTYPE GiveFeedback(DWORD effect) override;
 
   filelist_view_t* view;  // null once the view is going
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_source_t() = default;
+  ~drop_source_t() override = default;
 };
 
 }  // namespace g_t

@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "core/base/text_utils.h"
 #include "core/base/trace.h"
 #include "filesys/filesys_t.h"
 #include "panes/filelist/view/filelist_item.h"
 #include "panes/filelist/pane/filelist_window.h"
 #include "ui/device/draw.h"
-#include "ui/device/language.h"
 #include "ui/device/step.h"
+#include "ui/widgets/controls/search_box.h"
 #include "ui/widgets/menus/command_rows.h"
 #include "core/async/message_loop.h"
 
@@ -22,8 +21,6 @@ namespace g_t {
 
 namespace {
 
-// The deferred-move acknowledgement every child of a main window answers with 1.
-constexpr UINT deferred_move_ack = 0x8283;
 constexpr int relative_command = 1033, icon_command = 1030, full_screen_command = 1060;
 constexpr int first_size_command = 1007, first_count_command = 1017, everything_command = 1049;
 
@@ -57,10 +54,7 @@ filelist_tool_window_t::filelist_tool_window_t(filelist_window_t* owner) : owner
   create_child(L"filelist_tool_window_t", owner->hwnd(), options);
   ::SetWindowLongPtrW(handle.get(), GWL_STYLE, ::GetWindowLongPtrW(handle.get(), GWL_STYLE) | WS_CLIPCHILDREN);
   ::MoveWindow(handle.get(), 0, 0, 300, 100, FALSE);
-  PROG_TRACE((search_box = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL, 0,
-                                             0, 300, 100, handle.get(), nullptr, ::GetModuleHandleW(nullptr),
-                                             nullptr)) != nullptr,
-             "search_box.reset( CreateWindowEx( EDIT ) )");
+  PROG_TRACE((search_box = create_search_box(handle.get())) != nullptr, "search_box.reset( CreateWindowEx( EDIT ) )");
   PROG(set_search_font());
   PROG_AS("toolbar3 = NEW toolbar_t( mw, handle );", toolbar3 = make_toolbar(owner->mw, handle.get(), mode_buttons));
   PROG_AS("toolbar4 = NEW toolbar_t( mw, handle );",
@@ -87,10 +81,7 @@ filelist_tool_window_t::~filelist_tool_window_t() {
 
 void filelist_tool_window_t::set_search_font() {
   font.set(scale(18));
-  ::SendMessageW(search_box, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), TRUE);
-  ::SendMessageW(search_box, EM_SETCUEBANNER, FALSE,
-                 reinterpret_cast<LPARAM>(language_t::inst()->get_text(L"< 検索 >")));
-  text_height = get_font_height(font.get());
+  text_height = set_search_box_font(search_box, font.get(), FALSE);
 }
 
 void filelist_tool_window_t::change_dpi(int new_dpi) {
@@ -222,10 +213,7 @@ LRESULT filelist_tool_window_t::on_message(UINT message, WPARAM wparam, LPARAM l
     }
     case WM_CTLCOLOREDIT:
       if (reinterpret_cast<HWND>(lparam) != search_box) break;
-      ::SetBkMode(reinterpret_cast<HDC>(wparam), TRANSPARENT);
-      ::SetTextColor(reinterpret_cast<HDC>(wparam), RGB(255, 255, 255));
-      ::SetBkColor(reinterpret_cast<HDC>(wparam), RGB(0, 0, 0));
-      return reinterpret_cast<LRESULT>(::GetStockObject(BLACK_BRUSH));
+      return search_box_colors(reinterpret_cast<HDC>(wparam));
   }
   if (is_key_menu(message, wparam)) return 0;
   return default_message(message, wparam, lparam);
@@ -238,22 +226,11 @@ LRESULT CALLBACK filelist_tool_window_t::search_box_proc(HWND, UINT message, WPA
 }
 
 LRESULT filelist_tool_window_t::on_message_search_box(UINT message, WPARAM wparam, LPARAM lparam) {
-  switch (message) {
-    case WM_KEYDOWN:
-      // A held key repeats its WM_KEYDOWN with bit 30 set: one search per press.
-      if (wparam == VK_RETURN && !(lparam & (1 << 30))) {
-        ::SendMessageW(handle.get(), WM_COMMAND, everything_command, 0);
-        return 0;
-      }
-      break;
-    case WM_CHAR:
-      if (wparam == '\r' || wparam == '\n') return 0;  // no beep
-      break;
-    case deferred_move_ack:
-      return 1;
+  if (is_search_box_enter(message, wparam, lparam)) {
+    ::SendMessageW(handle.get(), WM_COMMAND, everything_command, 0);
+    return 0;
   }
-  if (is_key_menu(message, wparam)) return 0;
-  return ::DefSubclassProc(search_box, message, wparam, lparam);
+  return search_box_default(search_box, message, wparam, lparam);
 }
 
 }  // namespace g_t

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "core/base/com_object.h"
 #include "core/base/com_ptr.h"
 #include "ui/widgets/pane_host.h"
 #include "ui/widgets/glow/shadow_window.h"
@@ -63,23 +64,19 @@ class pin_button_t : public toolkit_window_t {
   void paint();
 };
 
-class pin_button_t::drop_target_t : public IDropTarget {
+class pin_button_t::drop_target_t : public com_object_t<IDropTarget> {
  public:
   explicit drop_target_t(pin_button_t* owner) : owner(owner) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragOver(DWORD keys, POINTL point, DWORD* effect) override;
   HRESULT STDMETHODCALLTYPE DragLeave() override;
   HRESULT STDMETHODCALLTYPE Drop(IDataObject* data, DWORD keys, POINTL point, DWORD* effect) override;
 
   pin_button_t* owner;
-  volatile LONG ref_count = 1;
 
  private:
-  virtual ~drop_target_t() = default;
+  ~drop_target_t() override = default;
 };
 
 }  // namespace g_t

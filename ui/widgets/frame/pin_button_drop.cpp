@@ -9,25 +9,6 @@
 
 namespace g_t {
 
-HRESULT pin_button_t::drop_target_t::QueryInterface(REFIID riid, void** out) {
-  if (!out) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IDropTarget) {
-    *out = static_cast<IDropTarget*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG pin_button_t::drop_target_t::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&ref_count)); }
-
-ULONG pin_button_t::drop_target_t::Release() {
-  LONG count = ::InterlockedDecrement(&ref_count);
-  if (count == 0) delete this;
-  return static_cast<ULONG>(count);
-}
-
 HRESULT pin_button_t::drop_target_t::DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) {
   return com_call_for_loop([&]() -> HRESULT {
     wid_scope_t scope(owner->wid);

@@ -99,27 +99,21 @@ void tooltips_impl_t::fade_step() {
 }
 
 void tooltips_impl_t::paint() {
-  RECT rc;
-  ::GetClientRect(handle.get(), &rc);
-  PAINTSTRUCT ps;
-  HDC dc = ::BeginPaint(handle.get(), &ps);
-  rt->BindDC(dc, &rc);
-  rt->BeginDraw();
-  rt->SetTransform(D2D1::Matrix3x2F::Identity());
-  fill_rect(rt, &rc, dx11_t::inst()->d2d_back_brush.get());
-  rt->EndDraw();
-  HGDIOBJ old_pen = ::SelectObject(dc, ::GetStockObject(WHITE_PEN));
-  HGDIOBJ old_brush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
-  ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
-  HGDIOBJ old_font = ::SelectObject(dc, font.get());
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, RGB(255, 255, 255));
-  RECT inside = {rc.left + margin, rc.top + margin, rc.right - margin, rc.bottom - margin};
-  ::DrawTextW(dc, text.c_str(), -1, &inside, text_format);
-  ::SelectObject(dc, old_font);
-  ::SelectObject(dc, old_brush);
-  ::SelectObject(dc, old_pen);
-  ::EndPaint(handle.get(), &ps);
+  paint_direct([](ID2D1RenderTarget* target, const RECT& rc) {
+    fill_rect(target, &rc, dx11_t::inst()->d2d_back_brush.get());
+  }, [this](HDC dc, const RECT& rc) {
+    HGDIOBJ old_pen = ::SelectObject(dc, ::GetStockObject(WHITE_PEN));
+    HGDIOBJ old_brush = ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Rectangle(dc, rc.left, rc.top, rc.right, rc.bottom);
+    HGDIOBJ old_font = ::SelectObject(dc, font.get());
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    RECT inside = {rc.left + margin, rc.top + margin, rc.right - margin, rc.bottom - margin};
+    ::DrawTextW(dc, text.c_str(), -1, &inside, text_format);
+    ::SelectObject(dc, old_font);
+    ::SelectObject(dc, old_brush);
+    ::SelectObject(dc, old_pen);
+  });
 }
 
 }  // namespace g_t
