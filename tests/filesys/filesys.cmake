@@ -6,7 +6,7 @@ foreach(fixture IN LISTS velkin_filesys_fixtures)
   configure_file(${fixture} ${CMAKE_BINARY_DIR}/bin/fixtures/${name} COPYONLY)
 endforeach()
 add_library(velkin_filesys_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filesys_test_support.cpp)
-target_link_libraries(velkin_filesys_test_support PUBLIC velkin_filesys velkin_test_support)
+target_link_libraries(velkin_filesys_test_support PUBLIC velkin_filesys velkin_playlist_nodes_test_support)
 
 velkin_test(filesys_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_test.cpp
             LIBS velkin_filesys_test_support)

@@ -7,6 +7,7 @@
 #include "core/async/fiber.h"
 #include "core/base/cs.h"
 #include "tests/support/loop_until.h"
+#include "tests/support/playlist_nodes.h"
 #include "tests/support/scheduler_window.h"
 
 namespace g_t::test {
@@ -42,14 +43,7 @@ bool run_async(std::function<void()> body) {
   return pump_until([] { return !any_in_use(); });
 }
 
-test_tree_t::test_tree_t() {
-  root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
-  lock_t l(fs->cs);
-  if (fs->pl_root) fs->pl_root->release();
-  fs->pl_root = root;
-}
+test_tree_t::test_tree_t() { root = install_pl_root(); }
 
 test_tree_t::~test_tree_t() {
   // What a test left queued goes with the tree.

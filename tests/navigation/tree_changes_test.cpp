@@ -178,9 +178,9 @@ TEST_F(tree_changes, a_contents_updated_event_without_an_item_list_queues_every_
 TEST_F(tree_changes, renamed_playlists_show_their_new_names_listed_when_open_texts_only_when_closed_pins_kept) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
   g_t::pl_item_t* root = g_t::test::install_pl_root();
-  g_t::pl_item_t* shown = g_t::test::add_pl_node(root, L"shown");
-  g_t::test::add_pl_node(shown, L"inner");
-  g_t::pl_item_t* folded = g_t::test::add_pl_node(root, L"folded");
+  g_t::pl_item_t* shown = g_t::test::add_folder(root, L"shown");
+  g_t::test::add_folder(shown, L"inner");
+  g_t::pl_item_t* folded = g_t::test::add_folder(root, L"folded");
   item_t* shown_item = nullptr;
   ASSERT_EQ(run_op([&] {
               shown_item = view->open_item_async(L"<Playlist>\\shown");

@@ -55,25 +55,6 @@ std::unique_ptr<address_window_t> make_plain_bar(host_t* host) {
   return std::make_unique<address_window_t>(host, host->get_handle(), std::move(owner));
 }
 
-pl_item_t* install_pl_root() {
-  filesys_t* fs = filesys_t::inst();
-  auto* root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
-  lock_t l(fs->cs);
-  if (fs->pl_root) fs->pl_root->release();
-  fs->pl_root = root;
-  return root;
-}
-
-pl_item_t* add_pl_node(pl_item_t* parent, const wchar_t* name) {
-  auto* node = new pl_item_t();
-  node->name.assign(name);
-  node->unique_name.assign(name);
-  parent->add_child(node);
-  return node;
-}
-
 void remove_pl_root(pl_item_t* root) {
   filesys_t* fs = filesys_t::inst();
   lock_t l(fs->cs);

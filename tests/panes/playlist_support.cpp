@@ -9,6 +9,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_window_links.h"
 #include "tests/support/loop_until.h"
+#include "tests/support/playlist_nodes.h"
 #include "tests/support/ui_thread.h"
 
 namespace g_t::test {
@@ -33,9 +34,7 @@ void playlist_test_t::SetUpTestSuite() { prepare_ui_thread(); }
 
 void playlist_test_t::SetUp() {
   filesys_t* fs = filesys_t::inst();
-  root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
+  root = new_pl_root();
   {
     lock_t l(fs->cs);
     saved_root = fs->pl_root;
@@ -65,13 +64,7 @@ void playlist_test_t::TearDown() {
   root->release();
 }
 
-pl_item_t* playlist_test_t::folder(pl_item_t* parent, const wchar_t* name) {
-  auto* node = new pl_item_t();
-  node->name.assign(name);
-  node->unique_name.assign(name);
-  parent->add_child(node);
-  return node;
-}
+pl_item_t* playlist_test_t::folder(pl_item_t* parent, const wchar_t* name) { return add_folder(parent, name); }
 
 pl_item_t* playlist_test_t::entry(pl_item_t* parent, const wchar_t* name, bool is_folder) {
   auto* node = new pl_item_t();
