@@ -16,6 +16,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/parked_saver.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ using item_t = tree_view_t::item_t;
 using names_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\tree_changes_test_unused";
-  o.start_thread = false;
-  return o;
+  return g_t::test::parked_saver_options(L"tree_changes_test");
 }
 
 g_t::saver_t& parked_link() {
