@@ -24,7 +24,7 @@
 #include "settings/player/config_pain_audio.h"
 #include "settings/profiles/config_pain_ch_div_profile.h"
 #include "tests/support/tree_item_text.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/language.h"
 
 namespace {

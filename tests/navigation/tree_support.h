@@ -17,7 +17,7 @@
 #include "navigation/tree_window.h"
 #include "tests/support/playlist_nodes.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t::test {

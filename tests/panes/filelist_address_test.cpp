@@ -14,8 +14,8 @@
 #include "filesys/filesys_t.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/support/ui_thread.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace {
 

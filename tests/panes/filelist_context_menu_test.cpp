@@ -22,8 +22,8 @@
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/support/ui_thread.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
 namespace {

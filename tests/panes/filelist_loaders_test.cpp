@@ -36,7 +36,7 @@
 #include "tests/support/picture_file.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {

@@ -27,8 +27,8 @@
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/loop_until.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/support/ui_thread.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
 namespace {

@@ -13,8 +13,8 @@
 #include "settings/frame/config_window.h"
 #include "settings/frame/main_windows.h"
 #include "tests/support/tree_item_text.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 
 namespace g_t::test {
 

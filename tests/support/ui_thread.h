@@ -3,7 +3,7 @@
 #include <ole2.h>
 
 #include "core/app/app_window.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace g_t::test {
 
