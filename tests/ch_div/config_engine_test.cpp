@@ -15,7 +15,7 @@
 #include "core/clients/moving_hatch.h"
 #include "settings/profiles/ch_div_config.h"
 #include "settings/profiles/config_pain_ch_div_profile.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

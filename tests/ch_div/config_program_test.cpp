@@ -14,7 +14,7 @@
 #include "tests/core/settings_files.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

@@ -23,7 +23,8 @@
 #include "core/clients/moving_hatch.h"
 #include "settings/player/config_pain_audio.h"
 #include "settings/profiles/config_pain_ch_div_profile.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/tree_item_text.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/language.h"
 
 namespace {
@@ -50,16 +51,7 @@ std::vector<std::wstring> combo_entries(HWND combo) {
   return entries;
 }
 
-std::wstring item_text(HWND tree, HTREEITEM item) {
-  wchar_t text[256] = {};
-  TVITEMW tv = {};
-  tv.mask = TVIF_TEXT;
-  tv.hItem = item;
-  tv.pszText = text;
-  tv.cchTextMax = 256;
-  ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-  return text;
-}
+std::wstring item_text(HWND tree, HTREEITEM item) { return g_t::test::tree_item_text(tree, item); }
 
 std::vector<std::wstring> list_entries(HWND list) {
   std::vector<std::wstring> entries;

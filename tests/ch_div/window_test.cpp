@@ -11,7 +11,7 @@
 #include "ch_div/window/menu_items.h"
 #include "tests/ch_div/window_test_support.h"
 #include "tests/support/process.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 
 namespace {
 

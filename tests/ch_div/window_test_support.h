@@ -14,7 +14,7 @@
 #include "ch_div/window/main_window.h"
 #include "core/clients/moving_hatch.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace g_t::test {
 

@@ -21,8 +21,8 @@
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/sound_capture.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/ui/dnd_support.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace {
 

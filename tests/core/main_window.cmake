@@ -6,7 +6,7 @@ velkin_test(main_window_rules_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window
 # The small windows on threads of their own, without a main window.
 velkin_test(thread_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_window_test.cpp LIBS velkin_main_window)
 add_library(velkin_main_window_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/main_window_support.cpp)
-target_link_libraries(velkin_main_window_test_support PUBLIC velkin_main_window velkin_test_support gtest)
+target_link_libraries(velkin_main_window_test_support PUBLIC velkin_main_window velkin_loop_test_support gtest)
 velkin_test(main_window_lifetime_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_lifetime_test.cpp
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
   DEPENDS player_stand_in TIMEOUT 240)

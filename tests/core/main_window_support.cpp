@@ -7,16 +7,16 @@
 #include <memory>
 
 #include "core/app/app_window.h"
-#include "core/async/a_sync.h"
 #include "core/async/message_hook.h"
 #include "core/async/message_loop.h"
-#include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
 #include "filesys/filesys_t.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
+#include "tests/support/async_op.h"
+#include "tests/support/loop_until.h"
 
 namespace g_t::test {
 
@@ -79,39 +79,10 @@ void main_window_test_t::SetUpTestSuite() {
   EXPECT_TRUE(run_until([w] { return pins_settled(w); }, 30000)) << "the pins were still being made";
 }
 
-bool main_window_test_t::run_until(const std::function<bool()>& done, DWORD ms) {
-  if (done()) return true;
-  DWORD start = ::GetTickCount();
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-  bool timed_out = false;
-  message_loop([&] {
-    if (done()) return true;
-    timed_out = ::GetTickCount() - start > ms;
-    return timed_out;
-  });
-  ::KillTimer(nullptr, timer);
-  return !timed_out;
-}
+bool main_window_test_t::run_until(const std::function<bool()>& done, DWORD ms) { return loop_until(done, ms); }
 
 std::string main_window_test_t::run_op(main_window_t* w, std::function<void()> body) {
-  auto result = std::make_shared<std::string>("running");
-  {
-    wid_scope_t scope(w->id);
-    a_sync(1, false) << [result, body] {
-      try {
-        body();
-        *result = "done";
-      } catch (const cancel_t&) {
-        *result = "cancelled";
-        throw;
-      } catch (const failed_t&) {
-        *result = "failed";
-        throw;
-      }
-    };
-  }
-  run_until([result] { return *result != "running"; });
-  return *result;
+  return run_async_op(w->id, std::move(body));
 }
 
 main_window_t* main_window_test_t::new_window() {

@@ -95,13 +95,7 @@ class children : public ::testing::Test {
     if (fs->pl_root) fs->pl_root->release();
     fs->pl_root = root;
   }
-  pl_item_t* new_root() {
-    auto* root = new pl_item_t(true);
-    root->name.assign(L"<Playlist>");
-    root->unique_name.assign(L"<Playlist>");
-    set_tree(root);
-    return root;
-  }
+  pl_item_t* new_root() { return g_t::test::install_pl_root(); }
   // A folder of `count` items: two folders, a hidden file, a shortcut, a ".zip", the rest plain files.
   std::wstring make_folder(const std::wstring& name, int count) {
     std::wstring dir = base + name;

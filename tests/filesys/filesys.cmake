@@ -6,7 +6,7 @@ foreach(fixture IN LISTS velkin_filesys_fixtures)
   configure_file(${fixture} ${CMAKE_BINARY_DIR}/bin/fixtures/${name} COPYONLY)
 endforeach()
 add_library(velkin_filesys_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filesys_test_support.cpp)
-target_link_libraries(velkin_filesys_test_support PUBLIC velkin_filesys velkin_test_support)
+target_link_libraries(velkin_filesys_test_support PUBLIC velkin_filesys velkin_playlist_nodes_test_support)
 
 velkin_test(filesys_tree_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_test.cpp
             LIBS velkin_filesys_test_support)
@@ -42,7 +42,7 @@ velkin_test(filesys_everything_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/everything
 set_tests_properties(filesys_everything_test PROPERTIES RESOURCE_LOCK everything_tool)
 # Playlist refreshes, windows and shell changes pump the test thread's messages for async operations.
 add_library(velkin_playlist_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/playlist_support.cpp)
-target_link_libraries(velkin_playlist_test_support PUBLIC velkin_filesys_test_support)
+target_link_libraries(velkin_playlist_test_support PUBLIC velkin_filesys_test_support velkin_loop_test_support)
 velkin_test(filesys_playlist_updates_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/playlist_updates_test.cpp
             LIBS velkin_playlist_test_support velkin_resources)
 # Shell changes wait for busy plug-in hosts of a pool of the test's own (the hostile stand-in host).

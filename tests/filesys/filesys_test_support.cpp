@@ -18,14 +18,6 @@ byte_vector_t fixture(const wchar_t* name) {
   return byte_vector_t(bytes.begin(), bytes.end());
 }
 
-pl_item_t* add_folder(pl_item_t* parent, const wchar_t* name) {
-  auto* node = new pl_item_t();
-  node->name.assign(name);
-  node->unique_name.assign(name);
-  parent->add_child(node);
-  return node;
-}
-
 pl_item_t* add_entry(pl_item_t* parent, const wchar_t* text, uint32_t attributes) {
   auto* node = new pl_item_t();
   node->is_path_assign = 1;

@@ -9,6 +9,7 @@
 #include "core/base/bytes.h"
 #include "core/base/thread_record.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "tests/support/playlist_nodes.h"
 
 namespace g_t::test {
 
@@ -22,8 +23,6 @@ struct window_scope_t {
   int saved;
 };
 
-// A virtual folder appended to `parent` (the tree holds its one reference).
-pl_item_t* add_folder(pl_item_t* parent, const wchar_t* name);
 // A node assigned to a target named `text` with the given shell attributes, appended to `parent`.
 pl_item_t* add_entry(pl_item_t* parent, const wchar_t* text, uint32_t attributes);
 

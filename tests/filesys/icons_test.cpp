@@ -11,6 +11,7 @@
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "tests/support/playlist_nodes.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -123,9 +124,7 @@ TEST_F(icons, an_items_own_icon_is_an_index_in_range_or_a_handle) {
   }
 
   // Playlist folders and search roots get new copies of their own icons on every call.
-  pl_item_t* root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
+  pl_item_t* root = g_t::test::new_pl_root();
   auto* sub = new pl_item_t();
   sub->name.assign(L"mix");
   sub->unique_name.assign(L"mix");

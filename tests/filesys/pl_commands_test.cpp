@@ -24,6 +24,7 @@
 #include "filesys/view_links.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
+#include "tests/support/parked_saver.h"
 #include "tests/support/sandbox.h"
 #include "ui/device/language.h"
 
@@ -36,10 +37,7 @@ using g_t::test::find_named;
 using names_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_link_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\pl_commands_test_unused";
-  o.start_thread = false;  // nothing is sent: the test reads the marks
-  return o;
+  return g_t::test::parked_saver_options(L"pl_commands_test");
 }
 
 // Whether the steps since the last look marked the playlist for the saver: each look installs a fresh

@@ -5,24 +5,14 @@
 
 #include "core/async/a_sync.h"
 #include "core/async/fiber.h"
-#include "core/async/message_loop.h"
 #include "core/base/cs.h"
+#include "tests/support/loop_until.h"
+#include "tests/support/playlist_nodes.h"
+#include "tests/support/scheduler_window.h"
 
 namespace g_t::test {
 
 namespace {
-
-LRESULT CALLBACK scheduler_proc(HWND window, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == resume_fiber_message) {
-    on_resume_fiber_message(lp);
-    return 0;
-  }
-  if (msg == resume_chains_message) {
-    on_resume_chains_message();
-    return 0;
-  }
-  return ::DefWindowProcW(window, msg, wp, lp);
-}
 
 bool any_in_use() {
   for (size_t i = 0; i < fiber_count(); ++i)
@@ -39,37 +29,13 @@ std::string wid_text() { return " w" + std::to_string(g_wid); }
 }  // namespace
 
 void use_test_scheduler() {
-  static HWND window = [] {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = scheduler_proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"playlist_test_scheduler";
-    ::RegisterClassW(&wc);
-    HWND w = ::CreateWindowW(L"playlist_test_scheduler", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-    set_scheduler_window(w);
-    return w;
-  }();
+  static HWND window = make_scheduler_window(L"playlist_test_scheduler");
   (void)window;
 }
 
-bool pump_until(const std::function<bool()>& done, DWORD limit_ms) {
-  if (done()) return true;
-  DWORD start = ::GetTickCount();
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-  bool timed_out = false;
-  message_loop([&] {
-    if (done()) return true;
-    timed_out = ::GetTickCount() - start > limit_ms;
-    return timed_out;
-  });
-  ::KillTimer(nullptr, timer);
-  return !timed_out;
-}
+bool pump_until(const std::function<bool()>& done, DWORD limit_ms) { return loop_until(done, limit_ms); }
 
-void pump_for(DWORD ms) {
-  DWORD start = ::GetTickCount();
-  pump_until([&] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
+void pump_for(DWORD ms) { loop_for(ms); }
 
 bool run_async(std::function<void()> body) {
   use_test_scheduler();
@@ -77,14 +43,7 @@ bool run_async(std::function<void()> body) {
   return pump_until([] { return !any_in_use(); });
 }
 
-test_tree_t::test_tree_t() {
-  root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
-  lock_t l(fs->cs);
-  if (fs->pl_root) fs->pl_root->release();
-  fs->pl_root = root;
-}
+test_tree_t::test_tree_t() { root = install_pl_root(); }
 
 test_tree_t::~test_tree_t() {
   // What a test left queued goes with the tree.

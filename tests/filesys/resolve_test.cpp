@@ -80,13 +80,7 @@ class resolution : public ::testing::Test {
     if (fs->pl_root) fs->pl_root->release();
     fs->pl_root = root;
   }
-  pl_item_t* new_root() {
-    auto* root = new pl_item_t(true);
-    root->name.assign(L"<Playlist>");
-    root->unique_name.assign(L"<Playlist>");
-    set_tree(root);
-    return root;
-  }
+  pl_item_t* new_root() { return g_t::test::install_pl_root(); }
   pl_item_t* add_assigned(pl_item_t* parent, const std::wstring& text) {
     auto* node = new pl_item_t();
     node->is_path_assign = 1;

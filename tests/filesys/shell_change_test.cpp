@@ -22,6 +22,7 @@
 #include "tests/core/sandbox_client_support.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
+#include "tests/support/parked_saver.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -35,10 +36,7 @@ using g_t::test::pump_until;
 using names_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_link_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\shell_change_test_unused";
-  o.start_thread = false;  // nothing is sent: the test reads the marks
-  return o;
+  return g_t::test::parked_saver_options(L"shell_change_test");
 }
 
 void notify_path(LONG event, const std::wstring& a, const std::wstring& b = L"") {

@@ -24,11 +24,7 @@ constexpr uint32_t file = SFGAO_FILESYSTEM | SFGAO_STREAM;
 
 // A root of its own for each case, released at the end.
 struct tree_t {
-  pl_item_t* root = new pl_item_t(true);
-  tree_t() {
-    root->name.assign(L"<Playlist>");
-    root->unique_name.assign(L"<Playlist>");
-  }
+  pl_item_t* root = g_t::test::new_pl_root();
   ~tree_t() { root->release(); }
 };
 

@@ -11,7 +11,7 @@
 #include "helpers/overlay/messages.h"
 #include "helpers/overlay/move_geometry.h"
 #include "tests/helpers/overlay_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

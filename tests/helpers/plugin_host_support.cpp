@@ -86,14 +86,7 @@ bool host_run_t::start(int mode, bool hold_mutex) {
   ::CloseHandle(pi.hThread);
   process_.reset(pi.hProcess);
   process_id_ = pi.dwProcessId;
-  if (err == ERROR_PIPE_CONNECTED) return true;
-  if (err != ERROR_IO_PENDING) return false;
-  HANDLE waits[2] = {ov.hEvent, process_.get()};
-  if (::WaitForMultipleObjects(2, waits, FALSE, connect_ms) == WAIT_OBJECT_0) return true;
-  ::CancelIoEx(pipe_.get(), &ov);
-  DWORD n = 0;
-  ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
-  return false;
+  return g_t::test::finish_pipe_connect(pipe_.get(), &ov, err, process_.get(), connect_ms);
 }
 
 bool host_run_t::transfer(bool write, void* p, size_t n) {

@@ -205,7 +205,7 @@ TEST_F(address_following, media_events_pass_the_drive_as_both_texts_and_playlist
   }
 
   g_t::pl_item_t* root = g_t::test::install_pl_root();
-  g_t::test::add_pl_node(root, L"list");
+  g_t::test::add_folder(root, L"list");
   show_text(L"<Playlist>\\list");
   const size_t titles = host->titles.size();
   auto rename = event(SHCNE_RENAMEFOLDER, drive, L"Q:");
@@ -218,9 +218,9 @@ TEST_F(address_following, media_events_pass_the_drive_as_both_texts_and_playlist
 TEST_F(address_following, a_renamed_playlist_in_the_shown_path_rebuilds_the_segments_and_an_unrelated_one_does_not) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
   g_t::pl_item_t* root = g_t::test::install_pl_root();
-  g_t::pl_item_t* list = g_t::test::add_pl_node(root, L"list");
-  g_t::test::add_pl_node(list, L"inner");
-  g_t::pl_item_t* other = g_t::test::add_pl_node(root, L"other");
+  g_t::pl_item_t* list = g_t::test::add_folder(root, L"list");
+  g_t::test::add_folder(list, L"inner");
+  g_t::pl_item_t* other = g_t::test::add_folder(root, L"other");
   show_text(L"<Playlist>\\list\\inner");
   ASSERT_EQ(names(), (std::vector<std::wstring>{L"<Playlist>", L"list", L"inner"}));
   fs->rename_pl_item(other, L"other2");
@@ -242,7 +242,7 @@ TEST_F(address_following, a_playlist_edit_makes_the_paths_of_unmade_folder_segme
   // the section; a bar whose segments were never made follows any playlist edit (a played file joining
   // the window's list) and must make them first.
   g_t::pl_item_t* root = g_t::test::install_pl_root();
-  g_t::pl_item_t* other = g_t::test::add_pl_node(root, L"other");
+  g_t::pl_item_t* other = g_t::test::add_folder(root, L"other");
   show_text(make_dirs(L"unmade\\deeper"));
   ASSERT_GE(bar->items.size(), 2u);
   {

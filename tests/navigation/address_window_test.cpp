@@ -15,7 +15,7 @@
 #include "ui/device/language.h"
 #include "core/base/app_name.h"
 #include "tests/navigation/tree_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

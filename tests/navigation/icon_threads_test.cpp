@@ -24,7 +24,7 @@
 #include "navigation/tree_icons.h"
 #include "navigation/tree_window.h"
 #include "tests/navigation/tree_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace {

@@ -2,7 +2,7 @@
 # frame, each on a plain frame that records what the tree asks of the main window.
 add_library(velkin_tree_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/tree_support.cpp)
 target_link_libraries(velkin_tree_test_support PUBLIC velkin_navigation velkin_core velkin_ui_widget_test_support
-                      velkin_ui_test_support velkin_test_support gtest)
+                      velkin_ui_test_support velkin_loop_test_support velkin_playlist_nodes_test_support gtest)
 velkin_test(navigation_tree_model_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_model_test.cpp
             LIBS velkin_tree_test_support velkin_resources)
 velkin_test(navigation_tree_layout_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_layout_test.cpp

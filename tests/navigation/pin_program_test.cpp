@@ -17,7 +17,7 @@
 #include "tests/filesys/slow_archive_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

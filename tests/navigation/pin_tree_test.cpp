@@ -13,6 +13,7 @@
 #include "core/clients/saver_link.h"
 #include "filesys/filesys_t.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/parked_saver.h"
 
 namespace {
 
@@ -22,10 +23,7 @@ using item_t = tree_view_t::item_t;
 using texts_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\pin_tree_test_unused";
-  o.start_thread = false;  // nothing is sent: the tests read the mark
-  return o;
+  return g_t::test::parked_saver_options(L"pin_tree_test");
 }
 
 g_t::saver_t& parked_link() {

@@ -16,6 +16,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/parked_saver.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ using item_t = tree_view_t::item_t;
 using names_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\tree_changes_test_unused";
-  o.start_thread = false;
-  return o;
+  return g_t::test::parked_saver_options(L"tree_changes_test");
 }
 
 g_t::saver_t& parked_link() {
@@ -178,9 +176,9 @@ TEST_F(tree_changes, a_contents_updated_event_without_an_item_list_queues_every_
 TEST_F(tree_changes, renamed_playlists_show_their_new_names_listed_when_open_texts_only_when_closed_pins_kept) {
   g_t::filesys_t* fs = g_t::filesys_t::inst();
   g_t::pl_item_t* root = g_t::test::install_pl_root();
-  g_t::pl_item_t* shown = g_t::test::add_pl_node(root, L"shown");
-  g_t::test::add_pl_node(shown, L"inner");
-  g_t::pl_item_t* folded = g_t::test::add_pl_node(root, L"folded");
+  g_t::pl_item_t* shown = g_t::test::add_folder(root, L"shown");
+  g_t::test::add_folder(shown, L"inner");
+  g_t::pl_item_t* folded = g_t::test::add_folder(root, L"folded");
   item_t* shown_item = nullptr;
   ASSERT_EQ(run_op([&] {
               shown_item = view->open_item_async(L"<Playlist>\\shown");

@@ -13,7 +13,7 @@
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "tests/navigation/tree_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

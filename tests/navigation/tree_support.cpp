@@ -2,22 +2,19 @@
 #include "tests/navigation/tree_support.h"
 
 #include <windows.h>
-#include <ole2.h>
 #include <shlobj.h>
 
 #include <memory>
 
-#include "core/app/app_window.h"
-#include "core/async/a_sync.h"
-#include "core/async/message_loop.h"
-#include "core/async/wid_scope.h"
-#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "filesys/view_links.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/async_op.h"
+#include "tests/support/loop_until.h"
+#include "tests/support/make_dirs.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 
@@ -58,25 +55,6 @@ std::unique_ptr<address_window_t> make_plain_bar(host_t* host) {
   return std::make_unique<address_window_t>(host, host->get_handle(), std::move(owner));
 }
 
-pl_item_t* install_pl_root() {
-  filesys_t* fs = filesys_t::inst();
-  auto* root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
-  lock_t l(fs->cs);
-  if (fs->pl_root) fs->pl_root->release();
-  fs->pl_root = root;
-  return root;
-}
-
-pl_item_t* add_pl_node(pl_item_t* parent, const wchar_t* name) {
-  auto* node = new pl_item_t();
-  node->name.assign(name);
-  node->unique_name.assign(name);
-  parent->add_child(node);
-  return node;
-}
-
 void remove_pl_root(pl_item_t* root) {
   filesys_t* fs = filesys_t::inst();
   lock_t l(fs->cs);
@@ -104,16 +82,11 @@ void notify_paths(LONG event, const std::wstring& a, const std::wstring& b) {
   ::SHChangeNotify(event, SHCNF_PATHW, a.c_str(), b.empty() ? nullptr : b.c_str());
 }
 
-void tree_test_t::SetUpTestSuite() {
-  init_com();
-  ::OleInitialize(nullptr);
-  app_window_t::inst();  // the scheduler's window
-}
+void tree_test_t::SetUpTestSuite() { prepare_ui_thread(); }
 
 void tree_test_t::SetUp() {
   box = std::make_unique<sandbox_t>("tree");
-  base = without_long_prefix(box->dir());
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
+  base = box->plain_dir();
   host = std::make_unique<host_t>(&opened);
   // A tree serving a file list: the frame only asks whether it has one.
   frame = std::make_unique<tree_window_t>(host.get(), reinterpret_cast<filelist_window_t*>(1), nullptr);
@@ -133,58 +106,13 @@ void tree_test_t::TearDown() {
   box.reset();
 }
 
-bool tree_test_t::run_until(const std::function<bool()>& done, DWORD ms) {
-  if (done()) return true;
-  const DWORD start = ::GetTickCount();
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-  bool timed_out = false;
-  message_loop([&] {
-    if (done()) return true;
-    timed_out = ::GetTickCount() - start > ms;
-    return timed_out;
-  });
-  ::KillTimer(nullptr, timer);
-  return !timed_out;
-}
+bool tree_test_t::run_until(const std::function<bool()>& done, DWORD ms) { return loop_until(done, ms); }
 
-void tree_test_t::settle(DWORD ms) {
-  const DWORD start = ::GetTickCount();
-  run_until([start, ms] { return ::GetTickCount() - start >= ms; }, ms + 1000);
-}
+void tree_test_t::settle(DWORD ms) { loop_for(ms); }
 
-std::string tree_test_t::run_op(std::function<void()> body) {
-  auto result = std::make_shared<std::string>("running");
-  {
-    wid_scope_t scope(host->get_id());
-    a_sync(1, false) << [result, body] {
-      try {
-        body();
-        *result = "done";
-      } catch (const cancel_t&) {
-        *result = "cancelled";
-        throw;
-      } catch (const failed_t&) {
-        *result = "failed";
-        throw;
-      }
-    };
-  }
-  run_until([result] { return *result != "running"; });
-  return *result;
-}
+std::string tree_test_t::run_op(std::function<void()> body) { return run_async_op(host->get_id(), std::move(body)); }
 
-std::wstring tree_test_t::make_dirs(const std::wstring& relative) {
-  std::wstring dir = base;
-  size_t start = 0;
-  while (start <= relative.size()) {
-    size_t end = relative.find(L'\\', start);
-    if (end == std::wstring::npos) end = relative.size();
-    dir += L"\\" + relative.substr(start, end - start);
-    ::CreateDirectoryW(dir.c_str(), nullptr);
-    start = end + 1;
-  }
-  return dir;
-}
+std::wstring tree_test_t::make_dirs(const std::wstring& relative) { return test::make_dirs(base, relative); }
 
 std::wstring tree_test_t::text_of(const std::wstring& dir) {
   path_t p;

@@ -15,8 +15,9 @@
 #include "navigation/tree_drag.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
+#include "tests/support/playlist_nodes.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t::test {
@@ -86,10 +87,7 @@ class change_links_t {
 // A file-list address bar on `host` whose owner shows nothing.
 std::unique_ptr<address_window_t> make_plain_bar(host_t* host);
 
-// A "<Playlist>" root installed as the file system's (the old one released); nodes added below it.
-pl_item_t* install_pl_root();
-pl_item_t* add_pl_node(pl_item_t* parent, const wchar_t* name);
-// Takes the root away again and releases it.
+// Takes a root that install_pl_root (tests/support/playlist_nodes.h) installed away again and releases it.
 void remove_pl_root(pl_item_t* root);
 
 // Sends a shell notification with path texts, as a program that changed the folders does.

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/navigation/tree_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "core/async/posted_timer.h"
 #include "core/base/handles.h"
 #include "panes/filelist/view/eco_timer.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

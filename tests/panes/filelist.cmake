@@ -6,7 +6,7 @@ velkin_test(filelist_drawing_test
             LIBS velkin_filelist_test_support velkin_ui_test_support velkin_resources dxgi)
 add_library(velkin_filelist_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/filelist_view_support.cpp)
 target_link_libraries(velkin_filelist_test_support PUBLIC velkin_filelist velkin_ui_widget_test_support
-                      velkin_ui_test_support)
+                      velkin_ui_test_support velkin_loop_test_support)
 velkin_test(filelist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/filelist_view_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/filelist_column_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/filelist_address_test.cpp

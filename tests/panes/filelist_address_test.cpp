@@ -8,14 +8,14 @@
 #include <memory>
 #include <string>
 
-#include "core/app/app_window.h"
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
 #include "filesys/filesys_t.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/ui_thread.h"
 
 namespace {
 
@@ -24,15 +24,8 @@ using g_t::path_t;
 
 class filelist_address : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    g_t::test::init_com();
-    ::OleInitialize(nullptr);
-    g_t::app_window_t::inst();  // the scheduler's window
-  }
-  void SetUp() override {
-    base = g_t::without_long_prefix(box.dir());
-    while (!base.empty() && base.back() == L'\\') base.pop_back();
-  }
+  static void SetUpTestSuite() { g_t::test::prepare_ui_thread(); }
+  void SetUp() override { base = box.plain_dir(); }
   std::wstring dir(const std::wstring& name) {
     const std::wstring full = base + L"\\" + name;
     ::CreateDirectoryW(full.c_str(), nullptr);

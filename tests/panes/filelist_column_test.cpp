@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/config_params.h"
 #include "core/base/app_name.h"
+#include "core/settings/config_params.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "panes/filelist/view/filelist_item.h"
-#include "tests/ui/ui_test_support.h"
-#include "ui/widgets/controls/scrollbar.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/ui_test_support.h"
+#include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {
 namespace {

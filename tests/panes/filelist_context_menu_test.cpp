@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app_window.h"
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
@@ -23,7 +22,8 @@
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 namespace {
@@ -142,11 +142,7 @@ class stand_in_menu_t : public IContextMenu2 {
 
 class filelist_context_menu : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    init_com();
-    ::OleInitialize(nullptr);
-    app_window_t::inst();
-  }
+  static void SetUpTestSuite() { prepare_ui_thread(); }
 
   void SetUp() override {
     config_params_t::inst()->with_lock([&](config_params_t& c) {

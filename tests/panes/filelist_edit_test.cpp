@@ -20,8 +20,8 @@
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/sandbox.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/ui/dnd_support.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "core/app/app_window.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/ui/dnd_support.h"
-#include "tests/ui/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {

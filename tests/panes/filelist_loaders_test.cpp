@@ -32,10 +32,11 @@
 #include "tests/core/sandbox_client_support.h"
 #include "tests/filesys/everything_support.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/async_op.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t::test {
@@ -170,23 +171,8 @@ class filelist_loaders : public ::testing::Test {
   }
   // Runs a navigation of the view as an async operation, as the address bar starts one; its outcome.
   std::string navigate(const path_t& to) {
-    auto result = std::make_shared<std::string>("running");
-    {
-      wid_scope_t scope(run->host.get_id());
-      view_t* v = view;
-      a_sync(1, false) << [result, v, to] {
-        try {
-          v->set_path_async(to, false);
-          *result = "done";
-        } catch (const failed_t&) {
-          *result = "failed";
-          throw;
-        } catch (const cancel_t&) {
-          *result = "cancelled";
-          throw;
-        }
-      };
-    }
+    view_t* v = view;
+    std::shared_ptr<std::string> result = start_async_op(run->host.get_id(), [v, to] { v->set_path_async(to, false); });
     run_until([&] { return *result != "running"; });
     return *result;
   }

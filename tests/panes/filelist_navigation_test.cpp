@@ -12,11 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app_window.h"
-#include "core/async/a_sync.h"
-#include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
-#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
@@ -27,8 +23,11 @@
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/async_op.h"
+#include "tests/support/loop_until.h"
+#include "tests/support/make_dirs.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 namespace {
@@ -38,16 +37,11 @@ using op_result_t = std::shared_ptr<std::string>;
 
 class filelist_navigation : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    init_com();
-    ::OleInitialize(nullptr);
-    app_window_t::inst();  // the scheduler's window
-  }
+  static void SetUpTestSuite() { prepare_ui_thread(); }
 
   void SetUp() override {
     box = std::make_unique<sandbox_t>("filelist_nav");
-    base = without_long_prefix(box->dir());
-    while (!base.empty() && base.back() == L'\\') base.pop_back();
+    base = box->plain_dir();
     run = std::make_unique<filelist_run_t>();
     view = run->view();
   }
@@ -57,58 +51,16 @@ class filelist_navigation : public ::testing::Test {
     box.reset();
   }
 
-  static bool run_until(const std::function<bool()>& done, DWORD ms = 20000) {
-    if (done()) return true;
-    const DWORD start = ::GetTickCount();
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-    bool timed_out = false;
-    message_loop([&] {
-      if (done()) return true;
-      timed_out = ::GetTickCount() - start > ms;
-      return timed_out;
-    });
-    ::KillTimer(nullptr, timer);
-    return !timed_out;
-  }
+  static bool run_until(const std::function<bool()>& done, DWORD ms = 20000) { return loop_until(done, ms); }
 
   // Starts `body` as an async operation of kind 1 of the view's window; its outcome: "running", then
   // "done", "failed" or "cancelled".
-  op_result_t start_op(std::function<void()> body) {
-    auto result = std::make_shared<std::string>("running");
-    wid_scope_t scope(run->host.get_id());
-    a_sync(1, false) << [result, body] {
-      try {
-        body();
-        *result = "done";
-      } catch (const cancel_t&) {
-        *result = "cancelled";
-        throw;
-      } catch (const failed_t&) {
-        *result = "failed";
-        throw;
-      }
-    };
-    return result;
-  }
+  op_result_t start_op(std::function<void()> body) { return start_async_op(run->host.get_id(), std::move(body)); }
 
-  std::string run_op(std::function<void()> body) {
-    op_result_t result = start_op(std::move(body));
-    run_until([result] { return *result != "running"; });
-    return *result;
-  }
+  std::string run_op(std::function<void()> body) { return run_async_op(run->host.get_id(), std::move(body)); }
 
   std::wstring full(const std::wstring& relative) const { return base + L"\\" + relative; }
-  std::wstring make_dir(const std::wstring& relative) {
-    std::wstring dir = base;
-    size_t start = 0;
-    while (start <= relative.size()) {
-      size_t end = std::min(relative.find(L'\\', start), relative.size());
-      dir += L"\\" + relative.substr(start, end - start);
-      ::CreateDirectoryW(dir.c_str(), nullptr);
-      start = end + 1;
-    }
-    return dir;
-  }
+  std::wstring make_dir(const std::wstring& relative) { return make_dirs(base, relative); }
   std::wstring make_file(const std::wstring& relative) {
     const std::wstring file = full(relative);
     HANDLE h = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);

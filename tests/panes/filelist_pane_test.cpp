@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "core/app/app_window.h"
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
@@ -26,8 +25,10 @@
 #include "filesys/view_links.h"
 #include "panes/filelist/loaders/filelist_loaders.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/loop_until.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 namespace {
@@ -36,11 +37,7 @@ constexpr LPARAM no_point = MAKELPARAM(-32000, -32000);
 
 class filelist_pane : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    init_com();
-    ::OleInitialize(nullptr);
-    app_window_t::inst();  // the scheduler's window
-  }
+  static void SetUpTestSuite() { prepare_ui_thread(); }
   void SetUp() override {
     set_loop_failure_notice([this](const wchar_t*) { ++failures; });
     run = std::make_unique<filelist_run_t>();
@@ -53,19 +50,7 @@ class filelist_pane : public ::testing::Test {
     set_loop_failure_notice([](const wchar_t*) {});
   }
 
-  static bool run_until(const std::function<bool()>& done, DWORD ms = 10000) {
-    if (done()) return true;
-    const DWORD start = ::GetTickCount();
-    UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-    bool timed_out = false;
-    message_loop([&] {
-      if (done()) return true;
-      timed_out = ::GetTickCount() - start > ms;
-      return timed_out;
-    });
-    ::KillTimer(nullptr, timer);
-    return !timed_out;
-  }
+  static bool run_until(const std::function<bool()>& done, DWORD ms = 10000) { return loop_until(done, ms); }
 
   LRESULT command(int id, LPARAM lparam = 0) {
     wid_scope_t scope(run->host.get_id());

@@ -5,8 +5,8 @@
 
 #include "core/settings/config_params.h"
 #include "panes/filelist/loaders/filelist_loaders.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
-#include "tests/ui/ui_test_support.h"
 
 namespace g_t::test {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "core/threads/memory_mapped_file.h"
-#include "panes/filelist/view/filelist_item.h"
 #include "panes/filelist/pane/filelist_window.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "panes/filelist/view/filelist_item.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t::test {

@@ -11,8 +11,8 @@
 #include "core/settings/config_params.h"
 #include "panes/filelist/input/filelist_drop_source.h"
 #include "tests/panes/filelist_view_support.h"
-#include "tests/ui/present_spy.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/present_spy.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/dnd/data_object.h"
 #include "ui/widgets/controls/scrollbar.h"
 

@@ -3,7 +3,7 @@
 # the properties dialog and the drop target.
 add_library(velkin_playlist_view_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/playlist_support.cpp)
 target_link_libraries(velkin_playlist_view_test_support PUBLIC velkin_playlist velkin_core velkin_ui_widget_test_support
-                      velkin_ui_test_support velkin_test_support gtest)
+                      velkin_ui_test_support velkin_loop_test_support velkin_playlist_nodes_test_support gtest)
 velkin_test(playlist_view_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/playlist_view_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/playlist_actions_test.cpp
                                       ${CMAKE_CURRENT_LIST_DIR}/playlist_icons_test.cpp

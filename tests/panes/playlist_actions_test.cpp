@@ -12,7 +12,7 @@
 #include "filesys/filesys_t.h"
 #include "panes/playlist/playlist_seams.h"
 #include "tests/panes/playlist_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace g_t::test {
 namespace {

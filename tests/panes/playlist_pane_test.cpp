@@ -16,7 +16,7 @@
 #include "panes/playlist/playlist_seams.h"
 #include "tests/panes/playlist_support.h"
 #include "tests/support/fault_counter.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace g_t::test {
 namespace {

@@ -2,16 +2,15 @@
 #include "tests/panes/playlist_support.h"
 
 #include <windows.h>
-#include <ole2.h>
 #include <shlobj.h>
 
-#include "core/app/app_window.h"
-#include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_window_links.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/loop_until.h"
+#include "tests/support/playlist_nodes.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 
@@ -31,17 +30,11 @@ void pl_host_t::open_player_paths_async(path_t** paths, int count, bool) {
   log->push_back(o);
 }
 
-void playlist_test_t::SetUpTestSuite() {
-  init_com();
-  ::OleInitialize(nullptr);
-  app_window_t::inst();  // the scheduler's window
-}
+void playlist_test_t::SetUpTestSuite() { prepare_ui_thread(); }
 
 void playlist_test_t::SetUp() {
   filesys_t* fs = filesys_t::inst();
-  root = new pl_item_t(true);
-  root->name.assign(L"<Playlist>");
-  root->unique_name.assign(L"<Playlist>");
+  root = new_pl_root();
   {
     lock_t l(fs->cs);
     saved_root = fs->pl_root;
@@ -71,13 +64,7 @@ void playlist_test_t::TearDown() {
   root->release();
 }
 
-pl_item_t* playlist_test_t::folder(pl_item_t* parent, const wchar_t* name) {
-  auto* node = new pl_item_t();
-  node->name.assign(name);
-  node->unique_name.assign(name);
-  parent->add_child(node);
-  return node;
-}
+pl_item_t* playlist_test_t::folder(pl_item_t* parent, const wchar_t* name) { return add_folder(parent, name); }
 
 pl_item_t* playlist_test_t::entry(pl_item_t* parent, const wchar_t* name, bool is_folder) {
   auto* node = new pl_item_t();
@@ -129,19 +116,7 @@ std::vector<std::wstring> playlist_test_t::display_of(int wid) {
   return out;
 }
 
-bool playlist_test_t::run_until(const std::function<bool()>& done, DWORD ms) {
-  if (done()) return true;
-  const DWORD start = ::GetTickCount();
-  UINT_PTR timer = ::SetTimer(nullptr, 0, 10, nullptr);
-  bool timed_out = false;
-  message_loop([&] {
-    if (done()) return true;
-    timed_out = ::GetTickCount() - start > ms;
-    return timed_out;
-  });
-  ::KillTimer(nullptr, timer);
-  return !timed_out;
-}
+bool playlist_test_t::run_until(const std::function<bool()>& done, DWORD ms) { return loop_until(done, ms); }
 
 void playlist_test_t::mouse(int wid, UINT message, int x, int y, WPARAM keys) {
   ::SendMessageW(view(wid)->hwnd(), message, keys, MAKELPARAM(x, y));

@@ -12,7 +12,7 @@
 
 #include "filesys/playlist/pl_item_t.h"
 #include "panes/playlist/playlist_window.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 
 namespace g_t::test {

@@ -11,11 +11,11 @@
 
 #include "core/base/app_name.h"
 #include "core/base/handles.h"
-#include "panes/filelist/view/filelist_view.h"
 #include "panes/filelist/paint/quad_batch.h"
 #include "panes/filelist/paint/text_texture.h"
+#include "panes/filelist/view/filelist_view.h"
 #include "tests/panes/filelist_view_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "panes/filelist/view/filelist_view.h"
 #include "resources/resource_ids.h"
 #include "tests/support/shader_container.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
 
 namespace {

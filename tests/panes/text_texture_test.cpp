@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/base/handles.h"
-#include "ui/device/back_dc.h"
 #include "panes/filelist/paint/text_texture.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "ui/device/back_dc.h"
 
 namespace {
 

@@ -155,14 +155,7 @@ bool player_run_t::start(bool app_window, bool app_mutex, bool own_pipe) {
   const BOOL connected = ::ConnectNamedPipe(pipe_.get(), &ov);
   const DWORD err = connected ? ERROR_PIPE_CONNECTED : ::GetLastError();
   if (!start_process()) return false;
-  if (err == ERROR_PIPE_CONNECTED) return true;
-  if (err != ERROR_IO_PENDING) return false;
-  HANDLE waits[2] = {ov.hEvent, process_.get()};
-  if (::WaitForMultipleObjects(2, waits, FALSE, connect_timeout_ms) == WAIT_OBJECT_0) return true;
-  ::CancelIoEx(pipe_.get(), &ov);
-  DWORD n = 0;
-  ::GetOverlappedResult(pipe_.get(), &ov, &n, TRUE);
-  return false;
+  return g_t::test::finish_pipe_connect(pipe_.get(), &ov, err, process_.get(), connect_timeout_ms);
 }
 
 bool player_run_t::transfer(bool write, void* p, size_t n) {

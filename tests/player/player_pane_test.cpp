@@ -15,21 +15,21 @@
 
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
+#include "core/base/cs.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
-#include "core/base/cs.h"
 #include "player/pane/ds_graph_viewer.h"
-#include "player/view/player_drop.h"
 #include "player/pane/player_stream_names.h"
 #include "player/pane/player_tool_window.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
+#include "player/view/player_drop.h"
 #include "tests/core/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/process.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

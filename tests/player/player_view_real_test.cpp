@@ -10,14 +10,14 @@
 #include "core/base/app_name.h"
 #include "core/settings/config_params.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "playback/renderer/renderer_protocol.h"
 #include "player/pane/ds_graph_viewer.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
-#include "playback/renderer/renderer_protocol.h"
 #include "tests/core/main_window_support.h"
-#include "tests/player/process_support.h"
 #include "tests/playback/wasapi_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/player/process_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

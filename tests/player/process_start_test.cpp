@@ -11,6 +11,7 @@
 #include "core/async/async_errors.h"
 #include "core/async/message_loop.h"
 #include "tests/player/process_support.h"
+#include "tests/support/scheduler_window.h"
 
 namespace {
 
@@ -108,34 +109,6 @@ TEST(player_process_start, a_program_folder_with_a_space_runs_no_other_program) 
   if (decoy_log != INVALID_HANDLE_VALUE) ::FindClose(decoy_log);
 }
 
-// The scheduler's window of async operations, as the application window is in the program.
-class scheduler_window_t {
- public:
-  scheduler_window_t() {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-      if (m == g_t::resume_fiber_message) {
-        g_t::on_resume_fiber_message(l);
-        return 0;
-      }
-      if (m == g_t::resume_chains_message) {
-        g_t::on_resume_chains_message();
-        return 0;
-      }
-      return ::DefWindowProcW(h, m, w, l);
-    };
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"player_process_test_scheduler";
-    ::RegisterClassW(&wc);
-    window_.reset(::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr));
-    g_t::set_scheduler_window(window_.get());
-  }
-  ~scheduler_window_t() { g_t::set_scheduler_window(nullptr); }
-
- private:
-  g_t::window_t window_;
-};
-
 // Runs the thread's loop until `done` holds; false after 30 s.
 bool run_loop_until(const std::function<bool()>& done) {
   const DWORD start = ::GetTickCount();
@@ -147,7 +120,7 @@ bool run_loop_until(const std::function<bool()>& done) {
 }
 
 TEST(player_process_start, on_a_fiber_the_start_and_the_exchanges_wait_on_pool_threads) {
-  scheduler_window_t scheduler;
+  g_t::test::scheduler_window_t scheduler(L"player_process_test_scheduler");
   // The child connects only once the test thread is free again; its stream list breaks off.
   stand_in_box_t run("ps_fiber", "start wait_go\n5 u32:2 fill:4152:0x41 exit:9\n");
   g_t::handle_t go(::CreateEventW(nullptr, TRUE, FALSE, (L"Local\\" + run.box.app_name() + L"_go").c_str()));

@@ -12,6 +12,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
 #include "settings/stores/config_pain_mgr.h"
+#include "tests/support/parked_saver.h"
 #include "tests/viewer/open_support.h"
 #include "viewer/view/viewer_view.h"
 
@@ -44,10 +45,7 @@ class bookmark_manager : public g_t::test::viewer_open_test_t {
     viewer_open_test_t::TearDown();
   }
   static g_t::saver_t::options_t options() {
-    g_t::saver_t::options_t o;
-    o.pipe_name = L"\\\\.\\pipe\\bookmark_manager_test_unused";
-    o.start_thread = false;  // nothing is sent: the test reads the mark
-    return o;
+    return g_t::test::parked_saver_options(L"bookmark_manager_test");
   }
   std::wstring unique(const std::wstring& relative) const {
     g_t::path_t p = make(relative);

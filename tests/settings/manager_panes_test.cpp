@@ -15,6 +15,7 @@
 #include "settings/stores/config_pain_mgr.h"
 #include "settings/stores/exist_rule.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/parked_saver.h"
 #include "tests/support/sandbox.h"
 #include "viewer/view/viewer_view.h"
 
@@ -44,10 +45,7 @@ std::wstring absent_drive() {
 }
 
 g_t::saver_t::options_t idle_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\manager_panes_test_unused";
-  o.start_thread = false;  // nothing is sent: the tests read the marks
-  return o;
+  return g_t::test::parked_saver_options(L"manager_panes_test");
 }
 
 g_t::saver_t& parked_link() {

@@ -12,6 +12,7 @@
 #include "filesys/filesys_t.h"
 #include "settings/stores/config_pain_mgr.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/parked_saver.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ using g_t::tree_view_t;
 using texts_t = std::vector<std::wstring>;
 
 g_t::saver_t::options_t idle_options() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\pin_manager_test_unused";
-  o.start_thread = false;  // nothing is sent: the test reads the mark
-  return o;
+  return g_t::test::parked_saver_options(L"pin_manager_test");
 }
 
 class pin_manager : public g_t::test::tree_test_t {

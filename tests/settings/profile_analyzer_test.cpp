@@ -15,7 +15,7 @@
 #include "settings/profiles/ch_div_config.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 

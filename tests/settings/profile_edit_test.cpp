@@ -20,7 +20,7 @@
 #include "settings/profiles/ch_div_config.h"
 #include "tests/settings/profile_test_support.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ class profile_edit_test : public ::testing::Test {
     return kinds;
   }
 
-  g_t::test::scheduler_window_t scheduler;
+  g_t::test::scheduler_window_t scheduler{L"profile_test_scheduler"};
   g_t::test::overlay_stand_in_t overlay;
   g_t::test::plain_main_window_t owner{0, RECT{0, 0, 400, 300}};
   recording_windows_t windows;

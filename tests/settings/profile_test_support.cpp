@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/async/a_sync.h"
 #include "core/base/app_name.h"
 #include "tests/support/sandbox.h"
 
@@ -93,28 +92,6 @@ void player_windows_t::update_ch_div_params_async(int, const ch_div_params_t* pa
 bool player_windows_t::get_ch_div_levels(int, const std::wstring& name, double* levels, std::wstring* info) {
   return cached_ch_div_levels(view, name, levels, info);
 }
-
-scheduler_window_t::scheduler_window_t() {
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = [](HWND h, UINT m, WPARAM w, LPARAM l) -> LRESULT {
-    if (m == g_t::resume_fiber_message) {
-      g_t::on_resume_fiber_message(l);
-      return 0;
-    }
-    if (m == g_t::resume_chains_message) {
-      g_t::on_resume_chains_message();
-      return 0;
-    }
-    return ::DefWindowProcW(h, m, w, l);
-  };
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"profile_test_scheduler";
-  ::RegisterClassW(&wc);
-  window_.reset(::CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr));
-  g_t::set_scheduler_window(window_.get());
-}
-
-scheduler_window_t::~scheduler_window_t() { g_t::set_scheduler_window(nullptr); }
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "settings/profiles/config_pain_ch_div_profile.h"
 #include "settings/frame/main_windows.h"
 #include "tests/settings/settings_test_support.h"
+#include "tests/support/scheduler_window.h"
 
 namespace g_t::test {
 
@@ -67,16 +68,6 @@ void answer_name_editor(const std::wstring& text, answer_t how = answer_t::ok);
 const seen_editor_t& seen_editor();
 // Disarms an answer that found no editor.
 void stop_answering();
-
-// The scheduler's window of async operations, as the application window is in the program.
-class scheduler_window_t {
- public:
-  scheduler_window_t();
-  ~scheduler_window_t();
-
- private:
-  window_t window_;
-};
 
 // Arms a timer that ends the next message box with OK and keeps its text.
 void answer_message_box();

@@ -16,13 +16,15 @@ velkin_test(ch_div_profile_test ALONE
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_pane_test.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_editor_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/profile_screenshot_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/profile_test_support.cpp
-            LIBS velkin_config_window velkin_player_pane velkin_ui_widget_test_support velkin_resources)
+            LIBS velkin_config_window velkin_player_pane velkin_ui_widget_test_support
+                 velkin_loop_test_support velkin_resources)
 set_tests_properties(ch_div_profile_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
 # The profile editor's edit cycle, level meter and response analyzer (checked against the crossover DSP).
 velkin_test(ch_div_profile_edit_test
             SOURCES ${CMAKE_CURRENT_LIST_DIR}/profile_edit_test.cpp ${CMAKE_CURRENT_LIST_DIR}/profile_analyzer_test.cpp
                     ${CMAKE_CURRENT_LIST_DIR}/profile_test_support.cpp
-            LIBS velkin_config_window velkin_player_pane velkin_dsp velkin_ui_widget_test_support velkin_resources)
+            LIBS velkin_config_window velkin_player_pane velkin_dsp velkin_ui_widget_test_support
+                 velkin_loop_test_support velkin_resources)
 set_tests_properties(ch_div_profile_edit_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
 add_test(NAME ch_div_profile_no_sound_server_test
          COMMAND ch_div_profile_test --gtest_color=no --gtest_filter=output_names_test.without_a_sound_server*)

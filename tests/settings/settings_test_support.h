@@ -12,8 +12,9 @@
 #include "core/settings/config_params.h"
 #include "settings/frame/config_window.h"
 #include "settings/frame/main_windows.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/tree_item_text.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 
 namespace g_t::test {
 
@@ -76,16 +77,7 @@ class settings_window_test_t : public ::testing::Test {
   static void select(HWND tree, HTREEITEM item) {
     ::SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
   }
-  static std::wstring item_text(HWND tree, HTREEITEM item) {
-    wchar_t text[256] = {};
-    TVITEMW tv = {};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = text;
-    tv.cchTextMax = 256;
-    ::SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&tv));
-    return text;
-  }
+  static std::wstring item_text(HWND tree, HTREEITEM item) { return tree_item_text(tree, item); }
   static std::wstring window_text(HWND window) {
     wchar_t text[512] = {};
     ::GetWindowTextW(window, text, 512);

@@ -119,6 +119,17 @@ std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe
   return found;
 }
 
+bool finish_pipe_connect(HANDLE pipe, OVERLAPPED* ov, DWORD err, HANDLE process, DWORD ms) {
+  if (err == ERROR_PIPE_CONNECTED) return true;
+  if (err != ERROR_IO_PENDING) return false;
+  HANDLE waits[2] = {ov->hEvent, process};
+  if (::WaitForMultipleObjects(2, waits, FALSE, ms) == WAIT_OBJECT_0) return true;
+  ::CancelIoEx(pipe, ov);
+  DWORD n = 0;
+  ::GetOverlappedResult(pipe, ov, &n, TRUE);
+  return false;
+}
+
 bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms) {
   auto* b = static_cast<char*>(p);
   while (n) {

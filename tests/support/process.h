@@ -52,6 +52,11 @@ inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
 // The ids of the running processes whose program is `exe_name` in the folder `dir` (trailing backslash).
 std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name);
 
+// Ends the connect that ConnectNamedPipe began with `ov` on a server end, `err` being how that call
+// ended: waits up to `ms` for the client, or for `process` (the client's) to end first. True once
+// connected; a wait that ends otherwise cancels the connect first.
+bool finish_pipe_connect(HANDLE pipe, OVERLAPPED* ov, DWORD err, HANDLE process, DWORD ms);
+
 // Reads or writes all `n` bytes on an overlapped pipe end, each part waited for up to `ms` with
 // `event`; false when the pipe ends, fails or stalls (a stalled part is cancelled first).
 bool pipe_transfer(HANDLE pipe, HANDLE event, bool write, void* p, size_t n, DWORD ms);

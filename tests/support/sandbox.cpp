@@ -70,6 +70,12 @@ std::wstring sandbox_t::temp_dir() const {
   return std::wstring(tmp, n < MAX_PATH ? n : 0) + app_name_ + L"\\";
 }
 
+std::wstring sandbox_t::plain_dir() const {
+  std::wstring dir = without_long_prefix(dir_);
+  while (!dir.empty() && dir.back() == L'\\') dir.pop_back();
+  return dir;
+}
+
 std::wstring sandbox_t::user_dir() const {
   wchar_t appdata[512];
   ::ExpandEnvironmentStringsW(L"%APPDATA%", appdata, 512);

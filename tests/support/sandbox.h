@@ -16,6 +16,9 @@ class sandbox_t {
   sandbox_t& operator=(const sandbox_t&) = delete;
 
   const std::wstring& dir() const { return dir_; }          // program folder, trailing backslash
+  // The program folder as the file system's paths are made from it: no long-path prefix, no trailing
+  // backslash.
+  std::wstring plain_dir() const;
   const std::wstring& app_name() const { return app_name_; }
   std::wstring user_dir() const;                            // "%APPDATA%\<app name>\"
   std::wstring temp_dir() const;                            // the programs' temporary folder

@@ -4,13 +4,13 @@
 #include <windows.h>
 
 #include "core/base/app_name.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/controls/dragging_input.h"
 #include "ui/widgets/controls/dragging_input_float.h"
 #include "ui/widgets/controls/scrollbar.h"
-#include "ui/widgets/glow/tooltips.h"
 #include "ui/widgets/controls/trackbar.h"
+#include "ui/widgets/glow/tooltips.h"
 
 namespace {
 

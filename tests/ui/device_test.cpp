@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/bitmap.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "filesys/paths/path_t.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/dnd/drop_target.h"
 #include "ui/widgets/pane_host.h"
 

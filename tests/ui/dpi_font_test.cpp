@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/back_dc.h"
 #include "ui/device/dpi.h"
 #include "ui/device/font.h"

@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/frame/pin_button.h"
 #include "ui/widgets/frame/splitter.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <thread>
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
 #include "ui/device/icon.h"
 

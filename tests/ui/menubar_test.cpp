@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "tests/ui/menu_test_support.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
 #include "ui/widgets/menus/menubar.h"
 
 namespace {

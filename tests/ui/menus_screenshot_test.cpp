@@ -4,9 +4,9 @@
 #include <windows.h>
 
 #include "core/base/app_name.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "tests/ui/menu_test_support.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/menus/menubar.h"
 #include "ui/widgets/menus/toolbar.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/controls/dragging_input.h"
 #include "ui/widgets/controls/dragging_input_float.h"
 #include "ui/widgets/controls/number_text.h"

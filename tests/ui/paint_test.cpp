@@ -7,7 +7,7 @@
 
 #include "core/base/app_name.h"
 #include "resources/resource_ids.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/font.h"

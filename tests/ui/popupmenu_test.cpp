@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "core/async/message_loop.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "tests/ui/menu_test_support.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/menus/popupmenu.h"
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/glow/shadow_window.h"
 
 namespace {

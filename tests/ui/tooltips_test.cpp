@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/base/prog.h"
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/glow/tooltips.h"
 
 namespace {

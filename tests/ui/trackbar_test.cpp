@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/ui/ui_test_support.h"
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/controls/trackbar.h"
 
 namespace {

@@ -2,8 +2,6 @@
 # virtual display that the test runner starts.
 velkin_test(ui_device_steps_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_steps_test.cpp
             LIBS velkin_ui_device velkin_resources)
-add_library(velkin_ui_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/ui_test_support.cpp)
-target_link_libraries(velkin_ui_test_support PUBLIC velkin_base velkin_test_support ole32)
 velkin_test(ui_paint_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/paint_test.cpp
             LIBS velkin_ui_widgets velkin_ui_test_support velkin_resources)
 velkin_test(ui_device_test

@@ -8,7 +8,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "tests/core/async_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/window.h"
 
 namespace {

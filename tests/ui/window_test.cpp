@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/prog.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/window.h"
 
 namespace {

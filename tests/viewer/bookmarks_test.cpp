@@ -17,6 +17,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
 #include "tests/filesys/slow_archive_support.h"
+#include "tests/support/parked_saver.h"
 #include "tests/viewer/open_support.h"
 #include "viewer/view/viewer_view.h"
 
@@ -26,10 +27,7 @@ using bookmark_t = g_t::viewer_view_t::bookmark_t;
 
 // A link that never connects; each test gets a fresh one, so its flags tell what the test marked.
 std::unique_ptr<g_t::saver_t> new_parked_link() {
-  g_t::saver_t::options_t o;
-  o.pipe_name = L"\\\\.\\pipe\\viewer_bookmarks_test_unused";
-  o.start_thread = false;
-  return std::make_unique<g_t::saver_t>(o);
+  return std::make_unique<g_t::saver_t>(g_t::test::parked_saver_options(L"viewer_bookmarks_test"));
 }
 
 class viewer_bookmarks : public g_t::test::viewer_open_test_t {

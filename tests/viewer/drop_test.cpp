@@ -12,7 +12,7 @@
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/open_support.h"
 #include "ui/dnd/data_object.h"
 #include "viewer/view/viewer_drop.h"

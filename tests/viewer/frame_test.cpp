@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/app/app_window.h"
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "tests/support/sandbox.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
+#include "tests/support/ui_thread.h"
 #include "tests/viewer/pages_support.h"
 #include "viewer/pane/viewer_texts.h"
 #include "viewer/pane/viewer_window.h"
@@ -27,11 +27,7 @@ using g_t::test::portrait;
 
 class viewer_frame : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    g_t::test::init_com();
-    ::OleInitialize(nullptr);
-    g_t::app_window_t::inst();  // the scheduler's window for the commands' async operations
-  }
+  static void SetUpTestSuite() { g_t::test::prepare_ui_thread(); }
   void SetUp() override { saved = stored(); }
   void TearDown() override { restore(saved); }
 

@@ -13,13 +13,13 @@
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/view_links.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/dnd/data_object.h"
 #include "viewer/open/load_image_thread.h"
+#include "viewer/pane/viewer_window.h"
 #include "viewer/view/viewer_timer.h"
 #include "viewer/view/viewer_view.h"
-#include "viewer/pane/viewer_window.h"
 
 namespace {
 

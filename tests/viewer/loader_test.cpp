@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "core/base/cs.h"
 #include "core/base/com_ptr.h"
-#include "filesys/filesys_t.h"
+#include "core/base/cs.h"
 #include "core/threads/memory_mapped_file.h"
+#include "filesys/filesys_t.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/import_guard.h"
 #include "tests/support/process.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/view_support.h"
 #include "viewer/open/load_image_thread.h"
 

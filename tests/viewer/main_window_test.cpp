@@ -11,18 +11,18 @@
 #include <string>
 
 #include "core/base/app_name.h"
+#include "core/base/cs.h"
 #include "core/main_window/main_window.h"
 #include "filesys/filesys_t.h"
-#include "core/base/cs.h"
 #include "tests/core/main_window_support.h"
 #include "tests/core/program_decode_hosts.h"
 #include "tests/core/sandbox_client_support.h"
 #include "tests/support/picture_file.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "viewer/pane/viewer_command_ids.h"
 #include "viewer/pane/viewer_tool_window.h"
-#include "viewer/view/viewer_view.h"
 #include "viewer/pane/viewer_window.h"
+#include "viewer/view/viewer_view.h"
 #include "viewer/view/wait_window.h"
 
 namespace {

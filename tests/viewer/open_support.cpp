@@ -2,29 +2,21 @@
 #include "tests/viewer/open_support.h"
 
 #include <windows.h>
-#include <ole2.h>
 
-#include "core/app/app_window.h"
-#include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
-#include "core/async/wid_scope.h"
-#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/async_op.h"
+#include "tests/support/make_dirs.h"
+#include "tests/support/ui_thread.h"
 
 namespace g_t::test {
 
-void viewer_open_test_t::SetUpTestSuite() {
-  init_com();
-  ::OleInitialize(nullptr);
-  app_window_t::inst();  // the scheduler's window
-}
+void viewer_open_test_t::SetUpTestSuite() { prepare_ui_thread(); }
 
 void viewer_open_test_t::SetUp() {
   box = std::make_unique<sandbox_t>("vopen");
-  base = without_long_prefix(box->dir());
-  while (!base.empty() && base.back() == L'\\') base.pop_back();
+  base = box->plain_dir();
   filesys_t::inst()->susie_import_exts.set({L".png"});
   clear_memory();
   run = std::make_unique<pages_run_t>();
@@ -46,23 +38,7 @@ void viewer_open_test_t::clear_memory() {
 std::string viewer_open_test_t::run_op(std::function<void()> body) { return wait_op(start_op(std::move(body))); }
 
 std::shared_ptr<std::string> viewer_open_test_t::start_op(std::function<void()> body) {
-  auto result = std::make_shared<std::string>("running");
-  {
-    wid_scope_t scope(0);
-    a_sync(1, false) << [result, body] {
-      try {
-        body();
-        *result = "done";
-      } catch (const cancel_t&) {
-        *result = "cancelled";
-        throw;
-      } catch (const failed_t&) {
-        *result = "failed";
-        throw;
-      }
-    };
-  }
-  return result;
+  return start_async_op(0, std::move(body));
 }
 
 std::string viewer_open_test_t::wait_op(const std::shared_ptr<std::string>& result) {
@@ -75,15 +51,9 @@ std::string viewer_open_test_t::wait_op(const std::shared_ptr<std::string>& resu
 
 void viewer_open_test_t::files(const std::vector<std::wstring>& relative) {
   for (const std::wstring& name : relative) {
-    std::wstring at = base;
-    size_t start = 0;
-    for (;;) {
-      const size_t end = name.find(L'\\', start);
-      if (end == std::wstring::npos) break;
-      at += L"\\" + name.substr(start, end - start);
-      ::CreateDirectoryW(at.c_str(), nullptr);
-      start = end + 1;
-    }
+    const size_t last = name.rfind(L'\\');
+    const std::wstring at = last == std::wstring::npos ? base : make_dirs(base, name.substr(0, last));
+    const size_t start = last == std::wstring::npos ? 0 : last + 1;
     if (start < name.size()) write_file_bytes(at + L"\\" + name.substr(start), "not a picture");
   }
 }

@@ -13,11 +13,11 @@
 #include "core/base/cs.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/open_support.h"
 #include "viewer/open/file_list_link.h"
-#include "viewer/view/viewer_view.h"
 #include "viewer/pane/viewer_window.h"
-#include "tests/ui/ui_test_support.h"
+#include "viewer/view/viewer_view.h"
 
 namespace {
 

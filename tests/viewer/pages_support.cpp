@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/base/cs.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "viewer/pane/viewer_texts.h"
 #include "viewer/pane/viewer_window.h"
 

@@ -9,14 +9,14 @@
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "filesys/view_links.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/device/dx11.h"
 #include "viewer/open/file_list_link.h"
 #include "viewer/open/load_image_thread.h"
+#include "viewer/pane/viewer_window.h"
 #include "viewer/view/screenful_step.h"
 #include "viewer/view/viewer_timer.h"
-#include "viewer/pane/viewer_window.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/threads/memory_mapped_file.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/device/dx11.h"
-#include "viewer/view/viewer_timer.h"
 #include "viewer/pane/viewer_window.h"
+#include "viewer/view/viewer_timer.h"
 #include "viewer/view/wait_window.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
 #include "viewer/render/viewer_dx11_res.h"
 

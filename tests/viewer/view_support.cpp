@@ -3,7 +3,7 @@
 
 #include <tlhelp32.h>
 
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/dx11.h"
 
 namespace g_t::test {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/ui/widget_test_support.h"
+#include "tests/support/widget_test_support.h"
 #include "ui/widgets/pane_host.h"
 #include "viewer/pane/viewer_window.h"
 

@@ -17,7 +17,8 @@ velkin_test(viewer_pages_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pages_test.cpp $
 # window; the position memory and its file.
 add_library(velkin_viewer_open_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/open_support.cpp
                                                    ${CMAKE_CURRENT_LIST_DIR}/pages_support.cpp)
-target_link_libraries(velkin_viewer_open_test_support PUBLIC velkin_viewer_test_support velkin_core gtest)
+target_link_libraries(velkin_viewer_open_test_support PUBLIC velkin_viewer_test_support velkin_core velkin_loop_test_support
+                      gtest)
 velkin_test(viewer_open_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/open_test.cpp
             LIBS velkin_viewer_open_test_support velkin_resources dxgi d3d11 winmm)
 velkin_test(viewer_drop_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/drop_test.cpp

@@ -18,7 +18,7 @@
 #include "filesys/filesys_t.h"
 #include "panes/playlist/playlist_window.h"
 #include "tests/panes/playlist_support.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

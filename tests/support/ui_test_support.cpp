@@ -1,5 +1,5 @@
-// Helpers of the toolkit tests. Test thread.
-#include "tests/ui/ui_test_support.h"
+// Helpers of the tests of windows. Test thread.
+#include "tests/support/ui_test_support.h"
 
 #include <objbase.h>
 

@@ -1,4 +1,4 @@
-// Helpers of the toolkit tests: COM on the test thread, message pumping, screen capture.
+// Helpers of the tests of windows: COM on the test thread, message pumping, screen capture.
 #pragma once
 #include <windows.h>
 

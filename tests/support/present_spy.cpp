@@ -1,5 +1,5 @@
 // The wrappers put into the DXGI factory's and swap chains' method tables; UI thread of the test.
-#include "tests/ui/present_spy.h"
+#include "tests/support/present_spy.h"
 
 #include <dxgi1_2.h>
 #include <gtest/gtest.h>

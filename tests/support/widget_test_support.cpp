@@ -1,11 +1,11 @@
-// Helpers of the widget tests. Test thread.
-#include "tests/ui/widget_test_support.h"
+// Helpers of the tests of widgets and panes. Test thread.
+#include "tests/support/widget_test_support.h"
 
 #include <algorithm>
 
 #include "core/async/message_hook.h"
 #include "core/async/message_loop.h"
-#include "tests/ui/ui_test_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/widgets/ui_clock.h"
 
 namespace g_t::test {

@@ -1,5 +1,5 @@
-// Helpers of the widget tests: a plain window standing in for a program's main window that records what
-// the widgets tell it, and a clock the tests set by hand. Test thread.
+// Helpers of the tests of widgets and panes: a plain window standing in for a program's main window that
+// records what the widgets tell it, and a clock the tests set by hand. Test thread.
 #pragma once
 #include <windows.h>
 
