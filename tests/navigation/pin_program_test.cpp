@@ -177,7 +177,8 @@ TEST(pin_program, files_another_program_holds_at_the_start_get_one_notice_and_su
       return (window = main_window_of(program.id())) != nullptr;
     }));
     HWND tree = nullptr;
-    ASSERT_TRUE(g_t::test::wait_until(10000, [&] { return (tree = tree_of(window)) != nullptr; }));
+    // The tree pane comes after the window; on two loaded processors it was once not there within 10 s.
+    ASSERT_TRUE(g_t::test::wait_until(30000, [&] { return (tree = tree_of(window)) != nullptr; }));
     ::Sleep(2000);  // the tree lists its first rows
     click_second_pin_mark(tree);
     ::Sleep(1500);
