@@ -209,9 +209,11 @@ TEST(wasapi_player, the_next_items_player_joins_the_renderer_and_plays_on_withou
   ASSERT_TRUE(second.start());
 
   // One tone split between the items at an odd frame; the first lasts long enough for the second player to
-  // start on a loaded machine. The playback process keeps the first 30 ms of each item silent on purpose:
-  // that silence must stand in the recording exactly as long as in the second.
-  const uint64_t split = rate * 4 + 37, rest = rate, silent = rate * 3 / 100;
+  // start on a loaded machine (about a second) and then be asked its position, which a held player answers
+  // only after looking for up to 3 s whether the renderer has run it. The playback process keeps the first
+  // 30 ms of each item silent on purpose: that silence must stand in the recording exactly as long as in
+  // the second.
+  const uint64_t split = rate * 7 + 37, rest = rate, silent = rate * 3 / 100;
   const std::vector<int32_t> part1 = tone_part(0, split), part2 = tone_part(split, rest);
   ASSERT_TRUE(open_item(first, video.handle(), wav_file(rate, 2, 16, part1), player_audio_output_t(wasapi_sink),
                         L"first.wav"));
