@@ -12,9 +12,10 @@ endfunction()
 
 # velkin_test(<name> SOURCES <files...> LIBS <libs...> [TIMEOUT s] [DEPENDS <targets...>] [ALONE]):
 # a GoogleTest test run by ctest under Wine. DEPENDS names programs the test starts.
-# The tests of one folder that link the same libraries share one program: fewer, larger compiles and
-# links. Each test keeps its own ctest entry, which runs only the suites its own files define (so a
-# failure names one test, and each entry still gets a fresh process), and a build target of its name.
+# The tests of one subsystem's folder (its sub-folders included) that link the same libraries share one
+# program: fewer, larger compiles and links. Each test keeps its own ctest entry, which runs only the
+# suites its own files define (so a failure names one test, and each entry still gets a fresh process),
+# and a build target of its name.
 # A test whose program is named elsewhere (another ctest entry runs it, or it has compile definitions of
 # its own) says ALONE and gets a program of its name; so does a test whose suite names another test of
 # the group already uses.
@@ -36,9 +37,12 @@ function(velkin_test name)
   endforeach()
   list(REMOVE_DUPLICATES suites)
 
+  # The subsystem's folder: the first under tests/, whichever of its sub-folders declares the test.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_LIST_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${folder}")
   set(libs ${T_LIBS})
   list(SORT libs)
-  string(MD5 key "${CMAKE_CURRENT_LIST_DIR}|${libs}")
+  string(MD5 key "${folder}|${libs}")
   get_property(program GLOBAL PROPERTY VELKIN_TEST_GROUP_${key})
   get_property(taken GLOBAL PROPERTY VELKIN_TEST_SUITES_${key})
   set(alone ${T_ALONE})
@@ -58,7 +62,6 @@ function(velkin_test name)
     add_test(NAME ${name} COMMAND ${program} --gtest_color=no)
   else()
     if(NOT program)
-      get_filename_component(folder ${CMAKE_CURRENT_LIST_DIR} NAME)
       get_property(count GLOBAL PROPERTY VELKIN_TEST_GROUPS_${folder})
       math(EXPR count "${count} + 1")
       set_property(GLOBAL PROPERTY VELKIN_TEST_GROUPS_${folder} ${count})
@@ -95,7 +98,6 @@ function(velkin_test name)
   endif()
   # The folders whose code keeps 16-aligned types on the heap run on an allocator whose plain new gives
   # blocks at 8 mod 16, as 32-bit msvcrt's may (tests/support/misaligned_new.cpp).
-  get_filename_component(folder ${CMAKE_CURRENT_LIST_DIR} NAME)
   if(folder IN_LIST VELKIN_MISALIGNED_NEW_FOLDERS)
     get_target_property(linked ${program} LINK_LIBRARIES)
     if(NOT velkin_misaligned_new IN_LIST linked)

@@ -54,7 +54,8 @@ set(VELKIN_UNITY_ALONE
   settings/profiles/config_pain_ch_div_profile_text_editor.cpp settings/general/config_pain_dpi.cpp
   settings/general/config_pain_transparent.cpp
   tests/ch_div/config_window_test.cpp tests/ch_div/engine_loops_test.cpp tests/ch_div/engine_rules_test.cpp
-  tests/core/sandbox_client_test.cpp tests/core/sandbox_retry_test.cpp tests/core/worker_thread_test.cpp
+  tests/core/clients/sandbox_client_test.cpp tests/core/clients/sandbox_retry_test.cpp
+  tests/core/worker_thread_test.cpp
   tests/dsp/eq_stage_test.cpp tests/dsp/fir_crossover_test.cpp tests/dsp/fir_pipeline_test.cpp
   tests/dsp/pipeline_test.cpp tests/dsp/profile_response_test.cpp tests/dsp/transform_test.cpp
   tests/dsp/xover_stage_test.cpp

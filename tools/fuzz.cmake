@@ -21,7 +21,7 @@ if(VELKIN_TESTS)
                  ${fuzz}/target_plugin_host_client.cpp ${fuzz}/target_zip_helper_link.cpp
                  ${fuzz}/target_everything_list.cpp ${fuzz}/target_store_files.cpp
                  ${fuzz}/target_thumb_cache.cpp ${fuzz}/target_renderer.cpp
-                 ${PROJECT_SOURCE_DIR}/tests/core/chd_test_support.cpp)
+                 ${PROJECT_SOURCE_DIR}/tests/core/settings/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
                         velkin_filesys_test_support velkin_viewer velkin_navigation velkin_resources velkin_profile velkin_player_view velkin_sandbox_client velkin_renderer_protocol strmiids)
   add_dependencies(fuzz velkin_player_saver velkin_player_susie_host velkin_player_dot_net_host tiny_picture tiny_archive

@@ -9,7 +9,7 @@
 
 #include "ch_div/settings/config_keys.h"
 #include "ch_div/settings/config_params.h"
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 
 namespace {
 

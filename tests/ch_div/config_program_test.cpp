@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/base/app_name.h"
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/ui_test_support.h"

@@ -10,7 +10,7 @@ velkin_test(ch_div_engine_control_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/engine_
   LIBS velkin_ch_div_window velkin_ui_test_support velkin_resources TIMEOUT 240)
 set_tests_properties(ch_div_engine_control_test PROPERTIES RESOURCE_LOCK "null_sink;desktop_input")
 velkin_test(ch_div_program_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings_files.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings/settings_files.cpp
   LIBS velkin_ui_test_support velkin_profile DEPENDS velkin_player_ch_div TIMEOUT 180)
 # Its Play opens the 7.1 sink before the input refuses.
 set_tests_properties(ch_div_program_test PROPERTIES RESOURCE_LOCK "desktop_input;null_sink")
@@ -31,7 +31,7 @@ velkin_test(ch_div_config_window_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_w
 set_tests_properties(ch_div_config_window_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;overlay_window")
 # The real program's settings window in sandboxes, with screenshots of its own pages.
 velkin_test(ch_div_config_program_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings_files.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/config_program_test.cpp ${PROJECT_SOURCE_DIR}/tests/core/settings/settings_files.cpp
   LIBS velkin_ui_test_support DEPENDS velkin_player_ch_div TIMEOUT 180)
 set_tests_properties(ch_div_config_program_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
 # The profile editor of that window driving the real engine on the session's sinks.

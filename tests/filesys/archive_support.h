@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "filesys/filesys_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/filesys/playlist_support.h"
 
 namespace g_t::test {

@@ -19,7 +19,7 @@
 #include "filesys/shell/change_notify_t.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/filesys/filesys_test_support.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/support/parked_saver.h"

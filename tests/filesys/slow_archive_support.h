@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/filesys/archive_support.h"
 
 namespace g_t::test {

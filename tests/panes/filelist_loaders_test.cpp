@@ -29,7 +29,7 @@
 #include "core/threads/work_mgr.h"
 #include "filesys/thumbs/thumb_cache_t.h"
 #include "panes/filelist/loaders/filelist_loaders.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/filesys/everything_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/async_op.h"

@@ -26,7 +26,7 @@
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
 #include "player/view/player_drop.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/process.h"
 #include "tests/support/ui_test_support.h"

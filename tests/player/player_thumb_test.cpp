@@ -16,8 +16,8 @@
 #include "player/view/load_thumb_thread.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
-#include "tests/core/main_window_support.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/main_window/main_window_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/player/process_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "player/pane/ds_graph_viewer.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/playback/wasapi_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/ui_test_support.h"

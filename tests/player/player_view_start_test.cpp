@@ -18,7 +18,7 @@
 #include "player/view/ch_div_folder.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/process.h"
 

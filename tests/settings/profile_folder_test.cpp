@@ -19,7 +19,7 @@
 #include "settings/player/config_pain_audio.h"
 #include "settings/profiles/config_pain_ch_div_profile.h"
 #include "settings/frame/config_window.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/support/sandbox.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "core/base/cs.h"
 #include "core/threads/memory_mapped_file.h"
 #include "filesys/filesys_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/support/import_guard.h"
 #include "tests/support/process.h"
 #include "tests/support/ui_test_support.h"

@@ -23,7 +23,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/thumbs/thumb_cache_t.h"
 #include "panes/filelist/loaders/filelist_loaders.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/sandbox.h"

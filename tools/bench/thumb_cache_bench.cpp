@@ -16,7 +16,7 @@
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
 #include "filesys/thumbs/thumb_cache_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tools/bench/bench_clock.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "filesys/filesys_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/viewer/view_support.h"
 #include "tools/bench/bench_clock.h"
 #include "viewer/open/load_image_thread.h"

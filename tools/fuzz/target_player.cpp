@@ -9,7 +9,7 @@
 #include "core/base/bytes.h"
 #include "core/clients/player_protocol.h"
 #include "core/settings/audio_output.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 #include "tests/playback/playback_test_support.h"
 #include "tools/fuzz/fuzz_targets.h"
 #include "tools/fuzz/server_run.h"

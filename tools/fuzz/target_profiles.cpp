@@ -4,7 +4,7 @@
 
 #include "core/settings/audio_output.h"
 #include "core/settings/ch_div_params.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 #include "tests/support/sandbox.h"
 #include "tools/fuzz/fuzz_targets.h"
 

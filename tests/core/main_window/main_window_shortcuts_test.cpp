@@ -13,8 +13,8 @@
 #include "navigation/tree_window.h"
 #include "panes/filelist/pane/filelist_window.h"
 #include "player/pane/player_window.h"
-#include "tests/core/command_recorder.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/command_recorder.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "ui/widgets/menus/menubar.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // UTF-16 settings files written and parsed by the tests themselves.
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 
 namespace g_t::test {
 

@@ -2,7 +2,7 @@
 // of a test's own pool until the object ends; one at a time. Test thread.
 #pragma once
 #include "filesys/filesys_t.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "viewer/view/viewer_view.h"
 
 namespace g_t::test {

@@ -1,5 +1,5 @@
 // Pools of a test's own over a sandbox with the real or the hostile plug-in host.
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 
 #include <sstream>
 

@@ -1,5 +1,5 @@
 // Test helpers for profile files.
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 
 #include <cstring>
 

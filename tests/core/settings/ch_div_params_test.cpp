@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "core/settings/ch_div_params.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 
 namespace {
 

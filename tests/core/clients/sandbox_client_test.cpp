@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/base/cs.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/support/process.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The main-window tests' program set-up and helpers. Test (UI) thread.
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 
 #include <ole2.h>
 

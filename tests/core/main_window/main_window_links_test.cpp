@@ -28,7 +28,7 @@
 #include "panes/playlist/playlist_seams.h"
 #include "player/view/ch_div_folder.h"
 #include "player/view/player_seams.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "viewer/open/file_list_link.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/settings/config_params.h"
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "filesys/playlist/pl_item_t.h"
 #include "panes/filelist/pane/filelist_window.h"
 #include "player/pane/player_window.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/sandbox.h"
 

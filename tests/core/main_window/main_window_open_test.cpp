@@ -17,7 +17,7 @@
 #include "navigation/tree_window.h"
 #include "panes/filelist/pane/filelist_window.h"
 #include "player/pane/player_window.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/player/process_support.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"

@@ -19,7 +19,7 @@
 #include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
 #include "player/pane/player_window.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 #include "tests/support/process.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menus/menubar.h"

@@ -6,7 +6,7 @@
 #include "core/base/app_name.h"
 #include "core/settings/ch_div_params.h"
 #include "core/settings/chd_file.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 #include "tests/support/folder_files.h"
 #include "tests/support/sandbox.h"
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "core/clients/sandbox_replies.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/settings/config_keys.h"
 #include "core/settings/config_params.h"
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 
 namespace {
 

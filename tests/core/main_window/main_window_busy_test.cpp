@@ -13,7 +13,7 @@
 #include "core/main_window/main_window.h"
 #include "core/main_window/message_window.h"
 #include "core/main_window/progress_window.h"
-#include "tests/core/main_window_support.h"
+#include "tests/core/main_window/main_window_support.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "core/base/handles.h"
 #include "core/settings/config_params.h"
-#include "tests/core/settings_files.h"
+#include "tests/core/settings/settings_files.h"
 
 namespace {
 

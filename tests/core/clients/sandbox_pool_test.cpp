@@ -13,7 +13,7 @@
 #include "core/base/cs.h"
 #include "core/threads/work_mgr.h"
 #include "core/threads/worker_thread.h"
-#include "tests/core/sandbox_client_support.h"
+#include "tests/core/clients/sandbox_client_support.h"
 #include "tests/support/process.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/settings/audio_output.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 
 namespace {
 

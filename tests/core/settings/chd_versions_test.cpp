@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "core/settings/ch_div_params.h"
-#include "tests/core/chd_test_support.h"
+#include "tests/core/settings/chd_test_support.h"
 
 namespace {
 
