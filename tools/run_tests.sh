@@ -43,6 +43,10 @@ finish() {
 trap finish EXIT
 
 run_phase packages "$root/tools/setup_host.sh"
+# On a machine without the booted Wine prefix that the shader build and the sessions copy, booting it
+# takes minutes (mostly waiting on Wine): it runs beside the 32-bit compiles instead of holding up the
+# build's shader step, which waits for it under the template's lock.
+(. "$root/tools/wine_session.sh" && "$root/tools/wine_template.sh" "$WINE" "$WINESERVER") </dev/null >/dev/null 2>&1 &
 run_phase "build x86" "$root/tools/build.sh" x86
 
 # The smoke run needs only the 32-bit build and one processor; it runs in a process group of its own

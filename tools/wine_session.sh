@@ -124,6 +124,7 @@ wine_session_boot() {
   fi
   wine_session_cjk_font
   wine_session_unmanaged
+  wine_session_direct3d_in_caller
   wine_session_audio_devices
 }
 
@@ -136,25 +137,36 @@ wine_session_audio_devices() {
   "$WINE" dxdiag /t 'C:\dxdiag.txt' </dev/null >/dev/null 2>&1 || true
 }
 
+# wine_session_setting <name> <key> <values...>: sets values ("name"=value lines of a .reg file) under
+# a key of the current user, once per prefix (the imported file stays as <name>.reg).
+wine_session_setting() {
+  local reg="$WINEPREFIX/$1.reg" key=$2
+  shift 2
+  [ -e "$reg" ] && return 0
+  { printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\%s]\r\n' "$key"
+    printf '%s\r\n' "$@"
+  } | iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
+  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
+}
+
 # The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
 # installed Noto Sans CJK JP, so that screenshots show readable Japanese.
 wine_session_cjk_font() {
-  local reg="$WINEPREFIX/cjk_font.reg"
-  [ -e "$reg" ] && return 0
-  { printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
-    printf '"メイリオ"="Noto Sans CJK JP"\r\n"Meiryo"="Noto Sans CJK JP"\r\n'
-  } | iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
-  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
+  wine_session_setting cjk_font 'Software\Wine\Fonts\Replacements' \
+    '"メイリオ"="Noto Sans CJK JP"' '"Meiryo"="Noto Sans CJK JP"'
 }
 
 # No window manager runs on the virtual display: Wine would wait up to 2 s for one each time an activated
 # window hides or goes away (a modal menu, a dialog). Let Wine place and activate the windows itself.
 wine_session_unmanaged() {
-  local reg="$WINEPREFIX/unmanaged.reg"
-  [ -e "$reg" ] && return 0
-  printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n' |
-    iconv -f UTF-8 -t UTF-16 > "$reg.tmp"
-  "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
+  wine_session_setting unmanaged 'Software\Wine\X11 Driver' '"Managed"="N"'
+}
+
+# Wine's Direct3D hands its work to a thread of its own per device by default, and that thread and every
+# caller waiting for it spin on the processor instead of sleeping: with several windowed tests at once the
+# spinning took about a third of the machine. Drawing in the caller's thread gives the same pictures.
+wine_session_direct3d_in_caller() {
+  wine_session_setting direct3d 'Software\Wine\Direct3D' '"csmt"=dword:00000000'
 }
 
 wine_session_stop() {

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Makes a Wine prefix by copying a booted one that this machine keeps outside every clone.
-#   wine_template.sh <wine64> <wineserver> <prefix>
+#   wine_template.sh <wine64> <wineserver> [prefix]
 # Booting a new prefix takes minutes here once the 32-bit Wine is installed (its 32-bit half runs under
 # emulation), while a copy takes a second. The template is booted once per machine and Wine version, in
 # ${XDG_CACHE_HOME:-~/.cache}/velkin (or $VELKIN_WINE_TEMPLATES), under a lock so that builds and test
-# sessions started side by side wait for one boot. <prefix> is left as it is when it already holds one.
+# sessions started side by side wait for one boot. <prefix> is left as it is when it already holds one;
+# without <prefix> only the template is made.
 set -euo pipefail
-wine=$1 wineserver=$2 prefix=$3
+wine=$1 wineserver=$2 prefix=${3:-}
 
-[ -e "$prefix/system.reg" ] && exit 0
+[ -n "$prefix" ] && [ -e "$prefix/system.reg" ] && exit 0
 cache=${VELKIN_WINE_TEMPLATES:-${XDG_CACHE_HOME:-$HOME/.cache}/velkin}
 version=$("$wine" --version 2>/dev/null | tr -c 'A-Za-z0-9.\n-' _)
 # The suffix names the template's own settings (below); a change of them makes a new template.
@@ -36,5 +37,6 @@ if [ ! -e "$template/.booted" ]; then
   rm -rf "$template"
   mv "$template.new" "$template"
 fi
+[ -n "$prefix" ] || exit 0
 mkdir -p "$prefix"
 cp -a "$template/." "$prefix/"
