@@ -48,25 +48,36 @@ class main_window_busy : public g_t::test::main_window_test_t {
 };
 
 TEST_F(main_window_busy, a_blocking_call_that_ends_within_500_ms_never_shows_the_indicator) {
-  bool ever_shown = false;
-  auto done = std::make_shared<bool>(false);
-  {
-    g_t::wid_scope_t scope(keeper->id);
-    g_t::a_sync(1, false) << [done] {
-      g_t::a_wait([] { ::Sleep(150); });
-      *done = true;
-    };
+  // A loaded machine can stretch the 150 ms call past 500 ms, and then the indicator rightly shows: only
+  // a try whose call ended within 400 ms is judged, and one of five must be.
+  bool judged = false;
+  for (int attempt = 0; attempt < 5 && !judged; ++attempt) {
+    bool ever_shown = false;
+    auto done = std::make_shared<bool>(false);
+    auto took = std::make_shared<DWORD>(0);
+    {
+      g_t::wid_scope_t scope(keeper->id);
+      g_t::a_sync(1, false) << [done, took] {
+        const DWORD start = ::GetTickCount();
+        g_t::a_wait([] { ::Sleep(150); });
+        *took = ::GetTickCount() - start;
+        *done = true;
+      };
+    }
+    run_until([&] {
+      ever_shown |= shown();
+      return *done;
+    });
+    run_until([&] {
+      ever_shown |= shown();
+      return false;
+    }, 800);
+    if (*took >= 400) continue;
+    judged = true;
+    EXPECT_FALSE(ever_shown) << "the call took " << *took << " ms";
+    EXPECT_TRUE(parked(indicator()->hwnd()));
   }
-  run_until([&] {
-    ever_shown |= shown();
-    return *done;
-  });
-  run_until([&] {
-    ever_shown |= shown();
-    return false;
-  }, 800);
-  EXPECT_FALSE(ever_shown);
-  EXPECT_TRUE(parked(indicator()->hwnd()));
+  EXPECT_TRUE(judged) << "each try's call took 400 ms or more";
 }
 
 TEST_F(main_window_busy, two_keys_keep_the_indicator_until_both_detach_and_a_key_attached_twice_counts_once) {
