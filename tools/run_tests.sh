@@ -102,21 +102,26 @@ spec=$VELKIN_SESSIONS/resources.json
   printf ']}]}\n'
 } >"$spec"
 
-# A test that fails is run once more after the others: the window, drag and sound tests measure real
-# timing on shared displays and sound servers, and a loaded machine can starve one of them; a fault
-# fails both runs. The summary names every test that passed only on its second run.
+# A test that fails is run again at once, beside the others, and one that fails that too once more
+# after them all, on a quieter machine: the window, drag and sound tests measure real timing on shared
+# displays and sound servers, and a loaded machine can starve one of them; a fault fails every run. A
+# retry at once costs the run nothing while other tests still run; one at the end adds its whole time.
+# The summary names every test that passed only on a later run.
 tests() {
   local args=(--output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$spec")
+  local log=$BUILD_DIR/tests.log
   cd "$BUILD_DIR/x64"
   echo "tests: $jobs at once, $sessions sessions"
-  ctest "${args[@]}" "$@" && return 0
-  local failed
-  failed=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
-  echo "tests: running again: $(echo $failed)"
   local rc=0
-  ctest "${args[@]}" --rerun-failed || rc=$?
-  local still=
-  [ $rc = 0 ] || still=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+  ctest "${args[@]}" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
+  local failed still=
+  failed=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*.*$/\1/p' "$log" | sort -u)
+  if [ "$rc" != 0 ]; then
+    echo "tests: running again: $(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort | tr '\n' ' ')"
+    rc=0
+    ctest "${args[@]}" --rerun-failed || rc=$?
+    [ $rc = 0 ] || still=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+  fi
   retried=$(comm -23 <(echo "$failed") <(echo "$still") | tr '\n' ' ')
   retried=${retried% }
   [ -n "$retried" ] || retried=none
