@@ -71,15 +71,15 @@ set -m
 x64_pid=$!
 set +m
 
-# Sessions: half the processors, at least two and at most four; a test that needs one to itself waits
-# for a free one (cmake/velkin_test_sessions.cmake), and those tests are most of the suite's time (much
-# of it spent waiting on timers: one session alone would carry about 40 minutes of them). Tests at once:
-# three quarters of the processors, at least two; one per processor starved the timing tests of
-# processor time (each Wine test keeps its wineserver and display busy too), and on two processors two
-# sessions with three tests at once ran the longest into their limits.
-sessions=${VELKIN_TEST_SESSIONS:-$((cores / 2))}
+# Sessions: five eighths of the processors, at least two; a test that needs one to itself waits for a
+# free one (cmake/velkin_test_sessions.cmake), and those tests are most of the suite's time (much of it
+# spent waiting on timers: one session alone would carry about 40 minutes of them), so on 8 processors
+# four sessions bounded the test phase while two of the six tests at once often had nothing to run.
+# Tests at once: three quarters of the processors, at least two; one per processor starved the timing
+# tests of processor time (each Wine test keeps its wineserver and display busy too), and on two
+# processors two sessions with three tests at once ran the longest into their limits.
+sessions=${VELKIN_TEST_SESSIONS:-$((cores * 5 / 8))}
 ((sessions < 2)) && sessions=2
-((sessions > 4)) && sessions=4
 jobs=${VELKIN_TEST_JOBS:-$((cores * 3 / 4))}
 ((jobs < 2)) && jobs=2
 
