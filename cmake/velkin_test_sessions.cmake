@@ -5,14 +5,30 @@
 # sessions. Without ctest's resource allocation, tools/wine_test.sh takes one lock for all of them.
 set(VELKIN_SESSION_LOCKS desktop_input default_app_name overlay_window null_sink clipboard everything_tool)
 
+# The tests' measured times (tools/test_times.txt), one global property per test.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/tools/test_times.txt)
+file(STRINGS ${PROJECT_SOURCE_DIR}/tools/test_times.txt velkin_test_times REGEX "^[A-Za-z0-9_]+ [0-9]+$")
+foreach(line IN LISTS velkin_test_times)
+  string(REPLACE " " ";" pair "${line}")
+  list(GET pair 0 name)
+  list(GET pair 1 seconds)
+  set_property(GLOBAL PROPERTY VELKIN_TEST_TIME_${name} ${seconds})
+endforeach()
+
 # Called at the end of each folder that declares tests, once they all exist. A test's cost (the order
-# in which ctest starts them on a fresh build, longest first) is its time-out unless it names one.
+# in which ctest starts them on a fresh build, longest first) is its measured time, or its time-out when
+# it has none, unless it names one: with time-outs alone, tests of a minute that share the default
+# time-out with short ones could start last and hold the run's end.
 function(velkin_assign_test_sessions)
   get_property(tests DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} PROPERTY TESTS)
   foreach(test IN LISTS tests)
     get_test_property(${test} COST cost)
     get_test_property(${test} TIMEOUT timeout)
-    if(NOT cost AND timeout)
+    get_property(measured GLOBAL PROPERTY VELKIN_TEST_TIME_${test})
+    if(NOT cost AND NOT "${measured}" STREQUAL "")
+      set_tests_properties(${test} PROPERTIES COST ${measured})
+    elseif(NOT cost AND timeout)
       set_tests_properties(${test} PROPERTIES COST ${timeout})
     endif()
     get_test_property(${test} RESOURCE_LOCK locks)
