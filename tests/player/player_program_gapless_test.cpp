@@ -232,14 +232,16 @@ void play_two_items(const char* label, const wchar_t* output, int rate, played_t
   for (size_t k = 0; k < silent; ++k) signal[k] = signal[split + k] = 0;
   out->ideal = std::move(signal);
   out->split = split;
-  // Both items have played once the sound has lasted at least the first item's length and then stopped
-  // for a second; a join that lost or added frames shows in the check of the recording.
+  // Both items have played once the sound has lasted about both items' length and then stopped for a
+  // second: a gap between them only delays the end (a new process for the second item can take more than
+  // a second on a loaded machine, so a second of quiet after the first item is no end). A join that lost
+  // or added frames shows in the check of the recording.
   play_files(label, output, rate, first, second, [&](const samples_t& s) {
     const size_t frames = s.size() / 2, from = first_loud(s, 0);
     if (from == SIZE_MAX || frames < size_t(rate)) return false;
     size_t last = frames - 1;
     while (last > from && std::abs(s[2 * last]) < level / 4) --last;
-    return last >= from + split && last + size_t(rate) < frames;
+    return last + size_t(rate) / 2 >= from + total && last + size_t(rate) < frames;
   }, &out->recorded, &out->seen);
 }
 
