@@ -149,6 +149,17 @@ void renderer_t::wait_for_hand_over(wasapi_t* channel) {
   for (DWORD waited = 0; waited < limit_ms && running && !stopped && playing(); waited += step_ms) ::Sleep(step_ms);
 }
 
+bool renderer_t::wait_for_queue(wasapi_t* channel, DWORD limit_ms) {
+  constexpr DWORD step_ms = 5;
+  const auto writing = [&] {
+    lock_t held(&cs);
+    return !channel->queue.empty() && !channels.empty() && channels.front() == channel;
+  };
+  for (DWORD waited = 0; waited < limit_ms && running && !stopped && writing(); waited += step_ms) ::Sleep(step_ms);
+  lock_t held(&cs);
+  return channel->queue.empty();
+}
+
 void renderer_t::drop_late_packets(wasapi_t* channel, int64_t start_time) {
   if (!channel) return;
   lock_t held(&cs);

@@ -214,6 +214,9 @@ class renderer_t {
   // Waits, for at most two seconds, until `channel` is no longer the playing one (the render thread handed
   // over after its queue drained) or the stream stops.
   void wait_for_hand_over(wasapi_t* channel);
+  // Waits, for at most `limit_ms`, until `channel`'s queue has been written while it is the playing one
+  // and the stream runs; whether its queue is then empty.
+  bool wait_for_queue(wasapi_t* channel, DWORD limit_ms);
   void start_dsp_thread();
 
  private:

@@ -22,6 +22,12 @@ using sample_ptr_t = std::unique_ptr<renderer_t::sample_t, sample_release_t>;
 constexpr int64_t preload_units = 1000000;
 constexpr int64_t preload_limit = 2;
 
+// A stop at an item's end finds at most a few of its packets still queued (its player's clock said the end
+// had come before the render thread had written them); a stop with more queued is one before the end.
+constexpr int64_t max_tail_at_end = 2500000;
+// How long beyond their own length the render thread may take to write them.
+constexpr DWORD tail_write_patience_ms = 500;
+
 // Room for what the render and DSP threads will make of a packet, so that they need not allocate.
 void reserve_outputs(renderer_t& r, renderer_t::sample_t* s, int32_t rate_factor, int32_t dsp_channels) {
   const WAVEFORMATEX* in = s->wave_format();
@@ -119,10 +125,12 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
       // A player that stops after its marked end has been written (the end of its item) would otherwise
       // cut off what is still in the endpoint buffer; any other stop is at once.
       bool drained = false, carried_on = false;
+      int64_t still_queued = 0;  // 100 ns of sound
       {
         lock_t held(&r.cs);
         drained = end_marked && queue.empty() && is_first();
         carried_on = end_marked && is_first() && r.next_is_held();
+        if (end_marked && is_first() && !queue.empty()) still_queued = queue.tail->stop - queue.head->start;
       }
       if (carried_on) {
         // The item has ended and its prepared successor waits behind it: the stream goes on with that one,
@@ -134,6 +142,10 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
         reply(uint32_t(1));
         break;
       }
+      // The stop at the item's end can also come while its last packets still wait (on loaded and idle
+      // machines alike, the last 50-120 ms of an item went unheard): they are written and played out too.
+      if (still_queued > 0 && still_queued <= max_tail_at_end)
+        drained = r.wait_for_queue(this, static_cast<DWORD>(still_queued / 10000) + tail_write_patience_ms);
       if (drained) r.play_out();
       {
         lock_t held(&r.cs);

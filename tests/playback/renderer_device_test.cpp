@@ -415,3 +415,47 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
     }
   }
 }
+
+// The player stops right after its end mark while packets still wait, as at an item's end whose last
+// packets the render thread had not yet written: they play out before the stop's reply. With seconds of
+// sound still queued the stop is one before the item's end, and at once.
+TEST(renderer_device, a_stop_at_the_end_mark_plays_the_last_queued_packets_out_and_an_earlier_stop_does_not) {
+  const struct {
+    const char* name;
+    uint32_t packet_frames;  // each of four packets
+    bool plays_out;
+  } cases[] = {{"200 ms queued", rate / 20, true}, {"2 s queued", rate / 2, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_run_t run(pcm16_only(), false);
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(run.link->set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
+    ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_start), 1u);
+    // Due 240 ms ahead of the device: written at once as the endpoint buffer makes room, never late (the
+    // silence written before the first packet comes moves the device on, and a packet less than 100 ms
+    // ahead loses its start), and not so far ahead that the renderer waits for the player's clock.
+    run.link->start_time = *run.link->device_time() + 2400000;
+    const uint32_t total = c.packet_frames * 4;
+    const std::vector<uint8_t> frames = marked_frames(6, total);
+    const size_t bytes = size_t(c.packet_frames) * 4;
+    const int64_t length = int64_t(c.packet_frames) * 10000000 / rate;
+    for (size_t k = 0; k < 4; ++k) {
+      const auto from = frames.begin() + ptrdiff_t(k * bytes);
+      const std::vector<uint8_t> packet(from, from + ptrdiff_t(bytes));
+      ASSERT_EQ(run.link->push(packet, int64_t(k) * length, int64_t(k + 1) * length), 1u);
+    }
+    ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
+    ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_stop), 1u);
+    const std::vector<int16_t> s = run.frames16();
+    uint32_t written = 0;
+    for (size_t f = 0; f + 1 < s.size(); f += 2) written += s[f] != 0 && s[f + 1] / 1000 == 6;
+    if (c.plays_out) {
+      EXPECT_EQ(written, total) << "the item's last packets were cut off";
+      const size_t last = last_of_tag(s, 6);
+      ASSERT_NE(last, SIZE_MAX);
+      EXPECT_GE(run.endpoint->frames_played(), last + 1) << "the stop did not let the buffer play out";
+    } else {
+      EXPECT_LT(written, total) << "a stop long before the end waited for the queue";
+    }
+  }
+}
