@@ -24,6 +24,14 @@ constexpr int64_t sync_beyond = 2500000;
 // ... until it is this close.
 constexpr int64_t sync_lead = renderer_run_lead;
 
+// Polls `holds` every 5 ms, for at most `limit_ms`, while the stream runs; `holds` takes the lock itself,
+// so that none is held while this sleeps.
+template <typename Holds>
+void wait_while_running(const renderer_t& r, DWORD limit_ms, Holds holds) {
+  constexpr DWORD step_ms = 5;
+  for (DWORD waited = 0; waited < limit_ms && r.running && !r.stopped && holds(); waited += step_ms) ::Sleep(step_ms);
+}
+
 }  // namespace
 
 unsigned __stdcall renderer_t::render_thread_proc(void* self) {
@@ -141,21 +149,17 @@ bool renderer_t::next_is_held() {
 }
 
 void renderer_t::wait_for_hand_over(wasapi_t* channel) {
-  constexpr DWORD step_ms = 5, limit_ms = 2000;
-  const auto playing = [&] {
+  wait_while_running(*this, 2000, [&] {
     lock_t held(&cs);
     return !channels.empty() && channels.front() == channel;
-  };
-  for (DWORD waited = 0; waited < limit_ms && running && !stopped && playing(); waited += step_ms) ::Sleep(step_ms);
+  });
 }
 
 bool renderer_t::wait_for_queue(wasapi_t* channel, DWORD limit_ms) {
-  constexpr DWORD step_ms = 5;
-  const auto writing = [&] {
+  wait_while_running(*this, limit_ms, [&] {
     lock_t held(&cs);
     return !channel->queue.empty() && !channels.empty() && channels.front() == channel;
-  };
-  for (DWORD waited = 0; waited < limit_ms && running && !stopped && writing(); waited += step_ms) ::Sleep(step_ms);
+  });
   lock_t held(&cs);
   return channel->queue.empty();
 }
