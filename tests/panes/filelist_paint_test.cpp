@@ -423,7 +423,8 @@ RECT painted_highlight(view_t* view, int index) {
 
 // 300 items in 8 list-mode columns of different widths: each item's rectangle lies where the paint puts
 // its entry (the highlight spans the icon and the name from the column's left edge), whichever column
-// is shown first, and a hit on its icon finds it. Columns off the view paint nothing.
+// is shown first, and a hit on its icon finds it. Columns off the view paint nothing. The hover's
+// repaint bands come from the same rectangles.
 TEST_F(filelist_paint_test, list_mode_item_rectangles_are_where_the_entries_are_painted) {
   filelist_run_t run;
   view_t* view = run.view();
@@ -488,6 +489,22 @@ TEST_F(filelist_paint_test, list_mode_item_rectangles_are_where_the_entries_are_
   const RECT left_of_view = view->get_item_rect(7);
   EXPECT_EQ(left_of_view.right, 0);
   EXPECT_EQ(left_of_view.left, -view->list_columns[0]);
+
+  // The hover moves from an item of the third column to one of the first: the rows of both are
+  // repainted across the view.
+  view->show_item(0);
+  paint_view(view);
+  const int third = view->list_columns[0] + view->list_columns[1];
+  ::SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(third + P + 1, 5 * R + R / 2));
+  ASSERT_EQ(view->hover_index, 2 * rows + 5);
+  ::ValidateRect(view->hwnd(), nullptr);
+  ::SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(P + 1, R + R / 2));
+  ASSERT_EQ(view->hover_index, 1);
+  HRGN dirty = ::CreateRectRgn(0, 0, 0, 0);
+  ::GetUpdateRgn(view->hwnd(), dirty, FALSE);
+  EXPECT_TRUE(::PtInRegion(dirty, W - 1, 5 * R + R / 2)) << "the row the hover left";
+  EXPECT_TRUE(::PtInRegion(dirty, W - 1, R + R / 2)) << "the row the hover entered";
+  ::DeleteObject(dirty);
 }
 
 // ---- Screenshots of the fixture folder
