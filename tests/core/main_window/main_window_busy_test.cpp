@@ -307,6 +307,13 @@ TEST_F(main_window_busy, the_network_folder_listed_while_the_server_list_waits_l
   }
   EXPECT_TRUE(run_until([] { return !shown(); }, 3000));
   g_t::network_shell_folder_t::server_names = program_list;
+  // The window goes back to the folder it showed, for the tests after this one.
+  EXPECT_EQ(run_op(keeper, [shown_before] {
+              g_t::path_t back;
+              g_t::filesys_t::inst()->make_path(back, shown_before.c_str());
+              keeper->open_filer_path_async(&back);
+            }),
+            "done");
 }
 
 }  // namespace
