@@ -367,6 +367,73 @@ TEST_F(filelist_loaders, one_extension_gets_one_fast_index_and_no_own_icon_loads
   EXPECT_EQ(log.sizes_of("icons", L"SHORT.LNK"), (std::vector<int>{256, 128, 64, 32, 16}));
 }
 
+// A stored icon reaches the screen through its own repaint report, not only through the full repaint
+// of a loader going idle: in list mode an item of the third column shows its icon while the fast icon
+// loader is held up on its next batch.
+TEST_F(filelist_loaders, a_list_mode_item_in_the_third_column_shows_its_icon_while_the_loader_still_works) {
+  view->set_mode(view_t::list_mode);
+  const int R = view->get_item_height(), rows = 12;
+  run->place_view(600, rows * R);
+  // The first column has its icons already: a rectangle computed as if every item had a row of its
+  // own would cover the view's rows for them, and repaint the third column's by chance. The fast
+  // loader takes 32 of the others a batch from the top: the target is in the first, the held item
+  // opens the second.
+  std::vector<item_t*> items;
+  for (int i = 0; i < 60; ++i) items.push_back(make_item(L"d" + std::to_wstring(i), true));
+  for (int i = 0; i < rows; ++i) items[i]->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&items[i]->path) + 1;
+  const int target = 2 * rows + 2;
+  const std::wstring target_name = L"d" + std::to_wstring(target), held_name = L"d" + std::to_wstring(rows + 32);
+  gate_t before_target, second_batch;
+  // A failed step still lets the held loader go, so that the view can end.
+  struct open_both_t {
+    gate_t& a;
+    gate_t& b;
+    ~open_both_t() { a.open(), b.open(); }
+  } open_both{before_target, second_batch};
+  hook = [&](const char* loader, const path_t& path, int) {
+    if (std::string(loader) != "fast") return false;
+    if (path.disp_name.c_str() == target_name) before_target.pass();
+    if (path.disp_name.c_str() == held_name) second_batch.pass();
+    return true;  // folders: the shell's folder icon
+  };
+  run->list(items);
+  auto others_idle = [&] {
+    lock_t hold(view->lock);
+    for (view_t::loader_t* l : view->all_loaders())
+      if (l != view->load_icons_fast_thread && l->busy) return false;
+    return view->eco_timer->busy_ids == std::vector<uint32_t>{view_t::icons_fast_worker};
+  };
+  ASSERT_TRUE(run_until([&] { return before_target.entered == 1 && others_idle(); }));
+  pump_messages(300);  // the idle loaders' full repaints
+  // Where list mode paints the target's icon: right of the first two columns.
+  RECT icon = {};
+  {
+    lock_t hold(view->lock);
+    ASSERT_EQ(view->list_rows(), rows);
+    ASSERT_GT(view->list_columns.size(), 2u);
+    ASSERT_GT(view->list_columns[0], 0);
+    ASSERT_GT(view->list_columns[1], 0);
+    const int x = view->list_columns[0] + view->list_columns[1] + view->spacing, y = (target % rows) * R + view->spacing;
+    icon = {x, y, x + view->line_height, y + view->line_height};
+  }
+  auto icon_pixels = [&] {
+    const capture_t shot = capture_window(view->hwnd());
+    int lit = 0;
+    for (int y = icon.top; y < icon.bottom && y < shot.height; ++y)
+      for (int x = icon.left; x < icon.right && x < shot.width; ++x) lit += shot.at(x, y) != 0;
+    return lit;
+  };
+  EXPECT_EQ(icon_pixels(), 0) << "no icon before it is loaded";
+  before_target.open();
+  ASSERT_TRUE(run_until([&] { return second_batch.entered == 1; }));
+  // The second batch stays held: only the stored items' own reports can repaint them meanwhile.
+  EXPECT_TRUE(run_until([&] { return icon_pixels() > (icon.right - icon.left) * (icon.bottom - icon.top) / 8; }, 10000))
+      << "the icon was stored but its place was not repainted";
+  capture_window(view->hwnd()).save_bmp(get_module_dir() + L"filelist_list_icon_arrived.bmp");
+  second_batch.open();
+  settle();
+}
+
 // ---- Thumbnails
 
 TEST_F(filelist_loaders, thumbnails_are_asked_once_per_picture_size_and_only_from_size_64) {

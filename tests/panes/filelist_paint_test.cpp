@@ -407,6 +407,106 @@ TEST_F(filelist_paint_test, the_dots_of_a_name_cut_by_the_views_edge_stay_inside
   shot.save_bmp(get_module_dir() + L"filelist_paint_list_cut.bmp");
 }
 
+// Where the paint puts an entry: the bounding box of what changes when the item alone is selected.
+RECT painted_highlight(view_t* view, int index) {
+  const capture_t plain = paint_view(view);
+  view->items[index]->selected = 1;
+  const capture_t lit = paint_view(view);
+  view->items[index]->selected = 0;
+  RECT box = {LONG_MAX, LONG_MAX, LONG_MIN, LONG_MIN};
+  for (int y = 0; y < lit.height; ++y)
+    for (int x = 0; x < lit.width; ++x)
+      if (lit.at(x, y) != plain.at(x, y)) box = {std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                                                 std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+  return box.left == LONG_MAX ? RECT{} : box;
+}
+
+// 300 items in 8 list-mode columns of different widths: each item's rectangle lies where the paint puts
+// its entry (the highlight spans the icon and the name from the column's left edge), whichever column
+// is shown first, and a hit on its icon finds it. Columns off the view paint nothing. The hover's
+// repaint bands come from the same rectangles.
+TEST_F(filelist_paint_test, list_mode_item_rectangles_are_where_the_entries_are_painted) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  view->set_mode(view_t::list_mode);
+  const int R = view->get_item_height(), rows = 38;
+  run.place_view(700, rows * R + run.pane->h_scroll->calc_size());
+  const int name_lengths[8] = {4, 14, 6, 18, 9, 11, 5, 16};
+  std::vector<item_t*> items;
+  for (int i = 0; i < 300; ++i) items.push_back(make_item(std::wstring(name_lengths[i / rows], L'w') + std::to_wstring(i)));
+  run.list(items);
+  ASSERT_TRUE(run.pane->h_scroll->visible);
+  ASSERT_EQ(view->list_rows(), rows);
+  ASSERT_EQ(view->list_columns.size(), 8u);
+  const int P = view->spacing, L = view->line_height, G = view->column_gap, W = view->list_item_width;
+  const struct {
+    int first;  // the first column shown
+    int index;
+    bool painted;
+    const char* where;
+  } cases[] = {
+      {0, 0, true, "first column, top"},
+      {0, rows - 1, true, "first column, bottom"},
+      {0, rows, true, "second column, top"},
+      {0, 2 * rows + 17, true, "third column"},
+      {0, 3 * rows + 5, true, "a middle column"},
+      {0, 299, false, "the last column, not shown"},
+      {1, rows + 3, true, "scrolled by a column: now the first shown"},
+      {1, 3 * rows + 20, true, "scrolled by a column: a middle column"},
+      {1, 7, false, "scrolled by a column: left of the view"},
+      {5, 5 * rows + 1, true, "scrolled to the end: the first shown"},
+      {5, 7 * rows, true, "scrolled to the end: the last column, top"},
+      {5, 299, true, "scrolled to the end: the last item"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    view->show_item(c.first * rows);
+    ASSERT_EQ(run.pane->h_scroll->pos, c.first);
+    const RECT painted = painted_highlight(view, c.index);
+    const RECT rect = view->get_item_rect(c.index);
+    ASSERT_EQ(painted.right > painted.left, c.painted);
+    if (!c.painted) {
+      EXPECT_TRUE(rect.right <= 0 || rect.left >= W || ::IsRectEmpty(&rect))
+          << "not painted, yet inside the view: " << rect.left << ".." << rect.right;
+      continue;
+    }
+    const int column = c.index / rows;
+    ASSERT_GT(view->list_columns[column], 0) << "a painted column is measured";
+    EXPECT_EQ(rect.right - rect.left, view->list_columns[column]);
+    EXPECT_EQ(rect.top, (c.index % rows) * R);
+    EXPECT_EQ(rect.bottom, rect.top + R);
+    const int wide = std::min(view->list_columns[column] - G, 3 * P + L + items[c.index]->name_width);
+    EXPECT_EQ(painted.left, rect.left);
+    EXPECT_EQ(painted.top, rect.top);
+    EXPECT_EQ(painted.bottom, rect.bottom);
+    EXPECT_EQ(painted.right, std::min<LONG>(rect.left + wide, W));
+    int hit_index = -1;
+    EXPECT_EQ(view->hit_test(rect.left + P + L / 2, rect.top + R / 2, &hit_index), view_t::hit_picture);
+    EXPECT_EQ(hit_index, c.index);
+  }
+  // Scrolled by a column, an item of the column left of the view lies one column width left of 0.
+  view->show_item(rows);
+  const RECT left_of_view = view->get_item_rect(7);
+  EXPECT_EQ(left_of_view.right, 0);
+  EXPECT_EQ(left_of_view.left, -view->list_columns[0]);
+
+  // The hover moves from an item of the third column to one of the first: the rows of both are
+  // repainted across the view.
+  view->show_item(0);
+  paint_view(view);
+  const int third = view->list_columns[0] + view->list_columns[1];
+  ::SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(third + P + 1, 5 * R + R / 2));
+  ASSERT_EQ(view->hover_index, 2 * rows + 5);
+  ::ValidateRect(view->hwnd(), nullptr);
+  ::SendMessageW(view->hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(P + 1, R + R / 2));
+  ASSERT_EQ(view->hover_index, 1);
+  HRGN dirty = ::CreateRectRgn(0, 0, 0, 0);
+  ::GetUpdateRgn(view->hwnd(), dirty, FALSE);
+  EXPECT_TRUE(::PtInRegion(dirty, W - 1, 5 * R + R / 2)) << "the row the hover left";
+  EXPECT_TRUE(::PtInRegion(dirty, W - 1, R + R / 2)) << "the row the hover entered";
+  ::DeleteObject(dirty);
+}
+
 // ---- Screenshots of the fixture folder
 
 TEST_F(filelist_paint_test, screenshots_of_the_fixture_folder_in_each_mode) {

@@ -231,6 +231,30 @@ TEST(filelist_view_geometry, report_rows_show_the_vertical_bar_only_when_they_do
   EXPECT_EQ(run.pane->v_scroll->size, 25 - 10 + 1);
 }
 
+// The icon-mode rows outlive a switch to report mode (they animate the way back); a report item's
+// rectangle is still its own row, where a hit finds it.
+TEST(filelist_view_geometry, a_report_item_rectangle_is_its_row_after_icon_mode) {
+  filelist_run_t run;
+  view_t* v = run.view();
+  run.place_view(600, 400);
+  run.list(named_items(40));
+  ASSERT_FALSE(v->icon_heights.empty());
+  v->set_mode(view_t::report_mode);
+  const int R = v->get_item_height();
+  v->show_item(5);
+  ASSERT_EQ(run.pane->v_scroll->pos, 5);
+  for (int i : {5, 6, 12}) {
+    const RECT rect = v->get_item_rect(i);
+    EXPECT_EQ(rect.top, (i - 5) * R) << i;
+    EXPECT_EQ(rect.bottom, rect.top + R) << i;
+    EXPECT_EQ(rect.left, 0) << i;
+    EXPECT_EQ(rect.right, v->list_item_width) << i;
+    int index = -1;
+    v->hit_test(1, rect.top + R / 2, &index);
+    EXPECT_EQ(index, i);
+  }
+}
+
 struct hit_case_t {
   int x, y;
   view_t::hit_t hit;

@@ -19,6 +19,11 @@ bool meets(const RECT& a, const RECT& b) {
 RECT filelist_view_t::get_item_rect(int i) {
   RECT rc = {};
   if (i < 0 || i >= static_cast<int>(items.size())) return rc;
+  if (mode == list_mode) return list_item_rect(i);
+  if (mode == report_mode) {
+    const int R = get_item_height(), top = (i - (v_bar() ? v_bar()->pos : 0)) * R;
+    return {0, top, list_item_width, top + R};
+  }
   const int C = get_w_count(), row = i / C, pos = v_bar() ? v_bar()->pos : 0;
   int top = 0;
   auto height_of = [this](int r) {
@@ -31,6 +36,25 @@ RECT filelist_view_t::get_item_rect(int i) {
   rc.top = top;
   rc.bottom = top + height_of(row);
   return rc;
+}
+
+RECT filelist_view_t::list_item_rect(int i) {
+  // Loaders ask from their own threads, so only widths already measured count: a column whose width,
+  // or one between it and the first shown, is not measured yet has not been shown, and gives nothing.
+  const int r = list_rows(), column = i / r, columns = static_cast<int>(list_columns.size());
+  const int first = std::min(h_bar() ? h_bar()->pos : 0, columns);
+  if (column >= columns || list_columns[column] <= 0) return {};
+  int left = 0;
+  for (int c = first; c < column; ++c) {
+    if (list_columns[c] <= 0) return {};
+    left += list_columns[c];
+  }
+  for (int c = column; c < first; ++c) {
+    if (list_columns[c] <= 0) return {};
+    left -= list_columns[c];
+  }
+  const int R = get_item_height(), top = (i % r) * R;
+  return {left, top, left + list_columns[column], top + R};
 }
 
 void filelist_view_t::update_selecting_by_mouse_start_and_end(POINT* p) {

@@ -233,8 +233,12 @@ class filelist_view_t : public toolkit_window_t {
   void select_item(int i, bool unused, bool extend, bool add);
   void unselect_all();
   // --- Rubber band and auto-scroll (filelist_view_band.cpp)
-  // The cell of item i in client coordinates (icon mode: the whole cell with its row's current height).
+  // The cell of item i in client coordinates (icon mode: the whole cell with its row's current height;
+  // list mode: its row of its column; report mode: its row), empty past the list. Under the view lock,
+  // also on the loaders' threads.
   RECT get_item_rect(int i);
+  // List mode's cell: only from column widths already measured, empty when one is missing.
+  RECT list_item_rect(int i);
   // The span of items the band from band_start to `p` can touch (a superset).
   void update_selecting_by_mouse_start_and_end(POINT* p);
   // Selects the items the band meets; `scrolled` positions moved since the last call.

@@ -105,12 +105,14 @@ std::vector<filelist_view_t::icon_mode_height_t> filelist_view_t::calc_icon_mode
 }
 
 void filelist_view_t::update_list_mode_columns() {
+  lock_t hold(lock);  // the loaders read the widths for their repaint rectangles
   int n = static_cast<int>(items.size()), r = list_rows();
   list_columns.assign((n + r - 1) / r, 0);
 }
 
 int filelist_view_t::list_column_width(int c) {
   if (list_columns[c] != 0) return list_columns[c];
+  lock_t hold(lock);
   int r = list_rows(), n = static_cast<int>(items.size()), width = 0;
   for (int i = c * r; i < std::min(n, (c + 1) * r); ++i) {
     item_t* it = items[i];

@@ -1,19 +1,35 @@
 // A main window's busy indicator and cancel bar, each on a thread of its own, in a test program on its
-// own loop: when the indicator shows and for whom, its glow, its spring, and the cancel bar's click and
-// requests.
+// own loop: when the indicator shows and for whom, its glow, its spring, the cancel bar's click and
+// requests, and the window listing the Network folder while the network is slow to name its servers.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
+#include "core/base/handles.h"
+#include "core/base/idlist.h"
 #include "core/main_window/main_window.h"
 #include "core/main_window/message_window.h"
 #include "core/main_window/progress_window.h"
+#include "filesys/filesys_t.h"
+#include "filesys/paths/network_folder.h"
+#include "navigation/address_window.h"
+#include "navigation/tree_view.h"
+#include "navigation/tree_window.h"
+#include "panes/filelist/pane/filelist_window.h"
+#include "panes/filelist/view/filelist_item.h"
+#include "panes/filelist/view/filelist_view.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "tests/support/async_op.h"
 
 namespace {
 
@@ -201,6 +217,103 @@ TEST_F(main_window_busy, two_requests_for_the_cancel_bar_and_one_end_leave_it_re
     EXPECT_FALSE(m->shown);
   }
   EXPECT_TRUE(run_until([&] { return parked(m->hwnd()); }, 3000));
+}
+
+// The Network folder lists the servers the network names, which may take long. While that list is held
+// up, the window, its file list and its tree answer and repaint, the busy indicator shows over the
+// window and the file list keeps the folder it showed; once the list comes the file list shows the
+// servers. Another thread makes the round trips and then lets the list go, so a window that hangs
+// until then fails the test instead of hanging it.
+TEST_F(main_window_busy, the_network_folder_listed_while_the_server_list_waits_leaves_the_window_answering) {
+  struct stall_t {
+    g_t::handle_t release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::atomic<int> asked{0};
+    std::atomic<bool> released{false};
+  };
+  auto stall = std::make_shared<stall_t>();
+  // Whatever ends the test lets the list go, so no listing stays held up behind it.
+  struct let_go_t {
+    ~let_go_t() { ::SetEvent(stall->release.get()); }
+    std::shared_ptr<stall_t> stall;
+  } let_go{stall};
+  const auto program_list = g_t::network_shell_folder_t::server_names;
+  g_t::network_shell_folder_t::server_names = [stall] {
+    ++stall->asked;
+    ::WaitForSingleObject(stall->release.get(), 60000);
+    return std::vector<std::wstring>{L"velkin-alpha", L"velkin-beta"};
+  };
+  g_t::filesys_t* fs = g_t::filesys_t::inst();
+  // Wine's desktop does not list its Network folder, so no text reaches it: the path is made as the walk
+  // from the desktop makes it where the desktop lists the folder, from its display name and its list.
+  g_t::path_t network;
+  const ITEMIDLIST* network_list = fs->known_folder_idls[g_t::known_network_idx];
+  ASSERT_NE(network_list, nullptr);
+  network.path.assign(fs->known_folder_name[g_t::known_network_idx]);
+  network.disp_name.assign(fs->known_folder_name[g_t::known_network_idx]);
+  network.idl.append(network_list, g_t::idlist_size(network_list));
+  network.attributes = SFGAO_FOLDER;
+  g_t::filelist_view_t* view = keeper->filelist_window->view.get();
+  const HWND tree = keeper->f_tree_window->view->hwnd();
+  const std::wstring shown_before = view->path.path.c_str();
+  ASSERT_NE(shown_before, network.path.c_str());
+
+  std::shared_ptr<std::string> listed = g_t::test::start_async_op(keeper->id, [network]() mutable {
+    keeper->open_filer_path_async(&network);
+  });
+  ASSERT_TRUE(run_until([&] { return stall->asked > 0; }, 10000)) << "the listing never asked for the servers";
+
+  std::atomic<int> unanswered{0};
+  std::atomic<DWORD> slowest{0};
+  const HWND windows[] = {keeper->get_handle(), view->hwnd(), tree};
+  std::thread asker([&] {
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < 1500) {
+      for (HWND w : windows) {
+        const DWORD t0 = ::GetTickCount();
+        DWORD_PTR answer = 0;
+        if (!::SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer)) ++unanswered;
+        slowest = std::max<DWORD>(slowest, ::GetTickCount() - t0);
+      }
+      ::Sleep(100);
+    }
+    stall->released = true;
+    ::SetEvent(stall->release.get());
+  });
+  ::InvalidateRect(view->hwnd(), nullptr, FALSE);
+  ::InvalidateRect(tree, nullptr, FALSE);
+  const bool repainted = run_until([&] {
+    RECT r;
+    return !::GetUpdateRect(view->hwnd(), &r, FALSE) && !::GetUpdateRect(tree, &r, FALSE);
+  }, 5000) && !stall->released;
+  const bool indicated = run_until([] { return shown(); }, 5000) && !stall->released;
+  const std::wstring shown_meanwhile = view->path.path.c_str();
+  run_until([&] { return stall->released.load(); }, 10000);
+  asker.join();
+  EXPECT_TRUE(repainted) << "the file list and the tree repainted only once the list came";
+  EXPECT_TRUE(indicated) << "no busy indicator while the list was held up";
+  EXPECT_EQ(unanswered, 0) << "the slowest round trip took " << slowest << " ms";
+  EXPECT_EQ(shown_meanwhile, shown_before);
+
+  ASSERT_TRUE(run_until([&] { return *listed != "running"; }, 20000));
+  EXPECT_EQ(*listed, "done");
+  // The file list and its address bar show the Network folder. (Under Wine no server's name parses as a
+  // shell item, the way a server that does not answer is left out, so the folder lists nothing here.)
+  EXPECT_STREQ(view->path.path.c_str(), network.path.c_str());
+  g_t::address_window_t* bar = keeper->filelist_window->address_window.get();
+  EXPECT_TRUE(run_until([&] { return std::wstring(bar->path.path.c_str()) == network.path.c_str(); }, 3000));
+  {
+    g_t::lock_t hold(g_t::cs_t::inst());
+    EXPECT_LE(view->items.size(), 2u);
+  }
+  EXPECT_TRUE(run_until([] { return !shown(); }, 3000));
+  g_t::network_shell_folder_t::server_names = program_list;
+  // The window goes back to the folder it showed, for the tests after this one.
+  EXPECT_EQ(run_op(keeper, [shown_before] {
+              g_t::path_t back;
+              g_t::filesys_t::inst()->make_path(back, shown_before.c_str());
+              keeper->open_filer_path_async(&back);
+            }),
+            "done");
 }
 
 }  // namespace

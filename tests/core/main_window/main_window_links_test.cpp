@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "navigation/tree_window.h"
 #include "panes/filelist/view/filelist_item.h"
 #include "panes/filelist/pane/filelist_window.h"
+#include "panes/playlist/playlist_links.h"
 #include "panes/playlist/playlist_tool_window.h"
 #include "panes/playlist/playlist_window.h"
 #include "filesys/playlist/pl_window_links.h"
@@ -88,7 +90,6 @@ std::vector<link_row_t> installed_links(const std::vector<main_window_t*>& in_us
       LINK_ROW(playlist.show_context_menu),
       LINK_ROW(playlist.show_search_message),
       LINK_ROW(playlist.is_search_cancelled),
-      LINK_ROW(playlist.track_drop_menu),
       LINK_ROW(menu.search_item),
       LINK_ROW(menu.follow_opened),
       LINK_ROW(menu.select_node),
@@ -116,21 +117,31 @@ class main_window_links : public g_t::test::main_window_test_t {
 
 TEST_F(main_window_links, every_link_is_installed_once_windows_are_in_use) {
   for (const link_row_t& row : installed_links({keeper, second})) EXPECT_TRUE(row.installed) << row.name;
-  // Hooks over system calls keep the system's own behaviour unless a test replaces them.
+  // Hooks over system calls keep the system's own behaviour unless a test replaces them: the drag runs
+  // unhooked, and the drop menu is the one the seams start with (the system's menu at the cursor).
   EXPECT_FALSE(g_t::playlist_seams_t::inst().run_drag);
+  EXPECT_EQ(g_t::playlist_seams_t::inst().track_drop_menu.target_type(),
+            g_t::playlist_seams_t().track_drop_menu.target_type());
 }
 
-// Overlay 5 stored by hand as loaded in a window's file list, its bar and its trees; Wine's shell has no
-// overlay for anything, so a new look-up replaces the 5.
+// Overlay 5 stored by hand as loaded in a window's file list, its bar, its trees and its playlist pane;
+// Wine's shell has no overlay for anything, so a new look-up replaces the 5.
 struct overlay_marks_t {
-  explicit overlay_marks_t(main_window_t* w) : w(w) {}
+  overlay_marks_t(main_window_t* w, g_t::pl_item_t* entry) : w(w), entry(entry) {}
   main_window_t* w;
+  g_t::pl_item_t* entry;  // a playlist entry with a target, shared by the windows' panes
   g_t::filelist_view_t::item_t* first_item() const {
     auto& items = w->filelist_window->view->items;
     return items.empty() ? nullptr : items.front();
   }
   g_t::address_window_t* bar() const { return w->filelist_window->address_window.get(); }
   g_t::tree_view_t::item_t* tree_root() const { return w->f_tree_window->view->desktop; }
+  // The entry once the window's playlist pane shows it as a row.
+  g_t::pl_item_t* playlist_row() const {
+    g_t::lock_t hold(g_t::cs_t::inst());
+    const std::vector<g_t::pl_item_t*>& rows = w->playlist_window->view->rows;
+    return std::find(rows.begin(), rows.end(), entry) != rows.end() ? entry : nullptr;
+  }
   void store() {
     g_t::lock_t hold(g_t::cs_t::inst());
     first_item()->overlay = 5;
@@ -139,6 +150,8 @@ struct overlay_marks_t {
     bar()->overlay_done = true;
     tree_root()->overlay_index = 5;
     tree_root()->overlay_loaded = 1;
+    entry->overlay_idx = 5;
+    entry->is_overlay_done = 1;
   }
   // Each view that looked its overlay up again, by name.
   std::string looked_up_again() const {
@@ -147,21 +160,43 @@ struct overlay_marks_t {
     if (first_item()->overlay_done && first_item()->overlay != 5) done += "filelist ";
     if (bar()->overlay_done && bar()->overlay_idx != 5) done += "address ";
     if (tree_root()->overlay_loaded && tree_root()->overlay_index != 5) done += "tree ";
+    if (entry->is_overlay_done && entry->overlay_idx != 5) done += "playlist ";
     return done;
   }
 };
 
 TEST_F(main_window_links, an_update_burst_makes_every_view_look_its_overlays_up_again) {
-  std::vector<overlay_marks_t> marks = {overlay_marks_t(keeper), overlay_marks_t(second)};
-  for (overlay_marks_t& m : marks) {
-    ASSERT_TRUE(run_until([&] { return m.first_item() && m.tree_root(); }));
-    m.store();
-  }
   wchar_t dir[MAX_PATH];
   ::GetTempPathW(MAX_PATH, dir);
+  // A playlist entry for the panes' overlay threads to look up (the node is shared by every pane), on a
+  // folder the burst does not name: only the overlay pass has the panes look it up again.
+  g_t::filesys_t* fs = g_t::filesys_t::inst();
+  wchar_t windows[MAX_PATH];
+  ::GetWindowsDirectoryW(windows, MAX_PATH);
+  auto* entry = new g_t::pl_item_t();
+  entry->is_path_assign = 1;
+  entry->path = make(windows);
+  entry->name = entry->path.disp_name;
+  entry->unique_name = entry->path.disp_name;
+  // Born with its overlay loaded: no pane's first look-up can land after the hand-made 5.
+  entry->overlay_idx = 5;
+  entry->is_overlay_done = 1;
+  {
+    g_t::lock_t hold(fs->cs);
+    fs->pl_root->add_child(entry);
+    for (main_window_t* w : {keeper, second}) {
+      g_t::wid_scope_t scope(w->id);
+      fs->pl_root->mark_open();  // the root opens in both panes, showing the entry
+    }
+  }
+  g_t::update_traverse_all();
+  std::vector<overlay_marks_t> marks = {overlay_marks_t(keeper, entry), overlay_marks_t(second, entry)};
+  for (overlay_marks_t& m : marks)
+    ASSERT_TRUE(run_until([&] { return m.first_item() && m.tree_root() && m.playlist_row(); }));
+  for (overlay_marks_t& m : marks) m.store();
   for (int i = 0; i < 3; ++i) ::SHChangeNotify(SHCNE_UPDATEITEM, SHCNF_PATHW | SHCNF_FLUSH, dir, nullptr);
   for (const overlay_marks_t& m : marks)
-    EXPECT_TRUE(run_until([&] { return m.looked_up_again() == "filelist address tree "; }, 10000))
+    EXPECT_TRUE(run_until([&] { return m.looked_up_again() == "filelist address tree playlist "; }, 10000))
         << "window " << m.w->id << ": " << m.looked_up_again();
 }
 
