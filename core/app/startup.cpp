@@ -21,6 +21,7 @@
 #include "core/base/crash_filter.h"
 #include "core/async/message_loop.h"
 #include "core/base/prog.h"
+#include "core/app/instance_mutex.h"
 #include "core/app/second_instance.h"
 #include "core/async/set_focus.h"
 #include "core/app/shutdown.h"
@@ -32,10 +33,23 @@
 #include "filesys/filesys_t.h"
 #include "viewer/view/viewer_view.h"
 #include "navigation/tree_view.h"
+#include "ui/device/language.h"
 #include "ui/device/ui_settings.h"
 
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
+
+// The program already runs in another user's session: this start says so and ends without writing
+// anything. The language is read from config.ini by itself: the settings' own reading may set a
+// damaged file aside.
+static void tell_other_session_runs() {
+  wchar_t lang[MAX_PATH] = L"";
+  ::GetPrivateProfileStringW(L"application", L"lang", L"jpn.lang", lang, MAX_PATH,
+                             (g_t::get_user_dir() + L"config.ini").c_str());
+  g_t::language_t texts(g_t::get_module_dir(), lang);
+  ::MessageBoxW(nullptr, texts.get_text(L"velkin player は別のユーザーのセッションで実行中のため、起動できません。"),
+                L"velkin player", MB_OK | MB_ICONINFORMATION);
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   TRACE_ENTER();
@@ -49,14 +63,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   std::wstring mutex_name = g_t::make_app_derived_name(L"Global\\", L"_mutex");
   HANDLE mutex = nullptr;
-  PROG(mutex = ::CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
-  bool second = ::GetLastError() == ERROR_ALREADY_EXISTS;
-  TRACE(mutex != nullptr);
-  if (second) {
-    ::CloseHandle(mutex);
-    g_t::forward_cmd_line(::GetCommandLineW());
-    ::timeEndPeriod(1);
-    return 0;
+  switch (g_t::claim_instance(mutex_name.c_str(), g_t::create_instance_mutex, &mutex)) {
+    case g_t::instance_claim_t::second:
+      g_t::forward_cmd_line(::GetCommandLineW());
+      ::timeEndPeriod(1);
+      return 0;
+    case g_t::instance_claim_t::other_session:
+      tell_other_session_runs();
+      ::timeEndPeriod(1);
+      return 0;
+    case g_t::instance_claim_t::first:
+      break;
   }
 
   // What a crashed or killed run extracted. Only the start that holds the mutex may clear it (a second
