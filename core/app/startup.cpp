@@ -36,6 +36,10 @@
 #include "ui/device/language.h"
 #include "ui/device/ui_settings.h"
 
+// How long the session's end waits for the saver to write and end: well inside the seconds Windows
+// gives a program.
+constexpr DWORD session_end_saver_ms = 2000;
+
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
 
@@ -119,6 +123,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The main windows serve the application window's and the command line's requests, show the loop's
   // failure notices and install every answer the panes and the file system ask of them.
   g_t::main_window_t::install_seams();
+  // Windows ending the session (sign-out, shut-down, an update's restart) may end the process as soon
+  // as WM_ENDSESSION returns: what the program's own end keeps is kept first, the settings before the
+  // saver's last send (the quicker first), and the saver has written its files and ended before the
+  // handler returns. The program stays usable should Windows not end it after all.
+  g_t::app_window_t::set_session_end([] {
+    g_t::main_window_t::store_for_session_end();
+    g_t::config_params_t::inst()->write();
+    g_t::release_temp_files();
+    g_t::saver_t::inst().end_session(session_end_saver_ms);
+  });
 
   WPARAM code = 0;
   try {

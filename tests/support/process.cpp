@@ -100,14 +100,36 @@ std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls) {
   return search.found;
 }
 
-std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name) {
-  const std::wstring wanted = dir + exe_name;
+HWND visible_child(HWND parent, const wchar_t* cls) {
+  struct search_t {
+    const wchar_t* cls;
+    HWND found;
+  } search = {cls, nullptr};
+  ::EnumChildWindows(
+      parent,
+      [](HWND window, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<search_t*>(param);
+        wchar_t name[64] = {};
+        ::GetClassNameW(window, name, 64);
+        if (!::IsWindowVisible(window) || wcscmp(name, s->cls) != 0) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+namespace {
+
+// The running processes whose program is `exe_name` (null: any) in the folder `dir`.
+std::vector<DWORD> find_processes(const std::wstring& dir, const wchar_t* exe_name) {
   std::vector<DWORD> found;
   HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return found;
   PROCESSENTRY32W entry = {sizeof entry};
   for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    if (exe_name && ::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    const std::wstring wanted = dir + entry.szExeFile;
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
     wchar_t image[MAX_PATH] = {};
     DWORD size = MAX_PATH;
@@ -117,6 +139,32 @@ std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe
   }
   ::CloseHandle(snapshot);
   return found;
+}
+
+}  // namespace
+
+std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name) {
+  return find_processes(dir, exe_name);
+}
+
+std::vector<DWORD> processes_running(const std::wstring& dir) { return find_processes(dir, nullptr); }
+
+bool end_session(const std::vector<DWORD>& process_ids, DWORD ms) {
+  bool answered = true;
+  auto tell = [&](UINT message, WPARAM wparam) {
+    for (DWORD id : process_ids)
+      for (HWND window : windows_of(id, nullptr)) {
+        DWORD_PTR result = 0;
+        // A window that went meanwhile has nothing to answer.
+        if (!::SendMessageTimeoutW(window, message, wparam, 0, SMTO_NORMAL, ms, &result))
+          answered = answered && !::IsWindow(window);
+        else if (message == WM_QUERYENDSESSION && result == FALSE)
+          answered = false;
+      }
+  };
+  tell(WM_QUERYENDSESSION, 0);
+  tell(WM_ENDSESSION, TRUE);
+  return answered;
 }
 
 bool finish_pipe_connect(HANDLE pipe, OVERLAPPED* ov, DWORD err, HANDLE process, DWORD ms) {

@@ -70,3 +70,7 @@ velkin_test(main_window_fallback_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_win
        velkin_picture_files velkin_resources
   DEPENDS player_stand_in velkin_player_susie_host TIMEOUT 240)
 set_tests_properties(main_window_fallback_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# The real program told of the session's end as Windows tells it, then ended at once with its helpers.
+velkin_test(main_program_session_end_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_session_end_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host TIMEOUT 300)
+set_tests_properties(main_program_session_end_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
