@@ -86,6 +86,16 @@ BOOL CALLBACK collect_window(HWND window, LPARAM param) {
   return TRUE;
 }
 
+// Stops at the first child that fits the search (its process id is not looked at).
+BOOL CALLBACK first_child(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<window_search_t*>(param);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if ((s->visible_only && !::IsWindowVisible(window)) || (s->cls && wcscmp(name, s->cls) != 0)) return TRUE;
+  s->found.push_back(window);
+  return FALSE;
+}
+
 }  // namespace
 
 std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls) {
@@ -101,22 +111,36 @@ std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls) {
 }
 
 HWND visible_child(HWND parent, const wchar_t* cls) {
-  struct search_t {
-    const wchar_t* cls;
-    HWND found;
-  } search = {cls, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (!::IsWindowVisible(window) || wcscmp(name, s->cls) != 0) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  window_search_t search = {0, cls, true, {}};
+  ::EnumChildWindows(parent, first_child, reinterpret_cast<LPARAM>(&search));
+  return search.found.empty() ? nullptr : search.found.front();
+}
+
+void post_key(HWND window, UINT vk) {
+  ::PostMessageW(window, WM_KEYDOWN, vk, 1);
+  ::PostMessageW(window, WM_KEYUP, vk, 0xC0000001);
+}
+
+bool answers(HWND window, DWORD ms) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ms, &result) != 0;
+}
+
+bool click_close_box(HWND window) {
+  RECT r = {};
+  ::GetWindowRect(window, &r);
+  POINT box = {0, 0};
+  for (int y = r.top + 2; y < r.top + 40 && !box.x; y += 2)
+    for (int x = r.right - 2; x > r.right - 120 && !box.x; x -= 2)
+      if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = {x - 4, y + 4};
+  if (!box.x) return false;
+  ::SetCursorPos(box.x, box.y);
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, click, sizeof(INPUT));
+  return true;
 }
 
 namespace {

@@ -51,6 +51,15 @@ inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
   return found.empty() ? nullptr : found.front();
 }
 
+// A key pressed and let go over `window`, posted in the order the keyboard would queue it.
+void post_key(HWND window, UINT vk);
+// A message round trip to `window` within `ms`: every message posted to it before has been handled.
+bool answers(HWND window, DWORD ms = 60000);
+
+// A click on the close box of `window`'s caption, as a person closes a window (the box is found by asking
+// the window what lies under points of its top edge); false when it has none.
+bool click_close_box(HWND window);
+
 // The ids of the running processes whose program is `exe_name` in the folder `dir` (trailing backslash).
 std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name);
 // The ids of the running processes whose program lies in the folder `dir` (trailing backslash).

@@ -10,28 +10,18 @@
 #include <vector>
 
 #include "core/main_window/command_ids.h"
+#include "tests/core/main_window/sample_folder_edit.h"
 #include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 
 namespace {
 
+using g_t::test::answers;
 using g_t::test::file_holds_text;
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
 using g_t::test::visible_child;
 using g_t::test::wait_until;
-
-// A key pressed and let go over `view`, in the order the keyboard would queue it.
-void key(HWND view, UINT vk) {
-  ::PostMessageW(view, WM_KEYDOWN, vk, 1);
-  ::PostMessageW(view, WM_KEYUP, vk, 0xC0000001);
-}
-
-// A message round trip: every message posted before it has been handled.
-bool answers(HWND window) {
-  DWORD_PTR result = 0;
-  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result) != 0;
-}
 
 // One start of the program in the sandbox; its main window once it shows.
 class run_t {
@@ -93,15 +83,7 @@ TEST_P(main_program_session_end, the_next_start_has_the_setting_and_the_playlist
     ASSERT_TRUE(wait_until(30000, [&] { return run.tree() == nullptr; }));
     HWND playlist = run.playlist();
     ASSERT_NE(playlist, nullptr);
-    // "<Playlist>" opened; below it "<Temporary>" (this window's own list, never kept), then "sample"
-    // (what a new profile's playlist holds), which is deleted.
-    key(playlist, VK_RIGHT);
-    ASSERT_TRUE(answers(run.frame()));
-    ::Sleep(1000);  // the rows of the opened root come in
-    for (int i = 0; i < 3; ++i) key(playlist, VK_UP);
-    for (int i = 0; i < 2; ++i) key(playlist, VK_DOWN);
-    key(playlist, VK_DELETE);
-    ASSERT_TRUE(answers(run.frame()));
+    ASSERT_TRUE(g_t::test::delete_sample_folder(run.frame(), playlist));
 
     std::vector<DWORD> processes = {run.id()};
     for (DWORD id : g_t::test::processes_running(box.dir()))
@@ -124,7 +106,7 @@ TEST_P(main_program_session_end, the_next_start_has_the_setting_and_the_playlist
   EXPECT_EQ(::GetPrivateProfileIntW(L"mw", L"mw_tree_pin[0]", 1, config.c_str()), 0u);
   EXPECT_EQ(::GetPrivateProfileIntW(L"application", L"change_notify", 7, config.c_str()), notify);
   EXPECT_TRUE(file_holds_text(playlist_file, L"<Playlist>")) << "no playlist was written";
-  EXPECT_FALSE(file_holds_text(playlist_file, L"sample")) << "the deleted folder is still kept";
+  EXPECT_FALSE(file_holds_text(playlist_file, g_t::test::sample_folder)) << "the deleted folder is still kept";
   EXPECT_EQ(g_t::test::read_file_bytes(box.user_dir() + L"playlist.tmp"), "");
 
   // The next start shows no tree and, at its own end, keeps the playlist it read.
@@ -139,7 +121,7 @@ TEST_P(main_program_session_end, the_next_start_has_the_setting_and_the_playlist
   EXPECT_EQ(code, 0u);
   EXPECT_TRUE(wait_until(30000, [&] { return g_t::test::processes_running(box.dir()).empty(); }));
   EXPECT_TRUE(file_holds_text(playlist_file, L"<Playlist>"));
-  EXPECT_FALSE(file_holds_text(playlist_file, L"sample")) << "the next start did not have the edit";
+  EXPECT_FALSE(file_holds_text(playlist_file, g_t::test::sample_folder)) << "the next start did not have the edit";
   EXPECT_EQ(::GetPrivateProfileIntW(L"application", L"change_notify", 7, config.c_str()), notify);
   EXPECT_EQ(g_t::test::read_file_bytes(box.user_dir() + L"error.log"), "");
 }

@@ -227,22 +227,10 @@ class walk_t {
     return wait_for_end();
   }
 
-  // The same, the way a person closes it: a click on the close box of the window's caption (found by
-  // asking the window what lies under points of its top edge); -2 when it has none.
+  // The same, the way a person closes it: a click on the close box of the window's caption; -2 when it
+  // has none.
   long quit_by_close_box() {
-    RECT r = {};
-    ::GetWindowRect(frame_, &r);
-    POINT box = {0, 0};
-    for (int y = r.top + 2; y < r.top + 40 && !box.x; y += 2)
-      for (int x = r.right - 2; x > r.right - 120 && !box.x; x -= 2)
-        if (::SendMessageW(frame_, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = {x - 4, y + 4};
-    if (!box.x) return -2;
-    ::SetCursorPos(box.x, box.y);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, click, sizeof(INPUT));
+    if (!g_t::test::click_close_box(frame_)) return -2;
     return wait_for_end();
   }
 
