@@ -169,8 +169,42 @@ wine_session_direct3d_in_caller() {
   wine_session_setting direct3d 'Software\Wine\Direct3D' '"csmt"=dword:00000000'
 }
 
+# The process ids of the system's programs (velkin_player*.exe: the main program, its saver and helpers,
+# and their copies in the tests' sandboxes) that run in the given prefixes, by default those of this
+# shell's sessions. Wine names a process after its program, cut to 15 characters.
+wine_session_programs() {
+  local prefixes=("$@") dir comm prefix
+  [ $# -gt 0 ] || prefixes=("${wine_session_prefixes[@]}")
+  for dir in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$dir/comm" || continue
+    [[ $comm == velkin_player* ]] || continue
+    for prefix in "${prefixes[@]}"; do
+      if tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$prefix"; then
+        echo "${dir#/proc/}"
+        break
+      fi
+    done
+  done
+}
+
+# Waits until none of them runs any more, up to VELKIN_END_WAIT_SECONDS (default 30; 0 does not wait):
+# stopping a session's Wine ends every program in it at once, and a program that is still ending, such as
+# the saver writing the state files after the main program has ended, would lose what it writes.
+wine_session_wait_programs() {
+  local limit=${VELKIN_END_WAIT_SECONDS:-30} start=$SECONDS left
+  ((limit > 0)) || return 0
+  while left=$(wine_session_programs) && [ -n "$left" ]; do
+    if ((SECONDS - start >= limit)); then
+      echo "wine_session: still running after ${limit} s, ended now: $(echo $left)" >&2
+      return 1
+    fi
+    sleep 0.2
+  done
+}
+
 wine_session_stop() {
   local prefix pid
+  wine_session_wait_programs || true
   for prefix in "${wine_session_prefixes[@]}"; do
     WINEPREFIX=$prefix "$WINESERVER" -k </dev/null >/dev/null 2>&1 || true
   done

@@ -39,6 +39,11 @@ std::function<request_window_t*()>& request_window_provider() {
   return provider;
 }
 
+std::function<void()>& session_end() {
+  static std::function<void()> save;
+  return save;
+}
+
 }  // namespace
 
 app_window_t* app_window_t::inst() {
@@ -104,6 +109,11 @@ LRESULT app_window_t::on_message(UINT msg, WPARAM wp, LPARAM lp) {
       break;
     case overlay_query_message:
       return transparent_query()() ? 1 : 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;  // the program never holds the session's end up
+    case WM_ENDSESSION:
+      if (wp && session_end()) session_end()();
+      return 0;
     case WM_TIMER:
       if (wp == focus_timer) {
         ::KillTimer(hwnd, focus_timer);
@@ -121,6 +131,7 @@ void app_window_t::set_overlay_watchdog(std::function<void()> watchdog) { overla
 void app_window_t::set_window_for_request(std::function<request_window_t*()> provider) {
   request_window_provider() = std::move(provider);
 }
+void app_window_t::set_session_end(std::function<void()> save) { session_end() = std::move(save); }
 
 request_window_t* app_window_t::window_for_request() {
   return request_window_provider() ? request_window_provider()() : nullptr;

@@ -1,6 +1,6 @@
 // The hidden application window: found by other processes by class and title; receives forwarded
-// command lines, the overlay's question, the fiber scheduler's messages and the delayed focus
-// change; serves requests for a window to open something in. UI thread.
+// command lines, the overlay's question, the fiber scheduler's messages, the delayed focus change and
+// the session's end; serves requests for a window to open something in. UI thread.
 #pragma once
 #include <windows.h>
 
@@ -52,6 +52,9 @@ class app_window_t {
   static void set_transparent_query(std::function<bool()> query);
   static void set_overlay_watchdog(std::function<void()> watchdog);
   static void set_window_for_request(std::function<request_window_t*()> provider);
+  // What the program saves when Windows ends the session (default nothing): run by WM_ENDSESSION, after
+  // which Windows may end the process at any moment.
+  static void set_session_end(std::function<void()> save);
 
   // For the overlay watchdog: whether the overlay's control window exists, looking again up to 10
   // times 10 ms apart; and putting a window whose drag the overlay dropped back where it was.

@@ -21,6 +21,7 @@
 #include "core/base/crash_filter.h"
 #include "core/async/message_loop.h"
 #include "core/base/prog.h"
+#include "core/app/instance_mutex.h"
 #include "core/app/second_instance.h"
 #include "core/async/set_focus.h"
 #include "core/app/shutdown.h"
@@ -32,10 +33,27 @@
 #include "filesys/filesys_t.h"
 #include "viewer/view/viewer_view.h"
 #include "navigation/tree_view.h"
+#include "ui/device/language.h"
 #include "ui/device/ui_settings.h"
+
+// How long the session's end waits for the saver to write and end: well inside the seconds Windows
+// gives a program.
+constexpr DWORD session_end_saver_ms = 2000;
 
 // The deferred-focus window exists before the entry point runs.
 static const bool focus_window_made = (g_t::set_focus_t::inst(), true);
+
+// The program already runs in another user's session: this start says so and ends without writing
+// anything. The language is read from config.ini by itself: the settings' own reading may set a
+// damaged file aside.
+static void tell_other_session_runs() {
+  wchar_t lang[MAX_PATH] = L"";
+  ::GetPrivateProfileStringW(L"application", L"lang", L"jpn.lang", lang, MAX_PATH,
+                             (g_t::get_user_dir() + L"config.ini").c_str());
+  g_t::language_t texts(g_t::get_module_dir(), lang);
+  ::MessageBoxW(nullptr, texts.get_text(L"velkin player は別のユーザーのセッションで実行中のため、起動できません。"),
+                L"velkin player", MB_OK | MB_ICONINFORMATION);
+}
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   TRACE_ENTER();
@@ -49,14 +67,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
 
   std::wstring mutex_name = g_t::make_app_derived_name(L"Global\\", L"_mutex");
   HANDLE mutex = nullptr;
-  PROG(mutex = ::CreateMutexW(nullptr, TRUE, mutex_name.c_str()));
-  bool second = ::GetLastError() == ERROR_ALREADY_EXISTS;
-  TRACE(mutex != nullptr);
-  if (second) {
-    ::CloseHandle(mutex);
-    g_t::forward_cmd_line(::GetCommandLineW());
-    ::timeEndPeriod(1);
-    return 0;
+  switch (g_t::claim_instance(mutex_name.c_str(), g_t::create_instance_mutex, &mutex)) {
+    case g_t::instance_claim_t::second:
+      g_t::forward_cmd_line(::GetCommandLineW());
+      ::timeEndPeriod(1);
+      return 0;
+    case g_t::instance_claim_t::other_session:
+      tell_other_session_runs();
+      ::timeEndPeriod(1);
+      return 0;
+    case g_t::instance_claim_t::first:
+      break;
   }
 
   // What a crashed or killed run extracted. Only the start that holds the mutex may clear it (a second
@@ -102,6 +123,16 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   // The main windows serve the application window's and the command line's requests, show the loop's
   // failure notices and install every answer the panes and the file system ask of them.
   g_t::main_window_t::install_seams();
+  // Windows ending the session (sign-out, shut-down, an update's restart) may end the process as soon
+  // as WM_ENDSESSION returns: what the program's own end keeps is kept first, the settings before the
+  // saver's last send (the quicker first), and the saver has written its files and ended before the
+  // handler returns. The program stays usable should Windows not end it after all.
+  g_t::app_window_t::set_session_end([] {
+    g_t::main_window_t::store_for_session_end();
+    g_t::config_params_t::inst()->write();
+    g_t::release_temp_files();
+    g_t::saver_t::inst().end_session(session_end_saver_ms);
+  });
 
   WPARAM code = 0;
   try {

@@ -157,6 +157,18 @@ void saver_t::terminate() {
   ::SetEvent(wake.get());
 }
 
+void saver_t::end_session(DWORD wait_ms) {
+  TRACE_ENTER();
+  {
+    lock_t l(&lock);
+    // At idle priority the saver would wait behind everything a session's end keeps busy.
+    if (pipe.connected()) ::SetPriorityClass(pipe.process(), NORMAL_PRIORITY_CLASS);
+  }
+  save();
+  lock_t l(&lock);
+  pipe.let_go(wait_ms);
+}
+
 unsigned __stdcall saver_t::thread_proc(void* self) { return static_cast<saver_t*>(self)->thread_main(); }
 
 unsigned saver_t::thread_main() {

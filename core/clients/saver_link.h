@@ -54,6 +54,10 @@ class saver_t {
   void save();
   // The end of the program: sends what is dirty on the calling thread, then stops the save thread.
   void terminate();
+  // The session ends (Windows ends the process soon after): sends what is dirty on the calling thread,
+  // then lets the saver go and waits up to `wait_ms` until it has written what it holds and ended. The
+  // link goes on: a later change starts a new saver.
+  void end_session(DWORD wait_ms);
   // (Re)creates the pipe and (re)starts the saver; false when it did not connect in time.
   bool reset();
 

@@ -30,6 +30,18 @@ void saver_pipe_t::close() {
   process_id_ = 0;
 }
 
+bool saver_pipe_t::let_go(DWORD ms) {
+  TRACE_ENTER();
+  connected_ = false;
+  pipe_.reset();
+  if (!process_) return true;
+  if (::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return false;
+  process_.reset();
+  process_id_ = 0;
+  started_ = false;
+  return true;
+}
+
 void saver_pipe_t::end_saver() {
   TRACE_ENTER();
   if (process_) {

@@ -27,6 +27,12 @@ class saver_pipe_t {
   // Closes the pipe and lets the saver go: it sees the end, writes what it holds and exits.
   void close();
 
+  // The same, then waits up to `ms` for the saver to have written and ended. True when it ended: it
+  // holds nothing any more, and a later reset starts a new saver without resending what this one wrote.
+  // Otherwise it writes on by itself and stays known, so that a later reset ends it before a new one
+  // may write.
+  bool let_go(DWORD ms);
+
   bool connected() const { return connected_; }
   bool started_before() const { return started_; }  // a saver was started at least once
   DWORD process_id() const { return process_id_; }

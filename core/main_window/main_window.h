@@ -175,6 +175,10 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void open_dialog_async(int command);
   // Command 8: every window stores its state, then the program's shutdown steps, and the process ends.
   [[noreturn]] void exit_all();
+  // The session ends: every window in use stores what the settings and the state files keep of it, as
+  // at the program's end, and the open settings window commits its panes. Nothing closes: the program
+  // runs on until Windows ends it.
+  static void store_for_session_end();
 
   // --- Key and click shortcuts (main_window_shortcuts.cpp).
   // Looks the input up in the key bindings and sends the bound commands; true when handled.

@@ -38,6 +38,16 @@ void for_each_window_in_use(void (*f)(main_window_t* w, int arg), int arg) {
   }
 }
 
+// The same, then once more for the active window: where the settings keep one value for all windows (the
+// size, the layouts), the active window's is stored last and kept.
+void for_each_window_in_use_active_last(void (*f)(main_window_t* w, int arg)) {
+  for_each_window_in_use(f, 0);
+  if (main_window_t* active = main_window_t::get_active_mw()) {
+    wid_scope_t scope(active->id);
+    f(active, 0);
+  }
+}
+
 // What the settings panes make every main window in use do.
 class in_use_windows_t : public main_windows_t {
  public:
@@ -254,6 +264,23 @@ void main_window_t::open_dialog_async(int command) {
   }
 }
 
+void main_window_t::store_for_session_end() {
+  TRACE_ENTER();
+  auto store = [](main_window_t* w, int) {
+    w->update_config_params();
+    w->filelist_window->view->update_config_params();
+    w->filelist_window->column_window->update_config_params();
+    w->viewer_window->update_config_params();
+    w->player_window->update_config_params();
+    w->viewer_window->view->set_to_cursor_memory();
+    w->player_window->view->on_exit_save();
+  };
+  for_each_window_in_use_active_last(store);
+  // The open settings window commits its panes but stays: deleting it here could pull it from under a
+  // loop of its own that dispatched this message.
+  if (config_window_t* settings = config_window_t::current()) settings->commit_all();
+}
+
 void main_window_t::exit_all() {
   TRACE_ENTER();
   for (main_window_t* w : *get_list()) ::ShowWindow(w->get_handle(), SW_HIDE);
@@ -261,11 +288,7 @@ void main_window_t::exit_all() {
     w->viewer_window->view->set_to_cursor_memory();
     w->player_window->view->on_exit_save();
   };
-  for_each_window_in_use(save, 0);
-  if (main_window_t* active = get_active_mw()) {
-    wid_scope_t scope(active->id);
-    save(active, 0);
-  }
+  for_each_window_in_use_active_last(save);
   // An open settings window commits its panes and writes the settings first, as a close of the last
   // window does: the page on show holds an edit that nothing else has stored yet.
   delete config_window_t::current();

@@ -1,4 +1,4 @@
-// The saver's blob store and state-file writing; main thread and flush thread.
+// The saver's blob store and state-file writing; main thread, flush thread and session window thread.
 #include "helpers/saver/blob_store.h"
 
 #include <windows.h>

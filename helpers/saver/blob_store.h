@@ -1,5 +1,6 @@
 // The saver's kept blobs and the writing of the state files: stored by the main thread, written by the
-// flush thread every 180 s and by the main thread once more when the pipe ends.
+// flush thread every 180 s, by the session window's thread when the session ends and by the main thread
+// once more when the pipe ends.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,5 +1,6 @@
 // The saver process: reads state blobs from the main program's pipe on the main thread and keeps the
-// newest of each kind for the flush thread; ends after a final write when the pipe ends.
+// newest of each kind for the flush thread; writes what it holds when the session ends, and ends after
+// a final write when the pipe ends.
 #include <windows.h>
 #include <ole2.h>
 
@@ -12,6 +13,7 @@
 #include "core/base/handles.h"
 #include "core/base/trace.h"
 #include "helpers/saver/blob_store.h"
+#include "helpers/saver/session_window.h"
 
 namespace g_t::saver {
 namespace {
@@ -106,5 +108,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   ::OleInitialize(nullptr);
   saver::init_store(get_user_dir());
   saver::start_flush_thread();
+  saver::start_session_window();
   saver::serve(pipe.get());
 }

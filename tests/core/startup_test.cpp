@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <sddl.h>
+
 #include <string>
 
 #include "core/app/app_window.h"
+#include "core/app/instance_mutex.h"
 #include "core/base/app_name.h"
 #include "tests/support/main_program_names.h"
 #include "tests/support/process.h"
@@ -30,6 +33,17 @@ DWORD quit_main_program(process_t& p, HWND app_window, WPARAM code) {
 }
 
 constexpr UINT answer_ms = 30000;
+
+// Creating the mutex, answered as a case says; remembers the name it was asked for.
+struct fake_creation_t {
+  static inline HANDLE handle = nullptr;
+  static inline DWORD error = 0;
+  static inline std::wstring asked;
+  static g_t::mutex_answer_t create(const wchar_t* name) {
+    asked = name;
+    return {handle, error};
+  }
+};
 
 TEST(main_program, first_instance_owns_mutex_and_window_and_a_second_start_exits) {
   sandbox_t box("first");
@@ -173,6 +187,70 @@ TEST(main_program, a_second_start_without_a_running_window_exits_without_forward
   EXPECT_TRUE(second.wait(20000, &code));
   EXPECT_EQ(code, 0u);
   ::CloseHandle(mutex);
+}
+
+// What creating the mutex answered decides the start; the handle stays only with the first.
+TEST(instance_mutex, each_answer_of_the_creation_gives_its_kind_of_start) {
+  using fake = fake_creation_t;
+  struct {
+    const char* label;
+    bool gives_handle;
+    DWORD error;
+    g_t::instance_claim_t claim;
+    bool kept;
+  } cases[] = {
+      {"created", true, 0, g_t::instance_claim_t::first, true},
+      {"already exists", true, ERROR_ALREADY_EXISTS, g_t::instance_claim_t::second, false},
+      {"access denied", false, ERROR_ACCESS_DENIED, g_t::instance_claim_t::other_session, false},
+  };
+  for (auto& c : cases) {
+    // A real handle, so that whether the claim closed it can be seen.
+    fake::handle = c.gives_handle ? ::CreateEventW(nullptr, FALSE, FALSE, nullptr) : nullptr;
+    fake::error = c.error;
+    fake::asked.clear();
+    HANDLE held = reinterpret_cast<HANDLE>(1);
+    EXPECT_EQ(g_t::claim_instance(L"Global\\x_mutex", fake::create, &held), c.claim) << c.label;
+    EXPECT_EQ(fake::asked, L"Global\\x_mutex") << c.label;
+    EXPECT_EQ(held, c.kept ? fake::handle : nullptr) << c.label;
+    DWORD flags = 0;
+    if (fake::handle) {
+      EXPECT_EQ(::GetHandleInformation(fake::handle, &flags) != 0, c.kept) << c.label << ": closed";
+    }
+    if (c.kept) ::CloseHandle(held);
+  }
+}
+
+// Another user's session holds the mutex, which this user may not open: the program says so and ends
+// with 0, writing nothing and reporting nothing fatal.
+TEST(main_program, a_start_while_another_users_session_holds_the_mutex_says_so_and_ends_cleanly) {
+  sandbox_t box("othersess");
+  main_program_names_t names(box.app_name());
+  // A mutex nobody may open: as the other user's instance's mutex looks to this user.
+  PSECURITY_DESCRIPTOR none = nullptr;
+  ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:", SDDL_REVISION_1, &none, nullptr));
+  SECURITY_ATTRIBUTES sa = {sizeof sa, none, FALSE};
+  HANDLE other = ::CreateMutexW(&sa, TRUE, names.mutex.c_str());
+  ::LocalFree(none);
+  ASSERT_NE(other, nullptr);
+  // What the program's own creation then answers.
+  ::SetLastError(0);
+  ASSERT_EQ(::CreateMutexW(nullptr, TRUE, names.mutex.c_str()), nullptr);
+  ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+
+  process_t p;
+  ASSERT_TRUE(p.start(box.install_main_program()));
+  HWND notice = g_t::test::wait_for_window(L"#32770", L"velkin player", 20000, p.id());
+  ASSERT_NE(notice, nullptr);
+  wchar_t text[256] = {};
+  ::GetDlgItemTextW(notice, 0xFFFF, text, 256);  // the message box's text
+  EXPECT_NE(std::wstring(text).find(L"別のユーザーのセッション"), std::wstring::npos) << testing::PrintToString(std::wstring(text));
+  ::PostMessageW(notice, WM_COMMAND, IDOK, 0);
+  DWORD code = 0xFFFF;
+  ASSERT_TRUE(p.wait(20000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(::GetFileAttributesW(box.user_dir().c_str()), INVALID_FILE_ATTRIBUTES) << "something was written";
+  EXPECT_EQ(::FindWindowW(names.cls.c_str(), names.title.c_str()), nullptr);
+  ::CloseHandle(other);
 }
 
 TEST(main_program, app_name_ini_names_the_mutex_and_the_window) {

@@ -175,6 +175,34 @@ TEST(saver, an_unknown_kind_is_answered_and_its_payload_is_never_read_as_message
   EXPECT_EQ(run.file(L"viewer_bm.bin"), "marks");
 }
 
+// Windows tells the saver of the session's end through its top-level windows, and may end it as soon as
+// they have answered: what it holds is on disk by then. Should it live on, what it is still sent (the
+// main program's last send) is written when the pipe ends.
+TEST(saver, writes_what_it_holds_when_the_session_ends) {
+  for (bool ended_after : {true, false}) {
+    SCOPED_TRACE(ended_after ? "ended at once" : "lives on");
+    saver_run_t run("sv_session");
+    run.write_old_files();
+    run.start();
+    run.send(0, "playlist held");
+    run.send(3, "positions held");
+    const DWORD id = ::GetProcessId(run.process.get());
+    ASSERT_TRUE(wait_until(10000, [&] { return !windows_of(id, nullptr).empty(); }))
+        << "no window the session's end could reach";
+    EXPECT_TRUE(end_session({id}, 5000));
+    if (ended_after) {
+      ::TerminateProcess(run.process.get(), 1);
+      ASSERT_TRUE(wait_exit(run.process, 10000));
+    } else {
+      run.send(0, "playlist sent last");
+      run.end_and_wait_exit();
+    }
+    EXPECT_EQ(run.file(L"playlist.bin"), ended_after ? "playlist held" : "playlist sent last");
+    EXPECT_EQ(run.file(L"viewer_cm.bin"), "positions held");
+    EXPECT_EQ(run.file(L"pin.bin"), "old pin.bin");
+  }
+}
+
 TEST(saver, ends_by_itself_when_its_pipe_breaks_and_writes_nothing_it_was_not_sent) {
   saver_run_t run("sv_break");
   run.start();

@@ -86,6 +86,16 @@ BOOL CALLBACK collect_window(HWND window, LPARAM param) {
   return TRUE;
 }
 
+// Stops at the first child that fits the search (its process id is not looked at).
+BOOL CALLBACK first_child(HWND window, LPARAM param) {
+  auto* s = reinterpret_cast<window_search_t*>(param);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  if ((s->visible_only && !::IsWindowVisible(window)) || (s->cls && wcscmp(name, s->cls) != 0)) return TRUE;
+  s->found.push_back(window);
+  return FALSE;
+}
+
 }  // namespace
 
 std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls) {
@@ -100,14 +110,50 @@ std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls) {
   return search.found;
 }
 
-std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name) {
-  const std::wstring wanted = dir + exe_name;
+HWND visible_child(HWND parent, const wchar_t* cls) {
+  window_search_t search = {0, cls, true, {}};
+  ::EnumChildWindows(parent, first_child, reinterpret_cast<LPARAM>(&search));
+  return search.found.empty() ? nullptr : search.found.front();
+}
+
+void post_key(HWND window, UINT vk) {
+  ::PostMessageW(window, WM_KEYDOWN, vk, 1);
+  ::PostMessageW(window, WM_KEYUP, vk, 0xC0000001);
+}
+
+bool answers(HWND window, DWORD ms) {
+  DWORD_PTR result = 0;
+  return ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, ms, &result) != 0;
+}
+
+bool click_close_box(HWND window) {
+  RECT r = {};
+  ::GetWindowRect(window, &r);
+  POINT box = {0, 0};
+  for (int y = r.top + 2; y < r.top + 40 && !box.x; y += 2)
+    for (int x = r.right - 2; x > r.right - 120 && !box.x; x -= 2)
+      if (::SendMessageW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = {x - 4, y + 4};
+  if (!box.x) return false;
+  ::SetCursorPos(box.x, box.y);
+  INPUT click[2] = {};
+  click[0].type = click[1].type = INPUT_MOUSE;
+  click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(2, click, sizeof(INPUT));
+  return true;
+}
+
+namespace {
+
+// The running processes whose program is `exe_name` (null: any) in the folder `dir`.
+std::vector<DWORD> find_processes(const std::wstring& dir, const wchar_t* exe_name) {
   std::vector<DWORD> found;
   HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snapshot == INVALID_HANDLE_VALUE) return found;
   PROCESSENTRY32W entry = {sizeof entry};
   for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {
-    if (::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    if (exe_name && ::lstrcmpiW(entry.szExeFile, exe_name) != 0) continue;
+    const std::wstring wanted = dir + entry.szExeFile;
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
     wchar_t image[MAX_PATH] = {};
     DWORD size = MAX_PATH;
@@ -117,6 +163,32 @@ std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe
   }
   ::CloseHandle(snapshot);
   return found;
+}
+
+}  // namespace
+
+std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name) {
+  return find_processes(dir, exe_name);
+}
+
+std::vector<DWORD> processes_running(const std::wstring& dir) { return find_processes(dir, nullptr); }
+
+bool end_session(const std::vector<DWORD>& process_ids, DWORD ms) {
+  bool answered = true;
+  auto tell = [&](UINT message, WPARAM wparam) {
+    for (DWORD id : process_ids)
+      for (HWND window : windows_of(id, nullptr)) {
+        DWORD_PTR result = 0;
+        // A window that went meanwhile has nothing to answer.
+        if (!::SendMessageTimeoutW(window, message, wparam, 0, SMTO_NORMAL, ms, &result))
+          answered = answered && !::IsWindow(window);
+        else if (message == WM_QUERYENDSESSION && result == FALSE)
+          answered = false;
+      }
+  };
+  tell(WM_QUERYENDSESSION, 0);
+  tell(WM_ENDSESSION, TRUE);
+  return answered;
 }
 
 bool finish_pipe_connect(HANDLE pipe, OVERLAPPED* ov, DWORD err, HANDLE process, DWORD ms) {

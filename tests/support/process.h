@@ -43,14 +43,33 @@ std::vector<HWND> visible_windows_of(DWORD process_id, const wchar_t* cls);
 // The top-level windows of class `cls` (null: of any class) that belong to the process, shown or hidden,
 // in Z order.
 std::vector<HWND> windows_of(DWORD process_id, const wchar_t* cls);
+// The first visible window of class `cls` under `parent`, at any depth; null when there is none.
+HWND visible_child(HWND parent, const wchar_t* cls);
 // The first of them; null when there is none.
 inline HWND visible_window_of(DWORD process_id, const wchar_t* cls) {
   std::vector<HWND> found = visible_windows_of(process_id, cls);
   return found.empty() ? nullptr : found.front();
 }
 
+// A key pressed and let go over `window`, posted in the order the keyboard would queue it.
+void post_key(HWND window, UINT vk);
+// A message round trip to `window` within `ms`: every message posted to it before has been handled.
+bool answers(HWND window, DWORD ms = 60000);
+
+// A click on the close box of `window`'s caption, as a person closes a window (the box is found by asking
+// the window what lies under points of its top edge); false when it has none.
+bool click_close_box(HWND window);
+
 // The ids of the running processes whose program is `exe_name` in the folder `dir` (trailing backslash).
 std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name);
+// The ids of the running processes whose program lies in the folder `dir` (trailing backslash).
+std::vector<DWORD> processes_running(const std::wstring& dir);
+
+// Tells the processes that the session ends, as Windows does: WM_QUERYENDSESSION to every top-level
+// window of each (hidden ones too), then WM_ENDSESSION (the session ends) to every one, process by
+// process in the order given. Each window has `ms` to answer. False when one did not answer in time or
+// refused the end; Windows may end a process as soon as its windows have answered.
+bool end_session(const std::vector<DWORD>& process_ids, DWORD ms);
 
 // Ends the connect that ConnectNamedPipe began with `ov` on a server end, `err` being how that call
 // ended: waits up to `ms` for the client, or for `process` (the client's) to end first. True once

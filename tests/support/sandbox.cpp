@@ -31,6 +31,11 @@ void write_file_bytes(const std::wstring& path, const std::string& bytes) {
   ::CloseHandle(f);
 }
 
+bool file_holds_text(const std::wstring& path, const std::wstring& text) {
+  const std::string wanted(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+  return read_file_bytes(path).find(wanted) != std::string::npos;
+}
+
 bool remove_tree(const std::wstring& dir) {
   std::wstring from = without_long_prefix(dir);
   while (!from.empty() && from.back() == L'\\') from.pop_back();

@@ -45,6 +45,8 @@ bool remove_tree(const std::wstring& dir);
 // Whole file as bytes; empty when missing.
 std::string read_file_bytes(const std::wstring& path);
 void write_file_bytes(const std::wstring& path, const std::string& bytes);
+// Whether the file holds `text` in UTF-16, as the state files keep names.
+bool file_holds_text(const std::wstring& path, const std::wstring& text);
 
 std::wstring widen(const std::string& s);
 

@@ -166,6 +166,38 @@ TEST(saver_link, a_killed_saver_is_restarted_and_nothing_it_held_or_the_link_hol
   EXPECT_EQ(run.file(2), link_run_t::expected(2));
 }
 
+// Windows may end the program as soon as the session's end returns: by then what was dirty is sent, and
+// the saver has written it and ended. Should the program run on, a later change goes to a new saver,
+// which is sent that change only.
+TEST(saver_link, the_sessions_end_returns_once_the_saver_has_written_and_ended_and_the_link_goes_on) {
+  link_run_t run("sl_session");
+  g_t::handle_t first, second;
+  const int pin_builds = g_pin_builds;
+  {
+    saver_t link(run.driven());
+    link_run_t::register_sources(link);
+    first = open_process(link_run_t::start_saver(link));
+    link.set_dirty(g_t::saver_pin);
+    link.save();  // held by the saver
+    link.set_dirty(g_t::saver_playlist);
+    link.end_session(5000);
+    EXPECT_TRUE(wait_exit(first, 0)) << "the saver still runs";
+    EXPECT_EQ(run.file(1), link_run_t::expected(1));
+    EXPECT_EQ(run.file(0), link_run_t::expected(0));
+    EXPECT_EQ(link.saver_process_id(), 0u);
+
+    g_source_text[0] = "playlist changed after the session's end";
+    link.set_dirty(g_t::saver_playlist);
+    link.save();
+    second = open_process(link.saver_process_id());
+    EXPECT_TRUE(second.valid()) << "no new saver";
+    link.terminate();
+  }
+  EXPECT_TRUE(wait_exit(second, 20000));
+  EXPECT_EQ(run.file(0), link_run_t::expected(0));
+  EXPECT_EQ(g_pin_builds - pin_builds, 1) << "what the first saver wrote was sent again";
+}
+
 TEST(saver_link, a_mark_made_while_its_blob_is_being_sent_is_kept_and_sent_again) {
   link_run_t run("sl_mark");
   g_t::handle_t saver;

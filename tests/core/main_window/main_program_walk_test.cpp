@@ -26,8 +26,10 @@
 
 namespace {
 
+using g_t::test::file_holds_text;
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
+using g_t::test::visible_child;
 using g_t::test::wait_until;
 
 // Commands of the menus and tool strips, as a click on their rows sends them to the main window.
@@ -70,26 +72,6 @@ std::wstring title_of(HWND window) {
 }
 
 bool begins_with(const std::wstring& text, const std::wstring& start) { return text.compare(0, start.size(), start) == 0; }
-
-// The first visible window of class `cls` under `parent`, at any depth; null when there is none.
-HWND visible_child(HWND parent, const wchar_t* cls) {
-  struct search_t {
-    const wchar_t* cls;
-    HWND found;
-  } search = {cls, nullptr};
-  ::EnumChildWindows(
-      parent,
-      [](HWND window, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<search_t*>(param);
-        wchar_t name[64] = {};
-        ::GetClassNameW(window, name, 64);
-        if (!::IsWindowVisible(window) || std::wstring(name) != s->cls) return TRUE;
-        s->found = window;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
 
 // A drag that lets the system's loop enter the window under the cursor and drag over it a few times,
 // then drops.
@@ -136,13 +118,6 @@ double red_share(HWND window) {
     return ((p >> 16) & 255) > 200 && ((p >> 8) & 255) < 50 && (p & 255) < 50;
   }));
   return shot.pixels.empty() ? 0 : double(red) / double(shot.pixels.size());
-}
-
-// Whether the file holds `text` in UTF-16, as the program's state files keep names.
-bool file_holds_text(const std::wstring& file, const std::wstring& text) {
-  const std::string bytes = g_t::test::read_file_bytes(file);
-  const std::string wanted(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-  return bytes.find(wanted) != std::string::npos;
 }
 
 // The page the position memory ("viewer_cm.bin") keeps for the folder whose key ends with `folder`;
@@ -252,22 +227,10 @@ class walk_t {
     return wait_for_end();
   }
 
-  // The same, the way a person closes it: a click on the close box of the window's caption (found by
-  // asking the window what lies under points of its top edge); -2 when it has none.
+  // The same, the way a person closes it: a click on the close box of the window's caption; -2 when it
+  // has none.
   long quit_by_close_box() {
-    RECT r = {};
-    ::GetWindowRect(frame_, &r);
-    POINT box = {0, 0};
-    for (int y = r.top + 2; y < r.top + 40 && !box.x; y += 2)
-      for (int x = r.right - 2; x > r.right - 120 && !box.x; x -= 2)
-        if (::SendMessageW(frame_, WM_NCHITTEST, 0, MAKELPARAM(x, y)) == HTCLOSE) box = {x - 4, y + 4};
-    if (!box.x) return -2;
-    ::SetCursorPos(box.x, box.y);
-    INPUT click[2] = {};
-    click[0].type = click[1].type = INPUT_MOUSE;
-    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-    ::SendInput(2, click, sizeof(INPUT));
+    if (!g_t::test::click_close_box(frame_)) return -2;
     return wait_for_end();
   }
 

@@ -70,3 +70,16 @@ velkin_test(main_window_fallback_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_win
        velkin_picture_files velkin_resources
   DEPENDS player_stand_in velkin_player_susie_host TIMEOUT 240)
 set_tests_properties(main_window_fallback_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# The real program told of the session's end as Windows tells it, then ended at once with its helpers.
+velkin_test(main_program_session_end_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_session_end_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host TIMEOUT 300)
+set_tests_properties(main_program_session_end_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# The README's run command (tools/run_built.sh, what tools/run_main.sh runs after its build) with a
+# playlist edit and a close by the caption's close box, twice, each run in a Wine session of its own on
+# the test's display; the driver uses the program from inside the run's session.
+velkin_program(run_main_driver CONSOLE ${CMAKE_CURRENT_LIST_DIR}/run_main_driver.cpp)
+target_link_libraries(run_main_driver PRIVATE velkin_test_support)
+add_test(NAME run_main_end_test
+         COMMAND ${PROJECT_SOURCE_DIR}/tools/wine_test.sh bash ${PROJECT_SOURCE_DIR}/tests/core/scripts/run_main_end_test.sh
+                 ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:run_main_driver> ${CMAKE_CURRENT_BINARY_DIR}/run_main_end)
+set_tests_properties(run_main_end_test PROPERTIES RESOURCE_LOCK desktop_input TIMEOUT 300)
