@@ -84,9 +84,10 @@ function(velkin_test name)
     add_dependencies(${name} ${program})
   endif()
   # Every test program checks that window calls come from the window's own thread
-  # (tests/support/window_thread_guard.cpp) and that no window procedure's exception crosses the
-  # system's frames (tests/support/system_frame_guard.cpp); each archive member is linked by its anchor.
-  foreach(anchor velkin_window_thread_guard velkin_system_frame_guard)
+  # (tests/support/window_thread_guard.cpp), that no window procedure's exception crosses the
+  # system's frames (tests/support/system_frame_guard.cpp) and that its UTF-8 conversions keep Windows'
+  # rules (tests/support/utf8_conversion_guard.cpp); each archive member is linked by its anchor.
+  foreach(anchor velkin_window_thread_guard velkin_system_frame_guard velkin_utf8_conversion_guard)
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
       target_link_options(${program} PRIVATE "LINKER:-u,_${anchor}")
     else()

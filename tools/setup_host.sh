@@ -9,7 +9,10 @@ packages=(
   wine64 xvfb xauth x11-apps x11-utils imagemagick  # xwininfo: run_main.sh waits for the window
   libgl1-mesa-dri libglx-mesa0 libgl1
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-  pulseaudio pulseaudio-utils libpulse0 fonts-noto-cjk  # parec records the null sink for the sound tests
+  pulseaudio pulseaudio-utils libpulse0  # parec records the null sink for the sound tests
+  # The Wine sessions are a Japanese Windows: its locale's data, Japanese faces behind the dialog, menu
+  # and UI fonts, and Wine's own fonts (Marlett draws the caption buttons, Tahoma and Symbol).
+  locales fonts-noto-cjk fonts-wine
   brutefir sox python3-numpy  # native peers of the FIR benchmark
 )
 # The 32-bit Wine loader runs i386 code through qemu (these machines' kernels run no 32-bit code).
@@ -25,6 +28,14 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "setup_host: installing ${missing[*]}"
   $sudo apt-get update -q
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes the ANSI code page (932) from the Unix locale of each program it starts (tools/wine_session.sh).
+if ! locale -a 2>/dev/null | grep -qix 'ja_JP.utf8'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "setup_host: generating the locale ja_JP.UTF-8"
+  $sudo localedef -i ja_JP -c -f UTF-8 ja_JP.UTF-8
 fi
 
 # Each step of the emulation set-up that is refused is reported in one line; the smoke run then

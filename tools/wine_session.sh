@@ -18,6 +18,7 @@ WINE32=/usr/lib/wine/wine
 
 wine_session_start() {
   local folder=${1:-$BUILD_DIR}
+  wine_session_locale
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   # A longer buffer toward the sound server, so that a loaded machine does not cut holes into the sound
@@ -32,6 +33,7 @@ wine_session_start() {
 # (session 0 too); this shell keeps session 0's.
 wine_session_start_many() {
   local n=$1 i dir=$BUILD_DIR/sessions
+  wine_session_locale
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export PULSE_LATENCY_MSEC=80
@@ -42,8 +44,8 @@ wine_session_start_many() {
     # Every extra session needs a display of its own, whatever the caller's.
     if [ "$i" -gt 0 ]; then VELKIN_OWN_DISPLAY=1; else VELKIN_OWN_DISPLAY=$keep_own; DISPLAY=$keep_display; fi
     if [ "$i" -gt 0 ]; then wine_session_servers "$dir/$i"; else wine_session_servers "$BUILD_DIR"; fi
-    printf 'export DISPLAY=%q WINEPREFIX=%q XDG_RUNTIME_DIR=%q\n' "$DISPLAY" "$WINEPREFIX" \
-      "$XDG_RUNTIME_DIR" >"$dir/$i.env"
+    printf 'export DISPLAY=%q WINEPREFIX=%q XDG_RUNTIME_DIR=%q LC_ALL=%q\n' "$DISPLAY" "$WINEPREFIX" \
+      "$XDG_RUNTIME_DIR" "$LC_ALL" >"$dir/$i.env"
   done
   VELKIN_OWN_DISPLAY=$keep_own
   local pids=() failed=0
@@ -54,6 +56,13 @@ wine_session_start_many() {
   wine_session_boot || failed=1
   for i in "${pids[@]}"; do wait "$i" || failed=1; done
   return $failed
+}
+
+# The sessions are a Japanese Windows: Wine takes each program's ANSI code page (932) and its UI language
+# from the program's Unix locale (tools/setup_host.sh generates it). VELKIN_WINE_LOCALE names another one
+# (C.UTF-8: an English Windows with code page 1252).
+wine_session_locale() {
+  export LC_ALL=${VELKIN_WINE_LOCALE:-ja_JP.UTF-8}
 }
 
 # The display and the sound server of one session, and its variables in this shell.
@@ -115,6 +124,7 @@ wine_session_keep_desktop() {
 # is first a copy of the machine's booted one (tools/wine_template.sh).
 wine_session_boot() {
   "$wine_session_tools/wine_template.sh" "$WINE" "$WINESERVER" "$WINEPREFIX" || return 1
+  wine_session_wine_fonts
   # Wine's background processes must not inherit any caller's output pipe (ctest would never end).
   # A server already running for this prefix (left by an interrupted run) is used as it is.
   "$WINESERVER" -p </dev/null >/dev/null 2>&1 || true
@@ -122,7 +132,7 @@ wine_session_boot() {
     echo "wine_session: booting the prefix $WINEPREFIX failed" >&2
     return 1
   fi
-  wine_session_cjk_font
+  wine_session_japanese_fonts
   wine_session_unmanaged
   wine_session_direct3d_in_caller
   wine_session_audio_devices
@@ -149,11 +159,25 @@ wine_session_setting() {
   "$WINE" regedit /S "$reg.tmp" </dev/null >/dev/null 2>&1 && mv "$reg.tmp" "$reg"
 }
 
-# The UI font Meiryo is not on this machine: let the prefix draw it (and Japanese text) with the
-# installed Noto Sans CJK JP, so that screenshots show readable Japanese.
-wine_session_cjk_font() {
-  wine_session_setting cjk_font 'Software\Wine\Fonts\Replacements' \
+# The Japanese faces of Windows are not on this machine: the prefix draws them with the installed Noto
+# Sans CJK JP. Under code page 932 Wine's dialog font "MS Shell Dlg", and with it the menu, caption and
+# status fonts and the stock GUI font, stand for MS UI Gothic; the program's own font is Meiryo and its
+# number fields use MS Gothic. Without a face behind these names every Japanese text in a dialog control
+# or a menu of the system's is drawn as empty boxes.
+wine_session_japanese_fonts() {
+  wine_session_setting japanese_fonts 'Software\Wine\Fonts\Replacements' \
+    '"MS UI Gothic"="Noto Sans CJK JP"' '"MS PGothic"="Noto Sans CJK JP"' '"ＭＳ Ｐゴシック"="Noto Sans CJK JP"' \
+    '"MS Gothic"="Noto Sans Mono CJK JP"' '"ＭＳ ゴシック"="Noto Sans Mono CJK JP"' \
     '"メイリオ"="Noto Sans CJK JP"' '"Meiryo"="Noto Sans CJK JP"'
+}
+
+# Wine's own fonts (tools/setup_host.sh installs them): Marlett draws the caption buttons ("0 1 r" without
+# it), Tahoma and the bitmap system fonts of code page 932. Debian's Wine looks for them under a path that
+# does not resolve, so they go where Windows keeps its fonts.
+wine_session_wine_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -d /usr/share/wine/fonts ] || return 0
+  mkdir -p "$fonts" && cp -n /usr/share/wine/fonts/* "$fonts/"
 }
 
 # No window manager runs on the virtual display: Wine would wait up to 2 s for one each time an activated

@@ -11,5 +11,7 @@ namespace g_t {
 std::string wide_to_code_page_checked(UINT code_page, const wchar_t* text);
 // With '@' for every character the code page lacks.
 std::string wide_to_code_page(UINT code_page, const wchar_t* text);
+// The text decoded from the code page; empty for an empty text.
+std::wstring code_page_to_wide(UINT code_page, const char* text);
 
 }  // namespace g_t

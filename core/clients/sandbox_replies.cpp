@@ -83,21 +83,18 @@ const std::string& member_temp_folder() {
 
 bool is_member_temp_path(const char* path, const std::string& folder) {
   size_t length = std::strlen(path);
-  int prefix = static_cast<int>(folder.size());
-  if (folder.empty() || length <= folder.size() ||
-      ::CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, path, prefix, folder.c_str(), prefix) != CSTR_EQUAL)
+  if (folder.empty() || length <= folder.size() || !ansi_same_name(path, folder.size(), folder.c_str(), folder.size()))
     return false;
   const char* name = path + folder.size();
   if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) return false;
   // A plain file name: nothing that leads into another folder or onto a stream of another file.
   // The second byte of a double-byte character may look like a backslash and is no separator.
-  for (const char* p = name; *p; ++p) {
-    if (::IsDBCSLeadByte(static_cast<BYTE>(*p))) {
-      if (!p[1]) return false;
-      ++p;
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
+  for (const char* p = name; *p;) {
+    const size_t bytes = ansi_char_bytes(p);
+    for (size_t i = 1; i < bytes; ++i)
+      if (!p[i]) return false;  // a character cut by the end
+    if (bytes == 1 && (*p == '\\' || *p == '/' || *p == ':')) return false;
+    p += bytes;
   }
   return true;
 }

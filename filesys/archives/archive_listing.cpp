@@ -77,10 +77,11 @@ int filesys_t::get_file_idx(const file_info_entry_t* listing, const wchar_t* nam
 
 filesys_t::file_info_entry_t* filesys_t::get_archive_info(const char* archive) {
   const uint64_t last_write = last_write_of(archive);
+  const size_t archive_size = std::strlen(archive);
   {
     lock_t l(cs);
     for (file_info_entry_t*& slot : archive_infos) {
-      if (!slot || _stricmp(slot->archive.c_str(), archive) != 0) continue;
+      if (!slot || !ansi_same_name(slot->archive.data(), slot->archive.size(), archive, archive_size)) continue;
       if (last_write <= slot->last_write) {
         slot->add_ref();
         return slot;

@@ -26,7 +26,8 @@ void convert(const wchar_t (&in)[In], char (&out)[Out]) {
 void copy_ansi_cut(const std::string& text, char* field, size_t field_size) {
   size_t n = 0;
   while (n < text.size()) {
-    size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    size_t step = ansi_char_bytes(&text[n]);
+    if (n + step > text.size()) step = 1;  // cut by the end: a byte of its own
     if (n + step > field_size - 1) break;
     n += step;
   }

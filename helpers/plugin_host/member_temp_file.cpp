@@ -36,14 +36,17 @@ std::string cut(const std::string& text, size_t max) {
 
 std::string safe_member_file_name(const char* name) {
   std::string s;
-  for (const char* p = name; *p; ++p) {
-    auto c = static_cast<unsigned char>(*p);
-    // Trail bytes of a double-byte character may look like '\' or '|': keep pairs whole.
-    if (::IsDBCSLeadByte(c) && p[1]) {
-      s += p[0];
-      s += *++p;
+  for (const char* p = name; *p;) {
+    // Trail bytes of a double-byte character may look like '\' or '|': keep characters whole.
+    size_t bytes = ansi_char_bytes(p);
+    for (size_t i = 1; i < bytes; ++i)
+      if (!p[i]) bytes = 1;  // cut by the end: a byte of its own
+    if (bytes > 1) {
+      s.append(p, bytes);
+      p += bytes;
       continue;
     }
+    auto c = static_cast<unsigned char>(*p++);
     s += c < 0x20 || std::strchr("<>:\"/\\|?*", c) ? '_' : static_cast<char>(c);
   }
   // Windows drops trailing dots and spaces, which would turn "..", "a." into other names.

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <map>
 #include <string>
 
 #include "core/base/crash_filter.h"
@@ -12,6 +13,8 @@
 #include "core/base/temp_file.h"
 #include "core/base/code_page_text.h"
 #include "core/base/text_utils.h"
+#include "tests/support/folder_files.h"
+#include "tests/support/japanese_names.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -53,10 +56,40 @@ TEST(conversions, characters_outside_the_code_page) {
   EXPECT_EQ(g_t::wide_to_ansi_checked(L"abc"), "abc");
   EXPECT_EQ(g_t::wide_to_ansi(L""), "");
   EXPECT_EQ(g_t::ansi_to_wide("xyz"), L"xyz");
-  if (::GetACP() == 1252) {
-    EXPECT_EQ(g_t::wide_to_ansi_checked(L"a\u4e00b"), "");
-    EXPECT_EQ(g_t::wide_to_ansi(L"a\u4e00b"), "a@b");
+  g_t::test::ansi_code_page_scope_t english(1252);
+  EXPECT_EQ(g_t::wide_to_ansi_checked(L"a\u4e00b"), "");
+  EXPECT_EQ(g_t::wide_to_ansi(L"a\u4e00b"), "a@b");
+}
+
+TEST(conversions, the_ansi_code_page_is_the_systems_own) {
+  // What every program leaves in place: the code page of the system's "A" functions (932 in the test
+  // sessions, a Japanese Windows).
+  EXPECT_EQ(g_t::g_ansi_code_page(), ::GetACP());
+  for (const auto& name : g_t::test::japanese_names)
+    EXPECT_EQ(g_t::wide_to_ansi(name.stem), g_t::wide_to_code_page(::GetACP(), name.stem)) << name.what;
+}
+
+TEST(conversions, japanese_names_come_out_whole_under_932_and_under_utf8) {
+  for (UINT code_page : {932u, static_cast<UINT>(CP_UTF8)}) {
+    g_t::test::ansi_code_page_scope_t scope(code_page);
+    for (const auto& name : g_t::test::japanese_names) {
+      SCOPED_TRACE(testing::Message() << "code page " << code_page << ": " << name.what);
+      const char* bytes = code_page == CP_UTF8 ? name.utf8 : name.cp932;
+      if (!bytes) {
+        EXPECT_EQ(g_t::wide_to_ansi_checked(name.stem), "");
+        EXPECT_EQ(g_t::wide_to_ansi(name.stem), "@@");
+        continue;
+      }
+      EXPECT_EQ(g_t::wide_to_ansi_checked(name.stem), bytes);
+      EXPECT_EQ(g_t::wide_to_ansi(name.stem), bytes);
+      EXPECT_EQ(g_t::ansi_to_wide(bytes), name.stem);
+    }
   }
+  // UTF-8 lacks only a surrogate without its partner.
+  g_t::test::ansi_code_page_scope_t utf8(CP_UTF8);
+  EXPECT_EQ(g_t::wide_to_ansi_checked(L"a\xd800z"), "");
+  EXPECT_EQ(g_t::wide_to_ansi(L"a\xd800z"), "a@z");
+  EXPECT_EQ(g_t::wide_to_ansi(L"\xd83d\xde00"), "\xf0\x9f\x98\x80");
 }
 
 TEST(conversions, a_look_alike_of_the_code_page_counts_as_a_substitution) {
@@ -148,10 +181,24 @@ TEST_F(temp_file_test, names_count_up_while_earlier_ones_exist) {
   EXPECT_EQ(make(L"photo.jpg"), L"photo[1].jpg");
   EXPECT_EQ(make(L"readme"), L"readme[0]");
   EXPECT_EQ(make(L"a.b.txt"), L"a.b[0].txt");
-  if (::GetACP() == 1252) {
-    EXPECT_EQ(make(L"\u4e00.png"), L"@[0].png");
-    // A look-alike would put a slash into the name.
-    EXPECT_EQ(make(L"a\uff0fb.png"), L"a@b[0].png");
+  g_t::test::ansi_code_page_scope_t english(1252);
+  EXPECT_EQ(make(L"\u4e00.png"), L"@[0].png");
+  // A look-alike would put a slash into the name.
+  EXPECT_EQ(make(L"a\uff0fb.png"), L"a@b[0].png");
+}
+
+TEST_F(temp_file_test, japanese_names_keep_the_characters_the_code_page_holds) {
+  // The system's own code page first, as the programs name their files.
+  for (UINT code_page : {::GetACP(), 932u, 1252u, static_cast<UINT>(CP_UTF8)}) {
+    g_t::test::ansi_code_page_scope_t scope(code_page);
+    for (const std::wstring& left : g_t::test::files_in(folder)) ::DeleteFileW((folder + left).c_str());
+    std::map<std::wstring, int> taken;  // names that became the same row of '@' count up
+    for (const auto& name : g_t::test::japanese_names) {
+      const std::wstring held = g_t::test::held_name(name, code_page);
+      const int number = taken[held]++;
+      EXPECT_EQ(make((std::wstring(name.stem) + L".txt").c_str()), held + L"[" + std::to_wstring(number) + L"].txt")
+          << "code page " << code_page << ": " << name.what;
+    }
   }
 }
 

@@ -17,6 +17,7 @@
 #include "filesys/archives/archive_listing.h"
 #include "tests/filesys/archive_support.h"
 #include "tests/filesys/filesys_test_support.h"
+#include "tests/support/japanese_names.h"
 
 namespace {
 
@@ -269,6 +270,49 @@ TEST_F(archives, an_archive_whose_name_holds_a_look_alike_of_a_separator_is_stil
   path_t member = fast(archive + L"\\m.txt");
   EXPECT_EQ(member.attributes, listed_file & ~SFGAO_CANLINK);
   EXPECT_EQ(data_of(fs, member), "spelled");
+}
+
+TEST_F(archives, japanese_archive_and_member_names_are_listed_and_read) {
+  for (const auto& name : g_t::test::japanese_names) {
+    SCOPED_TRACE(name.what);
+    // A plug-in names members in the ANSI code page: a name it cannot hold gets a plain one.
+    const std::string member_ansi = ansi(name.stem);
+    const std::wstring member = member_ansi.empty() ? L"m.txt" : std::wstring(name.stem) + L".txt";
+    const std::wstring archive = a.file(std::wstring(name.stem) + L".tarc",
+                                        tiny_archive({{member_ansi.empty() ? "m.txt" : member_ansi + ".txt", name.what}}));
+    path_t root = fast(archive);
+    std::vector<filesys_t::gc_result_t*> children;
+    ASSERT_TRUE(fs->get_children(&root, &children, sizeof(path_t), false));
+    EXPECT_EQ(names_of(children), std::vector<std::wstring>{member});
+    filesys_t::gc_result_t::free_all(children);
+    path_t p = fast(archive + L"\\" + member);
+    EXPECT_EQ(p.attributes, listed_file & ~SFGAO_CANLINK);
+    EXPECT_EQ(data_of(fs, p), name.what);
+  }
+}
+
+TEST_F(archives, two_archives_whose_names_differ_only_in_a_trail_byte_list_their_own_members) {
+  // U+30A2 and U+30C2 are 83 41 and 83 61 in code page 932: the same bytes but for the ASCII case of
+  // the trail byte, which a byte-wise case-blind compare folds.
+  const std::wstring first = a.file(L"\u30a2.tarc", tiny_archive({{"first.txt", "1"}}));
+  const std::wstring second = a.file(L"\u30c2.tarc", tiny_archive({{"second.txt", "2"}}));
+  if (::GetACP() != 932) GTEST_SKIP() << "code page " << ::GetACP() << " has no double-byte characters";
+  ASSERT_EQ(ansi(L"\u30a2\u30c2"), "\x83\x41\x83\x61");
+  for (int round = 0; round < 2; ++round) {  // listed, then found in the cache
+    listing_t* one = fs->get_archive_info(ansi(first).c_str());
+    listing_t* two = fs->get_archive_info(ansi(second).c_str());
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_NE(one, two);
+    ASSERT_EQ(one->members.size(), 1u);
+    ASSERT_EQ(two->members.size(), 1u);
+    EXPECT_EQ(one->members[0]->full_path, L"first.txt");
+    EXPECT_EQ(two->members[0]->full_path, L"second.txt");
+    one->release();
+    two->release();
+  }
+  path_t p = fast(second + L"\\second.txt");
+  EXPECT_EQ(data_of(fs, p), "2");
 }
 
 // A hostile host answers every listing with one record whose text fields fill their 200 bytes without

@@ -4,10 +4,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 
 #include "core/base/text_utils.h"
 #include "helpers/plugin_host/susie.h"
 #include "tests/helpers/plugin_host_support.h"
+#include "tests/support/japanese_names.h"
 
 namespace {
 
@@ -164,6 +166,40 @@ TEST(plugin_host_archive, get_file_file_writes_numbered_temporary_files_from_the
   // This request offers the plug-in the open archive rather than its first bytes.
   EXPECT_GE(count_of(run.plugin_log(L"tiny_archive.spi"), "via handle"), 1u);
   EXPECT_EQ(get_file_file(run, archive, 12345, a + ".jpg"), "");
+}
+
+TEST(plugin_host_archive, japanese_archive_and_member_names_are_read_and_name_their_temporary_files) {
+  temp_names_t temps;
+  host_run_t run("pa_japanese");
+  run.install_plugins({L"tiny_archive.spi"});
+  ASSERT_TRUE(run.start());
+  const UINT code_page = ::GetACP();
+  const std::string tag = unique("_vt19_ja");
+  std::map<std::wstring, int> taken;  // names that became the same row of '@' count up
+  for (const auto& name : japanese_names) {
+    SCOPED_TRACE(name.what);
+    // The archive under the name, where the ANSI code page can spell it: the host opens ANSI paths.
+    const std::string spelled = g_t::wide_to_ansi_checked(name.stem);
+    const std::wstring archive = run.box.dir() + (spelled.empty() ? std::wstring(L"plain") : std::wstring(name.stem)) + L".tarc";
+    write_file_bytes(archive, tiny_archive({{spelled.empty() ? "m" : spelled, name.what}}));
+    const std::string archive_ansi = g_t::wide_to_ansi_checked(archive.c_str());
+    ASSERT_FALSE(archive_ansi.empty());
+    listing_t l = list_archive(run, archive_ansi);
+    ASSERT_TRUE(l.ok);
+    ASSERT_EQ(l.members(), 1u);
+    EXPECT_EQ(std::string(l.member(0).filename), spelled.empty() ? "m" : spelled);
+
+    // The main program names a member as the plug-in listed it: in the ANSI code page, '@' for what it lacks.
+    const std::string member = g_t::wide_to_ansi(name.stem) + tag + ".jpg";
+    const std::string path = temps.keep(get_file_file(run, archive_ansi, l.member(0).position, member));
+    const std::wstring file = g_t::ansi_to_wide(path.c_str());
+    const std::wstring held = held_name(name, code_page);
+    const std::wstring expected = L"\\" + run.box.app_name() + L"\\" + held + widen(tag) + L"[" +
+                                  std::to_wstring(taken[held]++) + L"].jpg";
+    ASSERT_GE(file.size(), expected.size()) << path;
+    EXPECT_EQ(file.substr(file.size() - expected.size()), expected);
+    EXPECT_EQ(read_file_bytes(file), name.what);
+  }
 }
 
 TEST(plugin_host_archive, extraction_into_a_file_offers_each_plug_in_the_archive_from_its_start) {

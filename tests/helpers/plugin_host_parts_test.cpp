@@ -14,6 +14,7 @@
 #include "helpers/plugin_host/plugin_list.h"
 #include "helpers/plugin_host/susie_wic.h"
 #include "helpers/plugin_host/susie_zip.h"
+#include "tests/support/japanese_names.h"
 
 namespace {
 
@@ -266,8 +267,49 @@ TEST(dot_net_record, converts_texts_to_ansi_fields_cut_to_fit_and_copies_the_num
   std::wcscpy(in.filename, L"\x4e00\x4e01");  // outside the ANSI code page of the prefix
   g_t::to_susie_file_info(in, out);
   EXPECT_STREQ(out.method, "Deflate");
-  if (::GetACP() == 1252) {
+  {
+    g_t::test::ansi_code_page_scope_t english(1252);
+    g_t::to_susie_file_info(in, out);
     EXPECT_STREQ(out.filename, "");
+  }
+  g_t::test::ansi_code_page_scope_t japanese(932);
+  g_t::to_susie_file_info(in, out);
+  EXPECT_STREQ(out.filename, "\x88\xea\x92\x9a");
+}
+
+// Japanese member names keep their characters whole: a trail byte that looks like '\' stays, and a
+// name cut to its field or to the temporary name's 200 bytes ends between two characters.
+TEST(member_temp_file, japanese_names_stay_whole_and_are_cut_between_characters) {
+  for (UINT code_page : {932u, static_cast<UINT>(CP_UTF8)}) {
+    g_t::test::ansi_code_page_scope_t scope(code_page);
+    for (const auto& name : g_t::test::japanese_names) {
+      const char* bytes = code_page == CP_UTF8 ? name.utf8 : name.cp932;
+      if (!bytes) continue;
+      SCOPED_TRACE(testing::Message() << "code page " << code_page << ": " << name.what);
+      const std::string file = std::string(bytes) + ".jpg";
+      EXPECT_EQ(g_t::safe_member_file_name(file.c_str()), file);
+
+      std::string many;
+      std::wstring many_wide;
+      while (many.size() < 300) {
+        many += bytes;
+        many_wide += name.stem;
+      }
+      const std::string cut = g_t::safe_member_file_name((many + ".jpg").c_str());
+      ASSERT_GT(cut.size(), 4u);
+      const std::string base = cut.substr(0, cut.size() - 4);
+      EXPECT_EQ(cut.substr(base.size()), ".jpg");
+      EXPECT_LE(base.size(), 200u);
+      EXPECT_GT(base.size(), 200u - 4);
+      const std::wstring kept = g_t::ansi_to_wide(base.c_str());
+      EXPECT_EQ(kept, many_wide.substr(0, kept.size())) << "a character was cut in two";
+
+      char field[200];
+      g_t::copy_ansi_cut(many, field, sizeof field);
+      const std::wstring in_field = g_t::ansi_to_wide(field);
+      EXPECT_GT(std::strlen(field), 199u - 4);
+      EXPECT_EQ(in_field, many_wide.substr(0, in_field.size())) << "a character was cut in two";
+    }
   }
 }
 

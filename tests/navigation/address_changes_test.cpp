@@ -98,8 +98,15 @@ TEST_F(address_changes, a_drag_over_the_bar_offers_the_icons_or_a_segments_path_
   bar->dt_hit_test(screen_of(hit_t::hit_icon, 0).x, screen_of(hit_t::hit_icon, 0).y);
   bar->dt_drag_leave();
   EXPECT_EQ(bar->drop_hover, -2);
-  bar->dt_hit_test(screen_of(hit_t::hit_item, 0).x, screen_of(hit_t::hit_item, 0).y);
-  EXPECT_EQ(bar->drop_hover, 0);
+  // The first segment drawn: a long path (the Japanese names of the drives' parents) leaves the first
+  // segments out.
+  int first = 0;
+  for (RECT rc = {}; first < last; ++first) {
+    bar->get_rect(hit_t::hit_item, first, &rc);
+    if (rc.right > rc.left) break;
+  }
+  bar->dt_hit_test(screen_of(hit_t::hit_item, first).x, screen_of(hit_t::hit_item, first).y);
+  EXPECT_EQ(bar->drop_hover, first);
   bar->dt_drop();
   EXPECT_EQ(bar->drop_hover, -2);
 }

@@ -246,6 +246,23 @@ std::string dump(const rows_t& rows) {
 // (no item lies below a search hit) and its closing separator are gone.
 const rows_t merged_shell_rows = {L"-", L"&Detail view", L"Remove", L"Info", L"&Undo\tCtrl+Z", L"R&efresh"};
 
+// The system draws the menu with its menu font: every character of every entry, the program's own and
+// the shell's, needs a glyph in it, or it shows as an empty box.
+TEST_F(filelist_context_menu, every_entry_of_the_open_menu_has_a_glyph_for_each_character_in_the_menu_font) {
+  std::vector<path_t> paths = {fs_path(L"a.jpg")};
+  const rows_t rows = show(paths, true, false, false);
+  ASSERT_FALSE(rows.empty());
+  HFONT font = system_menu_font();
+  ASSERT_NE(font, nullptr);
+  int japanese = 0;
+  for (const std::wstring& row : rows) {
+    japanese += std::any_of(row.begin(), row.end(), [](wchar_t c) { return c >= 0x3000; });
+    EXPECT_EQ(missing_glyphs(font, row), L"") << "\"" << row << "\" in the face " << drawn_face(font);
+  }
+  EXPECT_GT(japanese, 0) << dump(rows);
+  ::DeleteObject(font);
+}
+
 TEST_F(filelist_context_menu, own_entries_per_item_set_read_while_the_menu_is_open) {
   stand_in_menu_t shell;
   context_menu::hooks_t::inst().stand_in_menu = [&](path_t**, int) {

@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "filesys/playlist/pl_item_t.h"
 #include "tests/filesys/playlist_support.h"
 #include "tests/panes/filelist_view_support.h"
+#include "tests/support/japanese_names.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/ui/dnd_support.h"
@@ -402,6 +404,15 @@ TEST_F(filelist_edit, a_virtual_playlist_folder_renames_undoably_but_not_to_angl
     ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
     EXPECT_STREQ(folder->name.c_str(), L"list b") << typed;
   }
+  // Japanese names, some of whose trail bytes in code page 932 look like '\', are names like any other.
+  for (const auto& name : g_t::test::japanese_names) {
+    edit(0);
+    ::SetWindowTextW(editor(), name.stem);
+    ::SendMessageW(editor(), WM_KEYDOWN, VK_RETURN, 1);
+    EXPECT_STREQ(folder->name.c_str(), name.stem) << name.what;
+  }
+  for (size_t i = 0; i < std::size(g_t::test::japanese_names); ++i) tree.fs->undo_pl();
+  EXPECT_STREQ(folder->name.c_str(), L"list b");
   tree.fs->undo_pl();
   EXPECT_STREQ(folder->name.c_str(), L"list a");
   run->list({});

@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "panes/playlist/playlist_seams.h"
 #include "tests/panes/playlist_support.h"
+#include "tests/support/japanese_names.h"
 #include "tests/support/ui_test_support.h"
 
 namespace g_t::test {
@@ -381,6 +382,13 @@ TEST_F(playlist_view_test, rename_texts_are_cleaned_and_refused_by_the_rules) {
     if (c.accepted) {
       EXPECT_EQ(out, c.result);
     }
+  }
+  // Japanese names: taken whole, ideographic spaces around them trimmed like any other blank.
+  for (const auto& name : g_t::test::japanese_names) {
+    std::wstring out;
+    EXPECT_TRUE(playlist_view_t::clean_new_name(L"\u3000" + std::wstring(name.stem) + L"\u3000", L"name", &out)) << name.what;
+    EXPECT_EQ(out, name.stem) << name.what;
+    EXPECT_FALSE(playlist_view_t::clean_new_name(name.stem, name.stem, &out)) << name.what;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +25,12 @@ std::wstring class_of(HWND window) {
   wchar_t name[128] = {};
   ::GetClassNameW(window, name, 128);
   return name;
+}
+
+std::wstring window_text_of(HWND window) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(window, text, 512);
+  return text;
 }
 
 TEST(config_window_place, the_window_is_centred_on_its_owner_without_being_kept_on_screen) {
@@ -95,6 +102,76 @@ TEST_F(config_window_test, the_window_shows_seven_collapsed_groups_and_a_hidden_
   // Alt or F10 opens no system menu, neither on the frame nor on a pane.
   EXPECT_EQ(::SendMessageW(window->hwnd(), WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
   EXPECT_EQ(::SendMessageW(window->pane_windows[5], WM_SYSCOMMAND, SC_KEYMENU, 0), 0);
+}
+
+// What a control shows: its own text, or the rows of a list, combo box or tree, each read back from it.
+std::vector<std::wstring> shown_texts(HWND control) {
+  std::vector<std::wstring> texts;
+  const std::wstring kind = class_of(control);
+  wchar_t row[512] = {};
+  if (_wcsicmp(kind.c_str(), L"ComboBox") == 0) {
+    const LRESULT n = ::SendMessageW(control, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (::SendMessageW(control, CB_GETLBTEXTLEN, i, 0) < 511 && ::SendMessageW(control, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(row)) >= 0)
+        texts.push_back(row);
+  } else if (_wcsicmp(kind.c_str(), L"ListBox") == 0) {
+    const LRESULT n = ::SendMessageW(control, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i)
+      if (::SendMessageW(control, LB_GETTEXTLEN, i, 0) < 511 && ::SendMessageW(control, LB_GETTEXT, i, reinterpret_cast<LPARAM>(row)) >= 0)
+        texts.push_back(row);
+  } else if (kind == WC_TREEVIEWW) {
+    std::vector<HTREEITEM> open = {TreeView_GetRoot(control)};
+    while (!open.empty()) {
+      HTREEITEM item = open.back();
+      open.pop_back();
+      if (!item) continue;
+      texts.push_back(g_t::test::tree_item_text(control, item));
+      open.push_back(TreeView_GetNextSibling(control, item));
+      open.push_back(TreeView_GetChild(control, item));
+    }
+  } else {
+    texts.push_back(window_text_of(control));
+  }
+  return texts;
+}
+
+// Every character of every text the window and its visible controls show has a glyph in the font the
+// control draws with: a missing one is drawn as an empty box. Returns the texts with a Japanese character.
+int expect_glyphs_of(HWND window, const std::wstring& page) {
+  std::vector<HWND> controls = {window};
+  ::EnumChildWindows(
+      window,
+      [](HWND child, LPARAM list) {
+        if (::IsWindowVisible(child)) reinterpret_cast<std::vector<HWND>*>(list)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&controls));
+  int japanese = 0;
+  for (HWND control : controls) {
+    HFONT font = reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0));
+    for (const std::wstring& text : shown_texts(control)) {
+      japanese += std::any_of(text.begin(), text.end(), [](wchar_t c) { return c >= 0x3000; });
+      EXPECT_EQ(g_t::test::missing_glyphs(font, text), L"")
+          << "page " << page << ", " << class_of(control) << " \"" << text << "\" in the face "
+          << g_t::test::drawn_face(font);
+    }
+  }
+  return japanese;
+}
+
+TEST_F(config_window_test, every_page_has_a_glyph_for_each_character_it_shows_in_its_controls_font) {
+  config_window_t* window = open();
+  for (HTREEITEM group : window->group_items)
+    ::SendMessageW(window->tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(group));
+  EXPECT_GT(expect_glyphs_of(window->tree, L"(the page tree)"), 0);
+  int japanese = 0;
+  for (int page = 0; page < config_window_t::page_count; ++page) {
+    select(window->tree, window->page_items[page]);
+    const std::wstring name = item_text(window->tree, window->page_items[page]);
+    japanese += expect_glyphs_of(window->pane_windows[window->page_pane[page]], name);
+  }
+  // Among them the labels of the thread, preload, time-out and loupe pages.
+  EXPECT_GE(japanese, 5);
 }
 
 // Records every commit a pane receives and every pane that is shown, as they are sent.

@@ -95,4 +95,40 @@ bool capture_t::save_bmp(const std::wstring& path) const {
          ::WriteFile(f.get(), opaque.data(), bytes, &n, nullptr);
 }
 
+std::wstring missing_glyphs(HFONT font, const std::wstring& text) {
+  if (text.empty()) return {};
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
+  std::vector<WORD> glyphs(text.size());
+  const DWORD n = ::GetGlyphIndicesW(dc, text.c_str(), static_cast<int>(text.size()), glyphs.data(),
+                                     GGI_MARK_NONEXISTING_GLYPHS);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  if (n == GDI_ERROR) return text;
+  std::wstring missing;
+  for (size_t i = 0; i < text.size(); ++i) {
+    // Tabs, line ends and the menus' ampersands are not drawn as glyphs.
+    const wchar_t c = text[i];
+    if (glyphs[i] == 0xFFFF && c != L'\t' && c != L'\r' && c != L'\n' && c != L'&') missing += c;
+  }
+  return missing;
+}
+
+std::wstring drawn_face(HFONT font) {
+  HDC dc = ::GetDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : ::GetStockObject(SYSTEM_FONT));
+  wchar_t face[LF_FACESIZE] = {};
+  ::GetTextFaceW(dc, LF_FACESIZE, face);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
+  return face;
+}
+
+HFONT system_menu_font() {
+  NONCLIENTMETRICSW metrics = {};
+  metrics.cbSize = sizeof metrics;
+  if (!::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0)) return nullptr;
+  return ::CreateFontIndirectW(&metrics.lfMenuFont);
+}
+
 }  // namespace g_t::test

@@ -30,6 +30,15 @@ capture_t capture_screen(const RECT& area);
 // The contents of a memory DC's bitmap.
 capture_t capture_dc(HDC dc, int width, int height);
 
+// The characters of `text` that `font` has no glyph of its own for (GetGlyphIndicesW with
+// GGI_MARK_NONEXISTING_GLYPHS), which a window draws as empty boxes; empty when it draws them all.
+// A null font is the system font, as a control without WM_SETFONT draws.
+std::wstring missing_glyphs(HFONT font, const std::wstring& text);
+// The face `font` is drawn with, after the system's substitutions.
+std::wstring drawn_face(HFONT font);
+// The font the system draws menus with (its non-client metrics); the caller deletes it.
+HFONT system_menu_font();
+
 inline int red(uint32_t c) { return (c >> 16) & 0xFF; }
 inline int green(uint32_t c) { return (c >> 8) & 0xFF; }
 inline int blue(uint32_t c) { return c & 0xFF; }

@@ -10,6 +10,7 @@
 
 #include "core/clients/sandbox_replies.h"
 #include "tests/core/clients/sandbox_client_support.h"
+#include "tests/support/japanese_names.h"
 
 namespace {
 
@@ -168,6 +169,33 @@ TEST(sandbox_replies, a_block_that_cannot_be_allocated_retires_the_host) {
       {"extensions", "", request_t::exts, false},
   });
   g_allocation_fails = false;
+}
+
+// The temporary folder's test knows the characters of the code page: a trail byte is no letter to fold
+// and no separator. Under 932, U+30A2 is 83 41 and U+30C2 is 83 61: compared byte by byte ignoring
+// case, the two folders were one.
+TEST(sandbox_replies, a_temporary_folder_named_in_double_byte_characters_holds_only_its_own_files) {
+  using g_t::sandbox_reply::is_member_temp_path;
+  struct case_t {
+    const char* what;
+    UINT code_page;
+    std::string folder, path;
+    bool inside;
+  } cases[] = {
+      {"its own file", 932, "C:\\t\\\x83\x41\\", "C:\\t\\\x83\x41\\m[0].txt", true},
+      {"its own file, the folder in other ASCII case", 932, "C:\\t\\\x83\x41\\", "c:\\T\\\x83\x41\\m[0].txt", true},
+      {"a folder whose trail byte differs in ASCII case", 932, "C:\\t\\\x83\x41\\", "C:\\t\\\x83\x61\\m[0].txt", false},
+      {"a name whose trail byte is a backslash", 932, "C:\\t\\", "C:\\t\\\x95\x5c\x8e\x86[0].txt", true},
+      {"a folder whose trail byte is a backslash", 932, "C:\\t\\\x83\x5c\\", "C:\\t\\\x83\x5c\\m[0].txt", true},
+      {"a name that ends in a lead byte", 932, "C:\\t\\", "C:\\t\\m\x83", false},
+      {"a sub-folder behind a double-byte name", 932, "C:\\t\\", "C:\\t\\\x95\x5c\\m.txt", false},
+      {"its own file under UTF-8", CP_UTF8, "C:\\t\\\xe8\xa1\xa8\\", "C:\\t\\\xe8\xa1\xa8\\\xe3\x82\xbd[0].txt", true},
+      {"another folder under UTF-8", CP_UTF8, "C:\\t\\\xe8\xa1\xa8\\", "C:\\t\\\xe8\xa1\xa9\\m[0].txt", false},
+  };
+  for (const case_t& c : cases) {
+    g_t::test::ansi_code_page_scope_t scope(c.code_page);
+    EXPECT_EQ(is_member_temp_path(c.path.c_str(), c.folder), c.inside) << c.what;
+  }
 }
 
 }  // namespace
