@@ -12,6 +12,7 @@
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
+#include "core/threads/com_wait.h"
 #include "filesys/filesys_t.h"
 #include "navigation/address_window.h"
 #include "core/async/message_loop.h"
@@ -94,7 +95,8 @@ address_suggest_t::address_suggest_t(address_window_t* aw) : aw(aw) {
 address_suggest_t::~address_suggest_t() {
   running = 0;
   ::SetEvent(event_.get());
-  ::WaitForSingleObject(thread.get(), INFINITE);
+  // A listing may be inside a call into a shell handler of this thread's apartment.
+  wait_dispatching_com(thread.get(), INFINITE);
   release_all(children);
   release_all(suggestions);
   ::RemoveWindowSubclass(aw->hwnd(), subclass_proc, subclass_id);

@@ -23,6 +23,7 @@
 #include "core/base/handles.h"
 #include "core/base/thread_record.h"
 #include "core/base/trace.h"
+#include "core/threads/com_wait.h"
 #include "filesys/paths/path_t.h"
 #include "core/threads/stack_reserve.h"
 
@@ -93,8 +94,9 @@ class icon_thread_t {
   ~icon_thread_t() {
     running = false;
     ::SetEvent(event_.get());
-    // A thread inside a shell call finishes it first: the owner frees nothing it reads before this.
-    ::WaitForSingleObject(handle.get(), INFINITE);
+    // A thread inside a shell call finishes it first: the owner frees nothing it reads before this. The
+    // call may be into a handler of this thread's apartment, served only while this thread waits.
+    wait_dispatching_com(handle.get(), INFINITE);
     event_.reset();
     handle.reset();
   }
