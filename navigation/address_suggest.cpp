@@ -17,6 +17,7 @@
 #include "navigation/address_window.h"
 #include "core/async/message_loop.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -201,6 +202,7 @@ void address_suggest_t::thread_main() {
     ::PostMessageW(aw->hwnd(), result_message, 0, 0);
   }
   release_all(found);
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(co)) ::CoUninitialize();
 }

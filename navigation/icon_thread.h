@@ -26,6 +26,7 @@
 #include "core/threads/com_wait.h"
 #include "filesys/paths/path_t.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -147,6 +148,7 @@ class icon_thread_t {
       }
       binding.end_round();
     }
+    leave_thread();  // the shell objects this thread made go before it leaves COM
     if (SUCCEEDED(ole)) ::OleUninitialize();
     if (SUCCEEDED(co)) ::CoUninitialize();
   }

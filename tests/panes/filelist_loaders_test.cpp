@@ -141,6 +141,7 @@ class filelist_loaders : public ::testing::Test {
       log.add(loader, path, size);
       return hook ? hook(loader, path, size) : false;
     };
+    contexts_left = filesys_t::tls_t::left_at_thread_exit();
     run = std::make_unique<filelist_run_t>(true);
     view = run->view();
   }
@@ -149,7 +150,10 @@ class filelist_loaders : public ::testing::Test {
     pump_messages(100);  // thumbnail loaders handed to the pool end before the hook goes
     filelist_load_hook = nullptr;
     config_params_t::inst()->filelist_threads_size = saved_threads;
+    EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), contexts_left)
+        << "a loader ended without releasing its shell context";
   }
+  long contexts_left = 0;
 
   // Whether every loader is idle: none in the dirty-rectangle timer's busy list, none busy.
   bool all_idle() {
