@@ -1,12 +1,13 @@
 // The file-list view over a temporary folder: the slow second click that renames, the name editor, what
 // it commits and what cancels it, playlist renames, shortcuts of saved searches, the clipboard and the
-// delete routes.
+// delete routes, and the keys of undo and redo.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -700,6 +701,80 @@ TEST_F(filelist_edit, undo_and_redo_send_their_keys_to_the_explorer_window_and_g
   for (const std::wstring& k : keys)
     if (k != L"Ctrl+\x11") downs.push_back(k);
   EXPECT_EQ(downs, (std::vector<std::wstring>{L"Ctrl+Z", L"Ctrl+Y"}));
+  view_t::get_shell_undo = nullptr;
+  ::RemoveWindowSubclass(stand_in, record_keys, 1);
+  ::DestroyWindow(stand_in);
+}
+
+// A window of another thread of the test, shown and made the foreground window until the object goes.
+class foreground_elsewhere_t {
+ public:
+  foreground_elsewhere_t() : thread_([this] { run(); }) {
+    while (!window_.load()) ::Sleep(1);
+  }
+  ~foreground_elsewhere_t() {
+    ::PostMessageW(window_.load(), WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return window_.load(); }
+
+ private:
+  void run() {
+    HWND w = ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 700, 100, 200, 100, nullptr,
+                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetForegroundWindow(w);
+    ::SetFocus(w);
+    window_ = w;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_CLOSE) break;  // posted to a static control: end here
+      ::DispatchMessageW(&msg);
+    }
+    ::DestroyWindow(w);
+  }
+  std::atomic<HWND> window_{nullptr};
+  std::thread thread_;
+};
+
+// Undo and redo hand their keys to the explorer window itself, Ctrl down, before the call returns and
+// whatever window is in front: typed into the system's input they went to the foreground thread, later,
+// and could come back to this view's own Ctrl+Z once it had the focus again, which undid once more.
+TEST_F(filelist_edit, undo_keys_reach_the_explorer_window_alone_whatever_window_is_in_front) {
+  HWND frame = run->host.frame.get_handle();
+  HWND stand_in = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr,
+                                    ::GetModuleHandleW(nullptr), nullptr);
+  std::vector<std::wstring> keys;
+  ::SetWindowSubclass(stand_in, record_keys, 1, reinterpret_cast<DWORD_PTR>(&keys));
+  view_t::get_shell_undo = [stand_in] {
+    view_t::shell_undo_t shell;
+    shell.top = stand_in;
+    shell.keys = stand_in;
+    return shell;
+  };
+  const auto downs = [&] {
+    std::vector<std::wstring> out;
+    for (const std::wstring& k : keys)
+      if (k != L"Ctrl+\x11") out.push_back(k);
+    return out;
+  };
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "another thread's window in front" : "the view's frame in front");
+    keys.clear();
+    focus_view();
+    std::unique_ptr<foreground_elsewhere_t> other;
+    if (elsewhere) {
+      other = std::make_unique<foreground_elsewhere_t>();
+      ASSERT_EQ(::GetForegroundWindow(), other->hwnd());
+    }
+    view->undo();
+    EXPECT_EQ(downs(), std::vector<std::wstring>{L"Ctrl+Z"}) << "handled before the call returned";
+    EXPECT_GE(::GetKeyState(VK_CONTROL), 0) << "Ctrl is not left down";
+    // The focus is back on the view (the program gives it back 100 ms later): no key comes after.
+    other.reset();
+    focus_view();
+    pump_for(300);
+    EXPECT_EQ(downs(), std::vector<std::wstring>{L"Ctrl+Z"}) << "one undo, once";
+  }
   view_t::get_shell_undo = nullptr;
   ::RemoveWindowSubclass(stand_in, record_keys, 1);
   ::DestroyWindow(stand_in);
