@@ -50,10 +50,14 @@ constexpr int known_network_idx = 3;
 
 class filesys_t {
  public:
-  // The calling thread's shell context, made on first use on each thread and released when the thread
-  // ends. Its interfaces are used only on that thread.
+  // The calling thread's shell context, made on first use on each thread and released by the thread on
+  // its way out (leave_thread, core/threads/thread_leave.h). Its interfaces are used only on that thread.
   struct tls_t {
     static tls_t* inst();
+    // Releases the calling thread's context, if it has one (its step of leave_thread).
+    static void release();
+    // How many threads ended with their context still made: each is left unreleased.
+    static long left_at_thread_exit();
     tls_t();
     ~tls_t();
     tls_t(const tls_t&) = delete;
@@ -67,6 +71,7 @@ class filesys_t {
     com_ptr_t<IImageList> img_list_large;
     com_ptr_t<IImageList> img_list_ex_la;
     com_ptr_t<IImageList> img_list_jumbo;
+    HRESULT co_result = E_FAIL, ole_result = E_FAIL;  // what the constructor's COM and OLE start gave
   };
 
   // Timers of the hidden window: the refresh batch and the change fan-out.

@@ -1,10 +1,13 @@
 // The per-thread shell context: the desktop, network servers and Computer folders, the WIC factory and
-// the system image lists of one thread, made on its first shell use and released when the thread ends
-// (the main thread's is left to process exit). The owning thread only.
+// the system image lists of one thread, made on its first shell use and released by the thread on its
+// way out (leave_thread; the main thread's is left to process exit). The owning thread only.
 #include <ole2.h>
 #include <shellapi.h>
 
+#include <atomic>
+
 #include "core/base/trace.h"
+#include "core/threads/thread_leave.h"
 #include "filesys/filesys_t.h"
 
 namespace g_t {
@@ -18,12 +21,13 @@ DWORD context_slot() {
   return slot;
 }
 
+std::atomic<long> contexts_left{0};
+
+// A context still there when the thread ends was not released on the thread's way out. It is left as
+// it is: the thread-exit callback runs under the loader lock, where releasing COM objects and leaving
+// COM may deadlock.
 void NTAPI on_thread_event(PVOID, DWORD reason, PVOID) {
-  if (reason != DLL_THREAD_DETACH) return;
-  auto* context = static_cast<filesys_t::tls_t*>(::TlsGetValue(context_slot()));
-  if (!context) return;
-  ::TlsSetValue(context_slot(), nullptr);
-  delete context;
+  if (reason == DLL_THREAD_DETACH && ::TlsGetValue(context_slot())) ++contexts_left;
 }
 
 }  // namespace
@@ -33,16 +37,32 @@ filesys_t::tls_t* filesys_t::tls_t::inst() {
   auto* context = static_cast<tls_t*>(::TlsGetValue(context_slot()));
   ::SetLastError(err);
   if (context) return context;
+  static const bool leave_step_added = (add_thread_leave_step(release), true);
+  (void)leave_step_added;
   context = new tls_t;
   ::TlsSetValue(context_slot(), context);
   return context;
 }
 
+void filesys_t::tls_t::release() {
+  DWORD err = ::GetLastError();
+  auto* context = static_cast<tls_t*>(::TlsGetValue(context_slot()));
+  if (context) {
+    ::TlsSetValue(context_slot(), nullptr);
+    delete context;
+  }
+  ::SetLastError(err);
+}
+
+long filesys_t::tls_t::left_at_thread_exit() { return contexts_left.load(); }
+
 filesys_t::tls_t::tls_t() {
   TRACE_ENTER();
-  // A thread that has an apartment keeps it; others join the multithreaded one.
-  ::CoInitializeEx(nullptr, COINIT_DISABLE_OLE1DDE);
-  ::OleInitialize(nullptr);
+  // A thread that has an apartment keeps it; others join the multithreaded one. Only what succeeded
+  // here is undone by the destructor: a thread in a single-threaded apartment refuses the first, one in
+  // the multithreaded apartment the second.
+  co_result = ::CoInitializeEx(nullptr, COINIT_DISABLE_OLE1DDE);
+  ole_result = ::OleInitialize(nullptr);
   TRACE(SUCCEEDED( ::SHGetDesktopFolder( desktop.put() ) ));
   TRACE(SUCCEEDED( ::SHGetImageList( SHIL_SMALL, __uuidof(IImageList), img_list_small.put_void() ) ));
   TRACE(SUCCEEDED( ::SHGetImageList( SHIL_LARGE, __uuidof(IImageList), img_list_large.put_void() ) ));
@@ -66,8 +86,8 @@ filesys_t::tls_t::~tls_t() {
   img_list_large.reset();
   img_list_ex_la.reset();
   img_list_jumbo.reset();
-  ::OleUninitialize();
-  ::CoUninitialize();
+  if (SUCCEEDED(ole_result)) ::OleUninitialize();
+  if (SUCCEEDED(co_result)) ::CoUninitialize();
 }
 
 }  // namespace g_t

@@ -12,10 +12,12 @@
 #include "core/async/a_sync.h"
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
+#include "core/threads/com_wait.h"
 #include "filesys/filesys_t.h"
 #include "navigation/address_window.h"
 #include "core/async/message_loop.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -94,7 +96,8 @@ address_suggest_t::address_suggest_t(address_window_t* aw) : aw(aw) {
 address_suggest_t::~address_suggest_t() {
   running = 0;
   ::SetEvent(event_.get());
-  ::WaitForSingleObject(thread.get(), INFINITE);
+  // A listing may be inside a call into a shell handler of this thread's apartment.
+  wait_dispatching_com(thread.get(), INFINITE);
   release_all(children);
   release_all(suggestions);
   ::RemoveWindowSubclass(aw->hwnd(), subclass_proc, subclass_id);
@@ -199,6 +202,7 @@ void address_suggest_t::thread_main() {
     ::PostMessageW(aw->hwnd(), result_message, 0, 0);
   }
   release_all(found);
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(co)) ::CoUninitialize();
 }

@@ -7,6 +7,7 @@
 
 #include "filesys/filesys_t.h"
 #include "ui/device/draw.h"
+#include "ui/device/item_icon.h"
 
 namespace g_t {
 
@@ -59,22 +60,10 @@ void address_window_t::paint() {
       ::DrawIconEx(dc, m, m, icon, text_height, text_height, 0, nullptr, DI_NORMAL);
     } else if (IImageList* images = filesys_t::get_img_list(text_height)) {
       const int index = icon_idx >= 1 ? icon_idx - 1 : fast_icon_idx - 1;
-      IMAGELISTDRAWPARAMS params = {};
-      params.cbSize = sizeof(params);
-      params.hdcDst = dc;
-      params.x = params.y = m;
-      params.cx = params.cy = text_height;
-      params.rgbBk = CLR_NONE;
-      params.fStyle = ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE;
-      if (index >= 0) {
-        params.i = index;
-        images->Draw(&params);
-      }
+      draw_list_image(dc, images, index, m, m, text_height);
       int overlay = 0;
-      if (overlay_idx > 0 && SUCCEEDED(images->GetOverlayImage(overlay_idx, &overlay))) {
-        params.i = overlay;
-        images->Draw(&params);
-      }
+      if (overlay_idx > 0 && SUCCEEDED(images->GetOverlayImage(overlay_idx, &overlay)))
+        draw_list_image(dc, images, overlay, m, m, text_height);
     }
     if ((path.attributes & SFGAO_LINK) && filesys_t::inst()->link_icon)
       ::DrawIconEx(dc, m, m, filesys_t::inst()->link_icon, text_height, text_height, 0, nullptr, DI_NORMAL);

@@ -23,8 +23,10 @@
 #include "core/base/handles.h"
 #include "core/base/thread_record.h"
 #include "core/base/trace.h"
+#include "core/threads/com_wait.h"
 #include "filesys/paths/path_t.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -93,8 +95,9 @@ class icon_thread_t {
   ~icon_thread_t() {
     running = false;
     ::SetEvent(event_.get());
-    // A thread inside a shell call finishes it first: the owner frees nothing it reads before this.
-    ::WaitForSingleObject(handle.get(), INFINITE);
+    // A thread inside a shell call finishes it first: the owner frees nothing it reads before this. The
+    // call may be into a handler of this thread's apartment, served only while this thread waits.
+    wait_dispatching_com(handle.get(), INFINITE);
     event_.reset();
     handle.reset();
   }
@@ -145,6 +148,7 @@ class icon_thread_t {
       }
       binding.end_round();
     }
+    leave_thread();  // the shell objects this thread made go before it leaves COM
     if (SUCCEEDED(ole)) ::OleUninitialize();
     if (SUCCEEDED(co)) ::CoUninitialize();
   }

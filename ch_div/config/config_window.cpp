@@ -57,7 +57,7 @@ POINT config_window_t::placed_on(const RECT& owner) {
 
 config_window_t::config_window_t(main_window_t* owner) : config_frame_t(page_count), mw(owner) {
   TRACE_ENTER();
-  create_frame();
+  create_frame(nullptr);
   g_config_window = this;
   build_tree();
   create_panes(owner);

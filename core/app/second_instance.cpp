@@ -18,6 +18,12 @@ bool forward_cmd_line(const wchar_t* cmd_line) {
   HWND window = nullptr;
   for (int tries = 0; tries < 50 && !(window = ::FindWindowW(cls.c_str(), title.c_str())); ++tries) ::Sleep(100);
   if (!window) return false;
+  // This start was made by the program in front (Explorer, for a picture opened there), which lets it
+  // take the foreground; the first instance may not, unless this start hands the right on. Without it
+  // the window opened for this command line comes up behind that program.
+  DWORD first_instance = 0;
+  ::GetWindowThreadProcessId(window, &first_instance);
+  ::AllowSetForegroundWindow(first_instance);
   COPYDATASTRUCT data = {};
   data.dwData = forwarded_cmd_line_tag;
   data.cbData = static_cast<DWORD>((std::wcslen(cmd_line) + 1) * sizeof(wchar_t));

@@ -140,6 +140,9 @@ void main_window_t::show_window() {
   // now (or on its way out), which answers no close.
   if (window_state != state_in_use || is_closing) return;
   ::ShowWindowAsync(handle.get(), SW_SHOW);
+  // In front of the program the open came from (a second start hands its right to the foreground on):
+  // showing alone leaves a window of a program in the background behind the foreground window.
+  ::SetForegroundWindow(handle.get());
   tell_unread_state_files(handle.get());
   set_focus_t::set_focus(filelist_window->view->hwnd());
   moving_hatch_t::inst()->attach(handle.get());

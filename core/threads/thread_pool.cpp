@@ -14,6 +14,7 @@
 #include "core/threads/runtime_error_box.h"
 #include "core/base/trace.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -171,6 +172,7 @@ unsigned __stdcall thread_pool_t::entry(void* p) {
     --self->busy;
   }
 
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(com)) ::CoUninitialize();
   return 0;

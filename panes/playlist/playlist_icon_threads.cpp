@@ -22,6 +22,7 @@
 #include "filesys/filesys_t.h"
 #include "core/threads/com_wait.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -117,6 +118,7 @@ void run_loop(playlist_view_t* view, std::atomic<uint8_t>& running, std::atomic<
     }
   }
   kind.cache = shell_cache_t();
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(co)) ::CoUninitialize();
 }

@@ -2,6 +2,7 @@
 // program every 100 ms on a pooled thread and runs the renderer's window until the process is ended.
 // Main thread.
 #include <windows.h>
+#include <mmsystem.h>
 #include <objbase.h>
 
 #include "core/base/app_name.h"
@@ -17,6 +18,10 @@ constexpr DWORD liveness_poll_ms = 100;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   g_t::install_child_fatal_handler();
+  // The render and pump threads sleep 5 and 10 ms at a time; since Windows 10 2004 the timer resolution
+  // is each process's own, and at the default 15.6 ms those sleeps last a whole tick. The system drops
+  // the request when the process ends, also at the quick exits.
+  ::timeBeginPeriod(1);
   g_t::flush_denormals();
   ::CoInitialize(nullptr);
   // The system may refuse the real-time class (Wine does without privileges): the renderer plays on.
@@ -35,5 +40,6 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     ::DispatchMessageW(&msg);
   }
   ::CoUninitialize();
+  ::timeEndPeriod(1);
   return 0;
 }

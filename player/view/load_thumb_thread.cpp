@@ -19,6 +19,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -99,6 +100,7 @@ void player_view_t::load_thumb_thread_t::main() {
     view->thumb_res.release();
     view->thumb_res = res;
   }
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   ::OleUninitialize();
   ::CoUninitialize();
 }

@@ -20,14 +20,15 @@ config_frame_t::config_frame_t(int page_count) : page_items(page_count), page_pa
 
 config_frame_t::~config_frame_t() = default;
 
-void config_frame_t::create_frame() {
+void config_frame_t::create_frame(HWND owner) {
   window_class_t options;
   options.proc = dpi_t::top_level_def_window_proc;
   options.background = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   options.listed = false;
   toolkit_window_t::register_class(L"config_window_t", options);
-  TRACE_AS(handle.reset(::CreateWindowExW(0, L"config_window_t", L"config", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16,
-                                          nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr)),
+  TRACE_AS(handle.reset(::CreateWindowExW(owner ? WS_EX_APPWINDOW : 0, L"config_window_t", L"config",
+                                          WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, owner, nullptr,
+                                          ::GetModuleHandleW(nullptr), nullptr)),
            "handle.reset( ::CreateWindowEx( 0, L\"config_window_t\", L\"config\", WS_OVERLAPPEDWINDOW, 0, 0, 16, 16, "
            "nullptr, nullptr, ::GetModuleHandle( nullptr ), nullptr ) )");
   font.set(18, 0, nullptr);

@@ -39,8 +39,9 @@ class config_frame_t {
  protected:
   explicit config_frame_t(int page_count);
   virtual ~config_frame_t();
-  // The window and its empty page tree.
-  void create_frame();
+  // The window and its empty page tree. With an `owner` the window stays in front of it (and keeps a
+  // taskbar button of its own).
+  void create_frame(HWND owner);
   // Places the window at `at`, adds OK, lays out, shows it and lets the overlay move it.
   void show_frame(POINT at);
   // Before the panes go: the overlay lets go, every pane commits, the window stops hearing messages.

@@ -25,7 +25,9 @@ POINT config_window_t::centred_on(const RECT& owner) {
 config_window_t::config_window_t(main_window_base_t* mw) : config_frame_t(page_count), mw(mw) {
   TRACE_ENTER();
   wid_scope_t scope(window_index_of(mw));
-  create_frame();
+  // Owned by its main window, so that nothing that activates the main window (a pane that takes the
+  // focus as the pointer moves over it once the menu has gone) can bring it up over the settings.
+  create_frame(mw->get_handle());
   g_config_window = this;
   build_tree();
   create_panes();

@@ -15,6 +15,7 @@
 #include "settings/frame/config_window.h"
 #include "settings/stores/exist_rule.h"
 #include "core/threads/stack_reserve.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -108,6 +109,7 @@ DWORD WINAPI config_pain_mgr_t::exist_work_t::worker_main(void* self) {
   // Resolving a pin's text goes through the shell.
   const HRESULT com = ::CoInitialize(nullptr);
   static_cast<exist_work_t*>(self)->work();
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(com)) ::CoUninitialize();
   return 0;
 }

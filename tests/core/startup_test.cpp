@@ -177,6 +177,40 @@ TEST(main_program, a_second_start_forwards_its_whole_command_line) {
   }
 }
 
+// A folder opened from another program while the first instance runs comes up in front of that
+// program: the second start lets the first instance take the foreground, and the opened window takes it.
+TEST(main_program, a_second_starts_window_comes_up_in_front_of_the_program_that_started_it) {
+  sandbox_t box("front");
+  main_program_names_t names(box.app_name());
+  process_t first;
+  ASSERT_TRUE(first.start(box.install_main_program()));
+  ASSERT_NE(g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 20000), nullptr);
+  const auto main_windows = [&] { return g_t::test::visible_windows_of(first.id(), L"main_window_t"); };
+  ASSERT_TRUE(g_t::test::wait_until(60000, [&] { return main_windows().size() == 1; }));
+  const HWND opened_first = main_windows().front();
+  // The program the user opens the folder from (Explorer, here a window of the test) is in front.
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other program", WS_POPUP | WS_VISIBLE, 300, 200, 400, 300, nullptr,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  ::SetForegroundWindow(other);
+  ASSERT_EQ(::GetForegroundWindow(), other);
+  process_t second;
+  const std::wstring exe = box.dir() + main_exe, folder = box.plain_dir();
+  ASSERT_TRUE(second.start(exe, L"\"" + exe + L"\" \"" + folder + L"\""));
+  DWORD code = 0xFFFF;
+  EXPECT_TRUE(second.wait(15000, &code));
+  ASSERT_TRUE(g_t::test::wait_until(60000, [&] { return main_windows().size() == 2; })) << "the folder's window";
+  HWND front = nullptr;
+  EXPECT_TRUE(g_t::test::wait_until(20000, [&] {
+    front = ::GetForegroundWindow();
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(front, &pid);
+    return pid == first.id() && front != opened_first;
+  })) << "in front: " << front << ", the other program's window " << other;
+  ::DestroyWindow(other);
+  HWND app = g_t::test::wait_for_window(names.cls.c_str(), names.title.c_str(), 1000);
+  EXPECT_EQ(quit_main_program(first, app, 0), 0u);
+}
+
 TEST(main_program, a_second_start_without_a_running_window_exits_without_forwarding) {
   sandbox_t box("nowin");
   main_program_names_t names(box.app_name());

@@ -1,10 +1,12 @@
 // The file system object: its hidden window, known folders, icons, image lists and per-thread shell
-// contexts, built on a sandbox's per-user folder.
+// contexts (each released by its own thread on its way out), built on a sandbox's per-user folder.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <thread>
 
+#include "core/threads/thread_leave.h"
+#include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
 #include "tests/support/sandbox.h"
 
@@ -76,9 +78,53 @@ TEST(shell_context, each_thread_has_its_own) {
   std::thread([&] {
     other = filesys_t::tls_t::inst();
     other_complete = other->desktop && other->co_sf && other->wic_factory && other->img_list_jumbo;
+    g_t::leave_thread();
   }).join();
   EXPECT_NE(other, mine);
   EXPECT_TRUE(other_complete);
+}
+
+// A thread releases its context on its own way out (leave_thread), not at its end under the loader
+// lock, and undoes only what the context's own COM and OLE starts did: the thread's apartment stays as
+// the thread made it. (Before, a thread of a single-threaded apartment was left outside COM.)
+TEST(shell_context, a_thread_releases_its_own_on_its_way_out_and_keeps_its_apartment) {
+  const long left = filesys_t::tls_t::left_at_thread_exit();
+  const struct {
+    const char* what;
+    bool own_start;
+    DWORD model;
+    HRESULT again;  // a new start in `model` after the context went: counted on top of the thread's own
+  } cases[] = {
+      {"no apartment of its own", false, COINIT_MULTITHREADED, S_OK},
+      {"a single-threaded apartment", true, COINIT_APARTMENTTHREADED, S_FALSE},
+      {"the multithreaded apartment", true, COINIT_MULTITHREADED, S_FALSE},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HRESULT again = E_FAIL;
+    std::thread([&] {
+      const HRESULT own = c.own_start ? ::CoInitializeEx(nullptr, c.model | COINIT_DISABLE_OLE1DDE) : E_FAIL;
+      filesys_t::tls_t::inst();
+      g_t::leave_thread();
+      again = ::CoInitializeEx(nullptr, c.model | COINIT_DISABLE_OLE1DDE);
+      if (SUCCEEDED(again)) ::CoUninitialize();
+      if (SUCCEEDED(own)) ::CoUninitialize();
+    }).join();
+    EXPECT_EQ(again, c.again);
+  }
+  EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), left);
+}
+
+// Pool threads, which run the async operations' shell calls, release theirs when their pool ends.
+TEST(shell_context, pool_threads_release_their_own_when_the_pool_ends) {
+  const long left = filesys_t::tls_t::left_at_thread_exit();
+  {
+    g_t::thread_pool_t pool(false);
+    pool.run_and_wait([] { filesys_t::tls_t::inst(); });
+  }
+  EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), left);
+  std::thread([] { filesys_t::tls_t::inst(); }).join();
+  EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), left + 1) << "a thread that forgets is counted";
 }
 
 }  // namespace

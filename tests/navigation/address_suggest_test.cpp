@@ -1,6 +1,6 @@
 // Suggestions for the address bar's editor on generated folders: splitting a typed text, inline
 // completion and the list, stale and repeated requests, Tab, hovering and choosing a row, and a reset
-// while the thread lists.
+// while the thread lists, and the bar's end while the thread calls into the UI thread's apartment.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +15,7 @@
 #include "navigation/address_suggest.h"
 #include "navigation/address_window.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/apartment_call.h"
 
 namespace {
 
@@ -309,6 +310,35 @@ TEST_F(address_suggest, a_parent_that_vanishes_before_its_listing_offers_nothing
   EXPECT_TRUE(leaves().empty());
   EXPECT_FALSE(suggest->popup->is_open());
   EXPECT_EQ(editor_text(), base + L"\\gone\\in");
+}
+
+constexpr wchar_t suggest_join_child[] = L"VELKIN_SUGGEST_JOIN_CHILD";
+
+// Run by the test below as a program of its own: the suggestion thread sits in a call into this
+// thread's apartment, which only this thread can serve, when the bar goes.
+TEST_F(address_suggest, child_the_bar_goes_while_its_suggestion_thread_calls_into_the_ui_apartment) {
+  if (!g_t::test::is_child_run(suggest_join_child)) GTEST_SKIP() << "started by its parent test";
+  g_t::test::apartment_call_t call;
+  std::atomic<HRESULT> answer{S_OK};
+  std::atomic<bool> called{false};
+  g_t::address_suggest_list_hook = [&](const wchar_t*) {
+    if (!called.exchange(true)) answer = call.call_when_released();
+  };
+  suggest->update((make_dirs(L"join") + L"\\").c_str());
+  ASSERT_TRUE(run_until([&] { return call.held(); }));
+  call.release();
+  bar.reset();  // a plain wait for the thread never serves its call: the bar's end hangs here
+  EXPECT_EQ(answer, E_NOINTERFACE);
+  EXPECT_EQ(call.asked(), 1);
+}
+
+TEST(address_suggest_join, the_bar_goes_while_its_suggestion_thread_sits_in_a_call_into_the_ui_threads_apartment) {
+  if (g_t::test::is_child_run(suggest_join_child)) GTEST_SKIP() << "the child itself";
+  DWORD code = 1;
+  ASSERT_TRUE(g_t::test::run_child_tests("suggest_join", suggest_join_child,
+                                         L"address_suggest.child_the_bar_goes_while_its_suggestion_thread_*", &code))
+      << "the bar's end hung while its suggestion thread waited for the UI thread";
+  EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The icon loader threads of the folder tree, the address pop-up and the address bar on generated
 // folders: the walk around the middle of the visible rows, plain files keeping their type's icon, the
 // reload after a DPI change, a closed list stopping, a long list making and loading only the rows near
-// view, destruction waiting for a load, the bar storing only the shown path's result, and the overlay
-// values each owner stores.
+// view, destruction waiting for a load (also one that calls into the UI thread's apartment), the bar
+// storing only the shown path's result, and the overlay values each owner stores.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shlobj.h>
@@ -24,6 +24,7 @@
 #include "navigation/tree_icons.h"
 #include "navigation/tree_window.h"
 #include "tests/navigation/tree_support.h"
+#include "tests/support/apartment_call.h"
 #include "tests/support/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
 
@@ -371,6 +372,40 @@ TEST_F(icon_threads, the_bar_stores_only_the_shown_paths_icon_and_loads_each_pat
   settle(300);
   EXPECT_EQ(loads.of("icon").size(), 2u);
   ::CloseHandle(go);
+}
+
+constexpr wchar_t icon_join_child[] = L"VELKIN_ICON_JOIN_CHILD";
+
+// Run by the test below as a program of its own: the bar's icon thread sits in a call into this thread's
+// apartment, which only this thread can serve, when the bar goes. No message is handled here once the
+// thread may call, so only the join can let the call through.
+TEST_F(icon_threads, child_the_bar_goes_while_its_icon_thread_calls_into_the_ui_apartment) {
+  if (!g_t::test::is_child_run(icon_join_child)) GTEST_SKIP() << "started by its parent test";
+  path_t p;
+  ASSERT_TRUE(g_t::filesys_t::inst()->make_path(p, make_dirs(L"join").c_str()));
+  bar = g_t::test::make_plain_bar(host.get());
+  g_t::test::apartment_call_t call;
+  std::atomic<HRESULT> answer{S_OK};
+  std::atomic<bool> called{false};
+  g_t::icon_load_hook = [&](const char* kind, const path_t& at) {
+    if (std::string(kind) == "icon" && g_t::same_path_text(at.path.c_str(), p.path.c_str()) && !called.exchange(true))
+      answer = call.call_when_released();
+  };
+  ASSERT_EQ(run_op([&] { bar->set_path_async(p); }), "done");
+  ASSERT_TRUE(run_until([&] { return call.held(); }));
+  call.release();
+  bar.reset();  // a plain wait for the thread never serves its call: the bar's end hangs here
+  EXPECT_EQ(answer, E_NOINTERFACE);
+  EXPECT_EQ(call.asked(), 1);
+}
+
+TEST(icon_thread_join, an_owner_goes_while_its_icon_thread_sits_in_a_call_into_the_ui_threads_apartment) {
+  if (g_t::test::is_child_run(icon_join_child)) GTEST_SKIP() << "the child itself";
+  DWORD code = 1;
+  ASSERT_TRUE(g_t::test::run_child_tests("icon_join", icon_join_child,
+                                         L"icon_threads.child_the_bar_goes_while_its_icon_thread_*", &code))
+      << "the bar's end hung while its icon thread waited for the UI thread";
+  EXPECT_EQ(code, 0u);
 }
 
 // A shell folder of our own that answers only the overlay question, with `value` (or fails).

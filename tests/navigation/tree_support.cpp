@@ -85,6 +85,7 @@ void notify_paths(LONG event, const std::wstring& a, const std::wstring& b) {
 void tree_test_t::SetUpTestSuite() { prepare_ui_thread(); }
 
 void tree_test_t::SetUp() {
+  contexts_left = filesys_t::tls_t::left_at_thread_exit();
   box = std::make_unique<sandbox_t>("tree");
   base = box->plain_dir();
   host = std::make_unique<host_t>(&opened);
@@ -104,6 +105,8 @@ void tree_test_t::TearDown() {
   frame.reset();
   host.reset();
   box.reset();
+  EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), contexts_left)
+      << "a thread of the tree, a list or the bar ended without releasing its shell context";
 }
 
 bool tree_test_t::run_until(const std::function<bool()>& done, DWORD ms) { return loop_until(done, ms); }

@@ -140,6 +140,7 @@ class tree_test_t : public ::testing::Test {
   tree_view_t* view = nullptr;
   std::unique_ptr<sandbox_t> box;
   std::wstring base;  // the sandbox folder, without a trailing backslash
+  long contexts_left = 0;  // threads that ended without releasing their shell context, at the start
 };
 
 }  // namespace g_t::test

@@ -1,12 +1,13 @@
 // The file-list view over a temporary folder: the slow second click that renames, the name editor, what
 // it commits and what cancels it, playlist renames, shortcuts of saved searches, the clipboard and the
-// delete routes.
+// delete routes, and the keys of undo and redo.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -669,40 +670,110 @@ TEST_F(filelist_edit, entries_of_an_assigned_folder_are_deleted_through_the_shel
   }
 }
 
-// Stands in for the hidden explorer window: records the keys it is sent while it has the focus.
-LRESULT CALLBACK record_keys(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR data) {
-  if (message == WM_KEYDOWN)
-    reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(
-        std::wstring(::GetKeyState(VK_CONTROL) < 0 ? L"Ctrl+" : L"") + static_cast<wchar_t>(wparam));
-  return ::DefSubclassProc(window, message, wparam, lparam);
-}
+// Stands in for the hidden explorer window as the view's target of undo and redo: records the keys it
+// is sent, with Ctrl as this thread's key state shows it.
+class undo_stand_in_t {
+ public:
+  explicit undo_stand_in_t(HWND frame)
+      : window_(::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr)) {
+    ::SetWindowSubclass(window_, record, 1, reinterpret_cast<DWORD_PTR>(this));
+    view_t::get_shell_undo = [w = window_] {
+      view_t::shell_undo_t shell;
+      shell.top = w;
+      shell.keys = w;
+      return shell;
+    };
+  }
+  ~undo_stand_in_t() {
+    view_t::get_shell_undo = nullptr;
+    ::RemoveWindowSubclass(window_, record, 1);
+    ::DestroyWindow(window_);
+  }
+  // The keys pressed, Ctrl itself left out.
+  std::vector<std::wstring> downs() const {
+    std::vector<std::wstring> out;
+    for (const std::wstring& k : keys)
+      if (k != L"Ctrl+\x11") out.push_back(k);
+    return out;
+  }
+  std::vector<std::wstring> keys;
+
+ private:
+  static LRESULT CALLBACK record(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR self) {
+    if (message == WM_KEYDOWN)
+      reinterpret_cast<undo_stand_in_t*>(self)->keys.push_back(
+          std::wstring(::GetKeyState(VK_CONTROL) < 0 ? L"Ctrl+" : L"") + static_cast<wchar_t>(wparam));
+    return ::DefSubclassProc(window, message, wparam, lparam);
+  }
+  HWND window_;
+};
 
 TEST_F(filelist_edit, undo_and_redo_send_their_keys_to_the_explorer_window_and_give_the_focus_back) {
-  HWND frame = run->host.frame.get_handle();
-  HWND stand_in = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame, nullptr,
-                                    ::GetModuleHandleW(nullptr), nullptr);
-  std::vector<std::wstring> keys;
-  ::SetWindowSubclass(stand_in, record_keys, 1, reinterpret_cast<DWORD_PTR>(&keys));
-  view_t::get_shell_undo = [stand_in] {
-    view_t::shell_undo_t shell;
-    shell.top = stand_in;
-    shell.keys = stand_in;
-    return shell;
-  };
+  undo_stand_in_t stand_in(run->host.frame.get_handle());
   for (void (view_t::*call)() : {&view_t::undo, &view_t::redo}) {
     focus_view();
     run->host.focus_later = nullptr;
     (view->*call)();
     EXPECT_EQ(run->host.focus_later, view->hwnd()) << "the view gets the focus back";
   }
-  pump_until([&] { return keys.size() >= 4; }, 5000);
-  std::vector<std::wstring> downs;
-  for (const std::wstring& k : keys)
-    if (k != L"Ctrl+\x11") downs.push_back(k);
-  EXPECT_EQ(downs, (std::vector<std::wstring>{L"Ctrl+Z", L"Ctrl+Y"}));
-  view_t::get_shell_undo = nullptr;
-  ::RemoveWindowSubclass(stand_in, record_keys, 1);
-  ::DestroyWindow(stand_in);
+  pump_until([&] { return stand_in.keys.size() >= 4; }, 5000);
+  EXPECT_EQ(stand_in.downs(), (std::vector<std::wstring>{L"Ctrl+Z", L"Ctrl+Y"}));
+}
+
+// A window of another thread of the test, shown and made the foreground window until the object goes.
+class foreground_elsewhere_t {
+ public:
+  foreground_elsewhere_t() : thread_([this] { run(); }) {
+    while (!window_.load()) ::Sleep(1);
+  }
+  ~foreground_elsewhere_t() {
+    ::PostMessageW(window_.load(), WM_CLOSE, 0, 0);
+    thread_.join();
+  }
+  HWND hwnd() const { return window_.load(); }
+
+ private:
+  void run() {
+    HWND w = ::CreateWindowExW(0, L"STATIC", L"elsewhere", WS_POPUP | WS_VISIBLE, 700, 100, 200, 100, nullptr,
+                               nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SetForegroundWindow(w);
+    ::SetFocus(w);
+    window_ = w;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+      if (msg.message == WM_CLOSE) break;  // posted to a static control: end here
+      ::DispatchMessageW(&msg);
+    }
+    ::DestroyWindow(w);
+  }
+  std::atomic<HWND> window_{nullptr};
+  std::thread thread_;
+};
+
+// Undo and redo hand their keys to the explorer window itself, Ctrl down, before the call returns and
+// whatever window is in front: typed into the system's input they went to the foreground thread, later,
+// and could come back to this view's own Ctrl+Z once it had the focus again, which undid once more.
+TEST_F(filelist_edit, undo_keys_reach_the_explorer_window_alone_whatever_window_is_in_front) {
+  undo_stand_in_t stand_in(run->host.frame.get_handle());
+  for (const bool elsewhere : {false, true}) {
+    SCOPED_TRACE(elsewhere ? "another thread's window in front" : "the view's frame in front");
+    stand_in.keys.clear();
+    focus_view();
+    std::unique_ptr<foreground_elsewhere_t> other;
+    if (elsewhere) {
+      other = std::make_unique<foreground_elsewhere_t>();
+      ASSERT_EQ(::GetForegroundWindow(), other->hwnd());
+    }
+    view->undo();
+    EXPECT_EQ(stand_in.downs(), std::vector<std::wstring>{L"Ctrl+Z"}) << "handled before the call returned";
+    EXPECT_GE(::GetKeyState(VK_CONTROL), 0) << "Ctrl is not left down";
+    // The focus is back on the view (the program gives it back 100 ms later): no key comes after.
+    other.reset();
+    focus_view();
+    pump_for(300);
+    EXPECT_EQ(stand_in.downs(), std::vector<std::wstring>{L"Ctrl+Z"}) << "one undo, once";
+  }
 }
 
 }  // namespace

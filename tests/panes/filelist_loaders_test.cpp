@@ -5,8 +5,6 @@
 // and the hits of the search tool's stand-in.
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <objidl.h>
-#include <shlwapi.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +20,6 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/app_name.h"
-#include "core/base/com_ptr.h"
 #include "core/base/cs.h"
 #include "core/base/thread_record.h"
 #include "core/settings/config_params.h"
@@ -33,8 +30,8 @@
 #include "tests/filesys/everything_support.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/async_op.h"
+#include "tests/support/apartment_call.h"
 #include "tests/support/picture_file.h"
-#include "tests/support/process.h"
 #include "tests/support/sandbox.h"
 #include "tests/support/ui_test_support.h"
 #include "ui/widgets/controls/scrollbar.h"
@@ -144,6 +141,7 @@ class filelist_loaders : public ::testing::Test {
       log.add(loader, path, size);
       return hook ? hook(loader, path, size) : false;
     };
+    contexts_left = filesys_t::tls_t::left_at_thread_exit();
     run = std::make_unique<filelist_run_t>(true);
     view = run->view();
   }
@@ -152,7 +150,10 @@ class filelist_loaders : public ::testing::Test {
     pump_messages(100);  // thumbnail loaders handed to the pool end before the hook goes
     filelist_load_hook = nullptr;
     config_params_t::inst()->filelist_threads_size = saved_threads;
+    EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), contexts_left)
+        << "a loader ended without releasing its shell context";
   }
+  long contexts_left = 0;
 
   // Whether every loader is idle: none in the dirty-rectangle timer's busy list, none busy.
   bool all_idle() {
@@ -677,70 +678,33 @@ TEST_F(filelist_loaders, a_mode_switch_mid_pass_discards_the_batch) {
   EXPECT_EQ(count_items([](item_t* it) { return it->name_tex.entry != nullptr; }), 0);
 }
 
-// An object of the UI thread's apartment that counts the questions a loader asks it through a proxy, as
-// a shell handler registered without a threading model is called from a loader.
-struct apartment_object_t : IUnknown {
-  std::atomic<int> asked{0};
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (iid == IID_IUnknown) {
-      *out = this;
-      return S_OK;
-    }
-    if (iid == IID_IPersist) ++asked;  // only the loader asks for it
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }  // static: lives as long as the program
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-};
-
 constexpr wchar_t loader_call_child[] = L"VELKIN_LOADER_CALL_CHILD";
 
 // Run by the test below as a program of its own: the own-icon loader sits in a call into this thread's
 // apartment, which only this thread can serve, when the view closes. No message is handled here once
 // the loader may call, so only the close's wait can let the call through.
 TEST_F(filelist_loaders, child_closes_the_view_while_a_loader_calls_into_the_ui_apartment) {
-  if (!::GetEnvironmentVariableW(loader_call_child, nullptr, 0)) GTEST_SKIP() << "started by its parent test";
-  static apartment_object_t object;
-  IStream* marshalled = nullptr;
-  ASSERT_HRESULT_SUCCEEDED(::CoMarshalInterThreadInterfaceInStream(IID_IUnknown, &object, &marshalled));
-  handle_t ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), go(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  if (!is_child_run(loader_call_child)) GTEST_SKIP() << "started by its parent test";
+  apartment_call_t call;
   std::atomic<HRESULT> answer{S_OK};
+  std::atomic<bool> called{false};
   hook = [&](const char* loader, const path_t&, int) {
-    IStream* stream = std::string(loader) == "icons" ? std::exchange(marshalled, nullptr) : nullptr;
-    if (!stream) return false;
-    com_ptr_t<IUnknown> proxy;
-    answer = ::CoGetInterfaceAndReleaseStream(stream, IID_IUnknown, proxy.put_void());
-    ::SetEvent(ready.get());
-    ::WaitForSingleObject(go.get(), 20000);
-    if (SUCCEEDED(answer)) {
-      com_ptr_t<IPersist> none;
-      answer = proxy->QueryInterface(IID_IPersist, none.put_void());  // waits for the UI thread to serve it
-    }
+    if (std::string(loader) == "icons" && !called.exchange(true)) answer = call.call_when_released();
     return false;
   };
   run->list({make_item(L"setup.exe")});
-  ASSERT_TRUE(run_until([&] { return ::WaitForSingleObject(ready.get(), 0) == WAIT_OBJECT_0; }));
-  ::SetEvent(go.get());
+  ASSERT_TRUE(run_until([&] { return call.held(); }));
+  call.release();
   run.reset();  // a plain wait for the loader never serves its call: the close hangs here
   EXPECT_EQ(answer, E_NOINTERFACE);
-  EXPECT_EQ(object.asked, 1);
+  EXPECT_EQ(call.asked(), 1);
 }
 
 TEST(filelist_loader_shutdown, a_view_closes_while_a_loader_sits_in_a_call_into_the_ui_threads_apartment) {
-  if (::GetEnvironmentVariableW(loader_call_child, nullptr, 0)) GTEST_SKIP() << "the child itself";
-  sandbox_t box("ld_call");
-  wchar_t self[MAX_PATH];
-  ::GetModuleFileNameW(nullptr, self, MAX_PATH);
-  const std::wstring child = box.install(::PathFindFileNameW(self));
-  ::SetEnvironmentVariableW(loader_call_child, L"1");
-  process_t run;
-  const bool started = run.start(child, L"\"" + child + L"\" --gtest_color=no "
-                                        L"--gtest_filter=filelist_loaders.child_closes_the_view_*");
-  ::SetEnvironmentVariableW(loader_call_child, nullptr);
-  ASSERT_TRUE(started);
+  if (is_child_run(loader_call_child)) GTEST_SKIP() << "the child itself";
   DWORD code = 1;
-  ASSERT_TRUE(run.wait(120000, &code)) << "the view's close hung while its loader waited for the UI thread";
+  ASSERT_TRUE(run_child_tests("ld_call", loader_call_child, L"filelist_loaders.child_closes_the_view_*", &code))
+      << "the view's close hung while its loader waited for the UI thread";
   EXPECT_EQ(code, 0u);
 }
 

@@ -386,6 +386,113 @@ TEST_F(filelist_paint_test, icon_cells_keep_their_image_list_icons_beside_pictur
   }
 }
 
+// The pixels of image `index` of `list` at the list's own size, top-down 0xAARRGGBB; an icon without
+// alpha takes it from its mask.
+std::vector<uint32_t> icon_pixels(IImageList* list, int index, int* edge) {
+  std::vector<uint32_t> out;
+  HICON icon = nullptr;
+  if (FAILED(list->GetIcon(index, ILD_TRANSPARENT, &icon)) || !icon) return out;
+  ICONINFO info = {};
+  ::GetIconInfo(icon, &info);
+  BITMAP bm = {};
+  ::GetObjectW(info.hbmColor, sizeof bm, &bm);
+  *edge = bm.bmWidth;
+  const int w = bm.bmWidth, h = bm.bmHeight;
+  BITMAPINFO bi = {{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB}};
+  out.resize(static_cast<size_t>(w) * h);
+  std::vector<uint32_t> mask(out.size());
+  HDC screen = ::GetDC(nullptr);
+  ::GetDIBits(screen, info.hbmColor, 0, h, out.data(), &bi, DIB_RGB_COLORS);
+  ::GetDIBits(screen, info.hbmMask, 0, h, mask.data(), &bi, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  bool alpha = false;
+  for (uint32_t p : out) alpha |= (p >> 24) != 0;
+  if (!alpha)
+    for (size_t i = 0; i < out.size(); ++i) out[i] = (mask[i] & 0xFFFFFF) ? 0 : (out[i] | 0xFF000000);
+  ::DeleteObject(info.hbmColor);
+  ::DeleteObject(info.hbmMask);
+  ::DestroyIcon(icon);
+  return out;
+}
+
+// How far the square of edge S at (x0, y0) of `shot` is from `icon` (native x native pixels) averaged
+// down to S over black: the largest difference of a colour channel between the means of matching blocks,
+// eight blocks a side (quadrants on small squares). A cut icon shows its top-left corner enlarged and
+// differs by far.
+struct block_difference_t {
+  int worst = 0, bx = 0, by = 0;
+};
+block_difference_t compare_blocks(const capture_t& shot, int x0, int y0, int S, const std::vector<uint32_t>& icon,
+                                  int native) {
+  block_difference_t out;
+  const int B = S >= 64 ? S / 8 : S / 2;
+  for (int by = 0; by < S / B; ++by)
+    for (int bx = 0; bx < S / B; ++bx) {
+      double drawn[3] = {}, want[3] = {};
+      for (int y = by * B; y < (by + 1) * B; ++y)
+        for (int x = bx * B; x < (bx + 1) * B; ++x) {
+          const uint32_t c = shot.at(x0 + x, y0 + y);
+          drawn[0] += red(c), drawn[1] += green(c), drawn[2] += blue(c);
+        }
+      const int left = bx * B * native / S, right = (bx + 1) * B * native / S;
+      const int top = by * B * native / S, bottom = (by + 1) * B * native / S;
+      for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+          const uint32_t c = icon[static_cast<size_t>(y) * native + x];
+          const double a = (c >> 24) / 255.0;  // icons keep straight alpha: over black a point is its colour x a
+          want[0] += red(c) * a, want[1] += green(c) * a, want[2] += blue(c) * a;
+        }
+      const double n_want = static_cast<double>(right - left) * (bottom - top);
+      for (int k = 0; k < 3; ++k) {
+        const int d = static_cast<int>(std::abs(drawn[k] / (B * B) - want[k] / n_want));
+        if (d > out.worst) out.worst = d, out.bx = bx, out.by = by;
+      }
+    }
+  return out;
+}
+
+// Shell icons are drawn whole into their square, scaled to it, not at the system list's own size and
+// cut by the square: in icon mode at 64 px and above (lists of larger icons) and in list mode at the
+// line height (the list of the next larger size).
+TEST_F(filelist_paint_test, shell_icons_of_each_size_are_scaled_whole_into_their_square) {
+  static DWORD now = 5000;
+  g_ui_clock = [] { return now; };
+  filelist_run_t run;
+  run.place_view(600, 600);
+  view_t* view = run.view();
+  item_t* it = make_item(L"folder", true);
+  it->fast_icon_index = filesys_t::inst()->load_icon_idx_fast(&it->path);
+  ASSERT_GT(it->fast_icon_index, 1);
+  run.list({it});
+  view->focus_index = -1;
+  for (int S : {64, 128, 256, 0}) {
+    const bool list_mode = S == 0;
+    if (list_mode) view->set_mode(view_t::list_mode);
+    else view->set_thumb_size(S);
+    paint_view(view);
+    now += 1000;  // the row has reached its height
+    capture_t shot = paint_view(view);
+    int x0 = view->spacing, y0 = view->spacing;
+    if (list_mode) {
+      S = view->line_height;
+    } else {
+      const int M = view->icon_margin, P = view->icon_spacing;
+      const int Ht = static_cast<int>(view->icon_heights[0].current);
+      x0 = view->get_icon_xoff(0) + M + P, y0 = M + P + (Ht - S) / 2;
+    }
+    SCOPED_TRACE(S);
+    shot.save_bmp(get_module_dir() + L"filelist_paint_shell_icon_" + std::to_wstring(S) + L".bmp");
+    ASSERT_TRUE(x0 >= 0 && y0 >= 0 && x0 + S <= shot.width && y0 + S <= shot.height)
+        << "cell at " << x0 << "," << y0 << " in " << shot.width << " x " << shot.height;
+    // The view draws from the list of the smallest icons that are at least S.
+    int native = 0;
+    const std::vector<uint32_t> icon = icon_pixels(filesys_t::get_img_list(S), it->fast_icon_index - 1, &native);
+    ASSERT_GE(native, S);
+    const block_difference_t d = compare_blocks(shot, x0, y0, S, icon, native);
+    EXPECT_LE(d.worst, 40) << "block (" << d.bx << ", " << d.by << ") of the cell differs from the icon scaled";
+  }
+}
+
 TEST_F(filelist_paint_test, the_dots_of_a_name_cut_by_the_views_edge_stay_inside_it_right_of_the_icon) {
   filelist_run_t run;
   view_t* view = run.view();

@@ -53,11 +53,18 @@ struct loads_t {
 
 class playlist_icons_test : public playlist_test_t {
  protected:
+  void SetUp() override {
+    contexts_left = filesys_t::tls_t::left_at_thread_exit();
+    playlist_test_t::SetUp();
+  }
   void TearDown() override {
     panes.clear();  // the threads end before the hook goes
     playlist_icon_load_hook = nullptr;
     playlist_test_t::TearDown();
+    EXPECT_EQ(filesys_t::tls_t::left_at_thread_exit(), contexts_left)
+        << "an icon thread ended without releasing its shell context";
   }
+  long contexts_left = 0;
   // Waits until every pass of the view has stopped where `done` says.
   bool settled(int wid, const std::function<bool(playlist_view_t*)>& done) {
     playlist_view_t* v = view(wid);

@@ -18,6 +18,7 @@
 #include "filesys/filesys_t.h"
 #include "viewer/open/picture_widen.h"
 #include "viewer/pane/viewer_window.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -66,6 +67,7 @@ void viewer_view_t::load_image_thread_t::main() {
     }
   }
   busy = false;
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   ::OleUninitialize();
   ::CoUninitialize();
   me.is_background = saved_background;

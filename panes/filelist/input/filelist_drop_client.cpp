@@ -1,6 +1,7 @@
 // The file-list view as the client of its pane's drop target, and the shell's undo and redo through the
 // hidden explorer window. UI thread.
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "panes/filelist/view/filelist_item.h"
@@ -54,10 +55,25 @@ void filelist_view_t::send_shell_undo_keys(BYTE key) {
   HWND previous = ::GetFocus();
   // The browser takes the keystrokes only while it has the focus.
   ::SetFocus(shell.keys);
-  ::keybd_event(VK_CONTROL, 0, 0, 0);
-  ::keybd_event(key, 0, 0, 0);
-  ::keybd_event(key, 0, KEYEVENTF_KEYUP, 0);
-  ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  // Ctrl and the key go straight into this thread's queue for the browser, this thread's key state
+  // showing Ctrl down while they are handled. Typed into the system's input they would be delivered
+  // later, to whichever thread is then in the foreground: maybe to this view once its focus is back,
+  // whose own Ctrl+Z would undo once more, or to another program.
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  BYTE with_ctrl[256];
+  std::copy(std::begin(keys), std::end(keys), with_ctrl);
+  with_ctrl[VK_CONTROL] |= 0x80;
+  with_ctrl[VK_LCONTROL] |= 0x80;
+  ::SetKeyboardState(with_ctrl);
+  const auto post = [&](UINT message, BYTE vk) {
+    const LPARAM scan = static_cast<LPARAM>(::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) << 16;
+    ::PostMessageW(shell.keys, message, vk, 1 | scan | (message == WM_KEYUP ? 0xC0000000 : 0));
+  };
+  post(WM_KEYDOWN, VK_CONTROL);
+  post(WM_KEYDOWN, key);
+  post(WM_KEYUP, key);
+  post(WM_KEYUP, VK_CONTROL);
   MSG msg;
   while (::PeekMessageW(&msg, shell.top, 0, 0, PM_REMOVE) ||
          (shell.keys != shell.top && ::PeekMessageW(&msg, shell.keys, 0, 0, PM_REMOVE))) {
@@ -65,6 +81,7 @@ void filelist_view_t::send_shell_undo_keys(BYTE key) {
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }
+  ::SetKeyboardState(keys);
   if (mw && previous) mw->set_focus_later(previous);
 }
 

@@ -11,6 +11,7 @@
 #include "core/settings/config_params.h"
 #include "core/threads/work_mgr.h"
 #include "panes/filelist/loaders/filelist_loaders.h"
+#include "core/threads/thread_leave.h"
 
 namespace g_t {
 
@@ -77,6 +78,7 @@ void filelist_view_t::loader_t::main() {
   }
   busy = false;
   drop_shell_objects();  // a loader stopped mid-batch still holds them
+  leave_thread();  // the shell objects this thread made go before it leaves COM
   if (SUCCEEDED(ole)) ::OleUninitialize();
   if (SUCCEEDED(co)) ::CoUninitialize();
   me.is_background = saved_background;

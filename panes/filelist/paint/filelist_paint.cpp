@@ -11,6 +11,7 @@
 #include "panes/filelist/paint/text_texture.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
+#include "ui/device/item_icon.h"
 #include "ui/device/step.h"
 
 namespace g_t {
@@ -184,20 +185,7 @@ gdi_pass_t::~gdi_pass_t() {
 }
 
 void gdi_pass_t::draw_image(IImageList* list, int index, int x, int y, int edge) const {
-  if (!list || index < 0) return;
-  IMAGELISTDRAWPARAMS p = {};
-  p.cbSize = sizeof p;
-  p.himl = reinterpret_cast<HIMAGELIST>(list);
-  p.i = index;
-  p.hdcDst = dc;
-  p.x = x;
-  p.y = y;
-  p.cx = edge;
-  p.cy = edge;
-  p.rgbBk = CLR_NONE;
-  p.rgbFg = CLR_DEFAULT;
-  p.fStyle = ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE;
-  list->Draw(&p);
+  draw_list_image(dc, list, index, x, y, edge);
 }
 
 void gdi_pass_t::draw_marks(IImageList* list, filelist_view_t::item_t* item, int x, int overlay_y, int link_y,

@@ -53,7 +53,7 @@ class gdi_pass_t {
   gdi_pass_t(const gdi_pass_t&) = delete;
   gdi_pass_t& operator=(const gdi_pass_t&) = delete;
 
-  // Draws image `index` of `list` (ILD_TRANSPARENT | ILD_IMAGE | ILD_SCALE) into the square at (x, y).
+  // Draws image `index` of `list` scaled into the square at (x, y).
   void draw_image(IImageList* list, int index, int x, int y, int edge) const;
   // The item's overlay from `list` in the square at (x, overlay_y), or else for a link the shortcut arrow
   // in the square at (x, link_y).

@@ -17,6 +17,7 @@
 #include "core/main_window/info_window.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
+#include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
 #include "panes/filelist/pane/filelist_window.h"
 #include "panes/playlist/playlist_window.h"
@@ -24,8 +25,10 @@
 #include "settings/frame/config_window.h"
 #include "settings/frame/main_windows.h"
 #include "ui/device/dpi.h"
+#include "ui/device/present.h"
 #include "tests/core/main_window/command_recorder.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/device/language.h"
 #include "ui/device/ui_settings.h"
 #include "ui/widgets/menus/menubar.h"
@@ -229,6 +232,57 @@ TEST_F(main_window_commands, a_language_row_is_checked_alone_in_every_bar) {
   }
   // The new-window command keeps its id, apart from the languages.
   EXPECT_FALSE(g_t::command_id::in_range(g_t::command_id::new_window, first, g_t::command_id::language_last));
+}
+
+// Real clicks, as a person makes them: the left button pressed and let go at a screen point.
+void click_at(POINT p) {
+  ::SetCursorPos(p.x, p.y);
+  INPUT press[2] = {{INPUT_MOUSE}, {INPUT_MOUSE}};
+  press[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  press[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  ::SendInput(1, &press[0], sizeof(INPUT));
+  ::SendInput(1, &press[1], sizeof(INPUT));
+}
+
+// Whether `above` is above `below` in the order of the top-level windows.
+bool is_above(HWND above, HWND below) {
+  for (HWND h = ::GetWindow(above, GW_HWNDNEXT); h; h = ::GetWindow(h, GW_HWNDNEXT))
+    if (h == below) return true;
+  return false;
+}
+
+// "設定" clicked where the menu lies over the folder tree: the settings window comes up in front of its
+// main window and stays there. The tree, under the pointer once the menu has gone, takes the focus on
+// the mouse's move and so activates its main window, which came up over the new settings window. The
+// settings window is owned by its main window, which Windows keeps it above; Wine keeps no owned window
+// above its owner, so there only the ownership is seen.
+TEST_F(main_window_commands, the_settings_window_chosen_over_the_folder_tree_stays_in_front_of_its_main_window) {
+  HWND frame = w->get_handle();
+  ::SetForegroundWindow(frame);
+  ASSERT_TRUE(run_until([&] { return ::GetForegroundWindow() == frame; }));
+  g_t::menubar_t* bar = w->filelist_window->menubar.get();
+  RECT title = {};
+  bar->get_rect(0, &title);
+  ::MapWindowPoints(bar->hwnd(), nullptr, reinterpret_cast<POINT*>(&title), 2);
+  click_at({(title.left + title.right) / 2, (title.top + title.bottom) / 2});
+  popupmenu_t* menu = menu_of(bar, 0);
+  ASSERT_TRUE(run_until([&] { return menu->handle && ::IsWindowVisible(menu->hwnd()); })) << "the main menu opens";
+  int row = 0;
+  while (menu->items[row].id != g_t::command_id::settings) ++row;
+  const RECT menu_rect = screen_rect(menu->hwnd()), tree = screen_rect(w->f_tree_window->view->hwnd());
+  POINT at = {menu_rect.left + 8, menu_rect.top + menu->get_y(row) + menu->get_stride(row) / 2};
+  ASSERT_TRUE(::PtInRect(&tree, at)) << "the row lies over the tree at " << at.x << "," << at.y;
+  ::SetCursorPos(at.x, at.y);
+  run_until([] { return false; }, 200);  // the row is hovered
+  click_at(at);
+  // The first settings window of the program takes long to build under a loaded machine.
+  ASSERT_TRUE(run_until([] { return g_t::config_window_t::current() != nullptr; }, 120000));
+  g_t::config_window_t* settings = g_t::config_window_t::current();
+  g_t::test::pump_messages(500);  // the tree's move and its deferred focus, which predicate loops leave queued
+  EXPECT_EQ(::GetWindow(settings->hwnd(), GW_OWNER), frame);
+  if (!g_t::running_under_wine())
+    EXPECT_TRUE(is_above(settings->hwnd(), frame)) << "the main window came up over the settings window";
+  ::SendMessageW(settings->hwnd(), WM_CLOSE, 0, 0);
 }
 
 TEST_F(main_window_commands, the_version_box_names_the_version) {
