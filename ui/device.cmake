@@ -4,6 +4,7 @@ add_library(velkin_ui_device STATIC
   device/back_dc.cpp
   device/bitmap.cpp
   device/dpi.cpp
+  device/device_loss.cpp
   device/draw.cpp
   device/dx11.cpp
   device/font.cpp

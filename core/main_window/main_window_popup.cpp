@@ -7,6 +7,7 @@
 #include "core/base/ol_windows.h"
 #include "core/base/text_utils.h"
 #include "core/main_window/main_window.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
@@ -160,7 +161,7 @@ void main_window_popup_t::paint() {
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     fill_rect(rt, &strip, get_def_rt_brush(false, color_t::face));
-    rt->EndDraw();
+    end_draw(rt);
   }
   ::EndPaint(handle.get(), &ps);
 }

@@ -9,6 +9,7 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
 
@@ -108,7 +109,7 @@ void toolkit_window_t::paint_back_buffered(back_dc_t& buffer, const draw_fn& dra
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     draw(rt, rc);
-    rt->EndDraw();
+    end_draw(rt);
     if (gdi) gdi(buffer.dc.get(), rc);
   }
   PAINTSTRUCT ps;
@@ -126,7 +127,7 @@ void toolkit_window_t::paint_direct(const draw_fn& draw, const gdi_fn& gdi) {
   rt->BeginDraw();
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   draw(rt, rc);
-  rt->EndDraw();
+  end_draw(rt);
   if (gdi) gdi(dc, rc);
   ::EndPaint(handle.get(), &ps);
 }

@@ -8,6 +8,7 @@
 
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/present.h"
@@ -148,7 +149,7 @@ void viewer_view_t::draw_page(item_t* item, int index, RECT* rect, int slot) {
   }
   d2d_render_target->DrawBitmap(bookmark_marks[bookmarked ? 0 : 1].get(), box, 1.0f,
                                 D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
-  d2d_render_target->EndDraw();
+  end_draw(d2d_render_target.get());
 }
 
 void viewer_view_t::draw_lupe(item_t* item, int index, RECT* rect, int) {
@@ -195,7 +196,7 @@ void viewer_view_t::draw_overlays() {
     d2d_render_target->DrawBitmap(icon, D2D1::RectF(cursor.x - half, cursor.y - half, cursor.x + half, cursor.y + half),
                                   1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   }
-  d2d_render_target->EndDraw();
+  end_draw(d2d_render_target.get());
 }
 
 }  // namespace g_t

@@ -7,6 +7,7 @@
 
 #include "core/base/trace.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "viewer/view/viewer_view.h"
 #include "viewer/pane/viewer_window.h"
 #include "viewer/view/wait_window.h"
@@ -45,7 +46,7 @@ void viewer_view_t::resize_targets() {
   d2d_render_target.reset();
   rtv.reset();
   // The size is given, not taken from the window: a view laid out with no height would ask for 0 x 0.
-  TRACE( SUCCEEDED ( swap_chain->ResizeBuffers( 1, client_width, client_height, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) ) );
+  TRACE( SUCCEEDED ( resize_view_buffers( swap_chain.get(), client_width, client_height ) ) );
   make_targets();
 }
 

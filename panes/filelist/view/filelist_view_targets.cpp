@@ -52,8 +52,7 @@ void filelist_view_t::resize_targets(int width, int height) {
   d2d_render_target.reset();
   // The size is given rather than left to the window: a collapsed pane has a 0 x 0 client, for which
   // the buffers would have no size; one pixel keeps a working chain until the pane opens again.
-  TRACE_AS(SUCCEEDED(swap_chain->ResizeBuffers(1, std::max(1, width), std::max(1, height),
-                                               DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE)),
+  TRACE_AS(SUCCEEDED(resize_view_buffers(swap_chain.get(), std::max(1, width), std::max(1, height))),
            "SUCCEEDED ( swap_chain->ResizeBuffers( 1, 0, 0, DXGI_FORMAT_B8G8R8A8_UNORM, "
            "DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) )");
   make_targets();
