@@ -157,6 +157,7 @@ void main_window_popup_t::paint() {
   if (side != popup_no_edge) {
     RECT strip = side == popup_edge_right ? RECT{client.right - s, 0, client.right, client.bottom}
                                           : RECT{0, 0, s, client.bottom};
+    rt = dx11_t::inst()->d2d_render_target.get();  // the device may have been built again since
     rt->BindDC(dc, &client);
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());

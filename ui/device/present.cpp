@@ -2,6 +2,7 @@
 #include "ui/device/present.h"
 
 #include "core/base/com_ptr.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
 
 namespace g_t {
@@ -93,11 +94,11 @@ const device_calls_t real_device_calls = {show_frame, end_drawing, resize_buffer
 device_calls_t device_calls = real_device_calls;
 
 HRESULT present_view(IDXGISwapChain* swap_chain, HWND window) {
-  return device_calls.present(swap_chain, window);
+  return check_device_result(device_calls.present(swap_chain, window));
 }
 
 HRESULT resize_view_buffers(IDXGISwapChain* swap_chain, UINT width, UINT height) {
-  return device_calls.resize_buffers(swap_chain, width, height);
+  return check_device_result(device_calls.resize_buffers(swap_chain, width, height));
 }
 
 }  // namespace g_t

@@ -24,11 +24,12 @@ extern present_path_t view_present_path;
 HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapChain** out);
 
 // Shows the frame in the swap chain's back buffer in `window`: presents it, or copies it into the window
-// through GDI when the swap chain belongs to the stand-in window; the result.
+// through GDI when the swap chain belongs to the stand-in window. A lost device is reported
+// (check_device_result); the result.
 HRESULT present_view(IDXGISwapChain* swap_chain, HWND window);
 
-// Gives a view's swap chain one B8G8R8A8 GDI-compatible buffer of width x height; the result. All views
-// of the buffer must be released and unbound first.
+// Gives a view's swap chain one B8G8R8A8 GDI-compatible buffer of width x height. A lost device is
+// reported; the result. All views of the buffer must be released and unbound first.
 HRESULT resize_view_buffers(IDXGISwapChain* swap_chain, UINT width, UINT height);
 
 // The calls whose results tell that the device was lost: showing a view's frame (present_view's work),

@@ -9,7 +9,6 @@
 #include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
-#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
 
@@ -75,6 +74,10 @@ void toolkit_window_t::destroy() {
   if (subclassed_ && handle) ::RemoveWindowSubclass(handle.get(), subclass_proc, 1);
   subclassed_ = false;
   handle.reset();
+}
+
+void toolkit_window_t::device_restored() {
+  if (rt) rt = dx11_t::inst()->d2d_render_target.get();
 }
 
 LRESULT toolkit_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

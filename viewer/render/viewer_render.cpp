@@ -34,6 +34,7 @@ void screen_quad(float out[20], const RECT& r, int w, int h, float u0, float u1,
 
 void viewer_view_t::render() {
   lock_t l(lock);
+  if (!has_targets()) return;  // a lost device is being replaced: the view repaints after
   const int n = static_cast<int>(items.size());
   if (page < 0 || page >= n) {
     present();
@@ -86,6 +87,7 @@ bool viewer_view_t::is_spread_waiting() {
 void (*viewer_view_t::before_present)(viewer_view_t* view) = nullptr;
 
 void viewer_view_t::present() {
+  if (!has_targets()) return;
   if (before_present) before_present(this);
   present_view(swap_chain.get(), handle.get());
 }

@@ -72,6 +72,7 @@ D2D1_RECT_F viewer_view_t::idle_picture_rect(unsigned client_w, unsigned client_
 }
 
 void viewer_view_t::draw_idle_picture() {
+  if (!has_targets()) return;  // a lost device is being replaced: drawn again after
   com_ptr_t<ID2D1Bitmap> bitmap;
   load_bitmap(d2d_render_target.get(), IDR_VIEWER_IDLE, bitmap.put(), nullptr);
   d2d_render_target->BeginDraw();
