@@ -6,6 +6,7 @@
 #include <shlobj.h>
 
 #include "filesys/filesys_t.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/item_icon.h"
 
@@ -47,7 +48,7 @@ void address_window_t::paint() {
     if (lit(c)) fill_rect(rt, &cell, on_pressed, color_t::hover);
     fill_triangle(rt, &cell, c.hit == hit_omitted ? 0 : 2);
   }
-  rt->EndDraw();
+  end_draw(rt);
 
   HDC dc = back_dc.dc.get();
   const int saved = ::SaveDC(dc);

@@ -15,6 +15,7 @@
 #include "core/base/window_class.h"
 #include "navigation/drag_out.h"
 #include "navigation/tree_window.h"
+#include "ui/device/device_loss.h"
 #include "ui/dnd/data_object.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
@@ -113,7 +114,7 @@ void tree_view_t::drag_window_t::draw() {
   target->SetTransform(D2D1::Matrix3x2F::Identity());
   fill_rect(target, &rc, false, color_t::black);
   tree->draw_item_rt(target, rc, item, row, false);
-  target->EndDraw();
+  end_draw(target);
   HDC dc = back_dc.dc.get();
   HGDIOBJ old_font = ::SelectObject(dc, tree->font.get());
   const int old_mode = ::SetBkMode(dc, TRANSPARENT);

@@ -62,6 +62,11 @@ tree_view_t::tree_view_t(tree_window_t* tw) : tw(tw) {
   start_icon_threads();
 }
 
+void tree_view_t::device_restored() {
+  toolkit_window_t::device_restored();
+  dx11_t::inst()->renew(strip);
+}
+
 tree_view_t::~tree_view_t() {
   stop_icon_threads();
   unregister_tree(this);

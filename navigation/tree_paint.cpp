@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/item_icon.h"
 #include "ui/widgets/controls/scrollbar.h"
@@ -140,7 +141,7 @@ void tree_view_t::paint() {
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   fill_rect(rt, &rc, false, color_t::black);
   each_row([&](const RECT& r, item_t* item, int row) { draw_item_rt(rt, r, item, row, true); });
-  rt->EndDraw();
+  end_draw(rt);
 
   HDC dc = back_dc.dc.get();
   HGDIOBJ old_font = ::SelectObject(dc, font.get());

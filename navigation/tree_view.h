@@ -255,6 +255,8 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
 
   // --- Layout (tree_layout.cpp).
   void change_dpi(int new_dpi) override;
+  // Its bitmaps of the lost device become the new device's (dx11_t::renew).
+  void device_restored() override;
   int get_item_height() const { return text_height + 2 * pad_y; }
   // Rows that fit the client height.
   int get_h_count() const;

@@ -4,6 +4,7 @@ add_library(velkin_ui_device STATIC
   device/back_dc.cpp
   device/bitmap.cpp
   device/dpi.cpp
+  device/device_loss.cpp
   device/draw.cpp
   device/dx11.cpp
   device/font.cpp
@@ -15,4 +16,4 @@ add_library(velkin_ui_device STATIC
   device/present.cpp
   device/ui_settings.cpp
 )
-target_link_libraries(velkin_ui_device PUBLIC velkin_base d3d11 dxgi d2d1 dwrite windowscodecs ole32 uuid)
+target_link_libraries(velkin_ui_device PUBLIC velkin_base velkin_async d3d11 dxgi d2d1 dwrite windowscodecs ole32 uuid)

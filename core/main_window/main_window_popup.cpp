@@ -7,6 +7,7 @@
 #include "core/base/ol_windows.h"
 #include "core/base/text_utils.h"
 #include "core/main_window/main_window.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/step.h"
@@ -156,11 +157,12 @@ void main_window_popup_t::paint() {
   if (side != popup_no_edge) {
     RECT strip = side == popup_edge_right ? RECT{client.right - s, 0, client.right, client.bottom}
                                           : RECT{0, 0, s, client.bottom};
+    rt = dx11_t::inst()->d2d_render_target.get();  // the device may have been built again since
     rt->BindDC(dc, &client);
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     fill_rect(rt, &strip, get_def_rt_brush(false, color_t::face));
-    rt->EndDraw();
+    end_draw(rt);
   }
   ::EndPaint(handle.get(), &ps);
 }

@@ -6,8 +6,10 @@
 
 #include "core/base/cs.h"
 #include "core/main_window/main_window.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/language.h"
+#include "ui/device/present.h"
 #include "ui/device/step.h"
 
 namespace g_t {
@@ -34,6 +36,10 @@ void message_window_t::on_created() {
                                          d2d_factory.put_void())),
            "SUCCEEDED ( ::D2D1CreateFactory ( D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof( ID2D1Factory1 ), &opt, "
            "(void **)&d2d_factory ) )");
+  make_render_target();
+}
+
+void message_window_t::make_render_target() {
   D2D1_RENDER_TARGET_PROPERTIES props = D2D1::RenderTargetProperties(
       D2D1_RENDER_TARGET_TYPE_DEFAULT, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE), 96, 96);
   TRACE_AS(SUCCEEDED(d2d_factory->CreateDCRenderTarget(&props, rt.put())),
@@ -87,10 +93,12 @@ void message_window_t::paint() {
   HDC dc = ::BeginPaint(h, &ps);
   RECT client;
   ::GetClientRect(h, &client);
-  if (rt && SUCCEEDED(rt->BindDC(dc, &client))) {
+  // The bar's own target is lost with the device: it is made again and the bar drawn once more on it.
+  for (int attempt = 0; attempt < 2 && rt && SUCCEEDED(rt->BindDC(dc, &client)); ++attempt) {
     rt->BeginDraw();
     fill_rect(rt.get(), &client, pressed, hover ? color_t::hover : color_t::back);
-    rt->EndDraw();
+    if (!is_device_lost(device_calls.end_draw(rt.get()))) break;
+    make_render_target();
   }
   HGDIOBJ old_font = ::SelectObject(dc, font ? font : ::GetStockObject(DEFAULT_GUI_FONT));
   ::SetBkMode(dc, TRANSPARENT);

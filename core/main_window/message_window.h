@@ -51,6 +51,8 @@ class message_window_t final : public thread_window_t {
   void on_ended() override;
 
  private:
+  // The bar's DC render target on its own factory (fatal when it cannot be made). The bar's thread.
+  void make_render_target();
   void place();
   void paint();
   bool is_inside(LPARAM lparam) const;

@@ -106,6 +106,11 @@ void playlist_view_t::reset() {
   tooltips->hide();
 }
 
+void playlist_view_t::device_restored() {
+  toolkit_window_t::device_restored();
+  dx11_t::inst()->renew(strip);
+}
+
 void playlist_view_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   margin = scale(2);

@@ -67,6 +67,8 @@ class playlist_view_t : public toolkit_window_t, public message_hook_t {
 
   void reset();
   void change_dpi(int new_dpi) override;
+  // Its bitmaps of the lost device become the new device's (dx11_t::renew).
+  void device_restored() override;
 
   // --- Rows and scrolling (playlist_view_rows.cpp).
   void update_traverse();

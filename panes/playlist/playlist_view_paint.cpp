@@ -13,6 +13,7 @@
 #include "filesys/playlist/pl_window_links.h"
 #include "panes/playlist/playlist_seams.h"
 #include "panes/playlist/playlist_view.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/item_icon.h"
 
@@ -115,7 +116,7 @@ void playlist_view_t::on_paint_back_dc(const RECT& update) {
     if (!node->is_path_assign) draw_strip_image(rt, playlist_cell, x0 + icon_dx, top + icon_dy);
     paint_marks(rt, node, s, top, highlighted);
   }
-  rt->EndDraw();
+  end_draw(rt);
 
   HDC dc = back_dc.dc.get();
   HPEN pen = nullptr;
@@ -231,7 +232,7 @@ void playlist_view_t::on_paint_back_dc(const RECT& update) {
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     rt->Clear(D2D1::ColorF(0, 0, 0, 1));
     for (int i = 0; i < 3; ++i) draw_strip_image(rt, current_cell + i, i * th, 0);
-    rt->EndDraw();
+    end_draw(rt);
     marker_size = th;
   }
   const bool has_process = playlist_seams_t::inst().has_process && playlist_seams_t::inst().has_process(wid);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #include "core/async/wid_scope.h"
 #include "core/base/cs.h"
@@ -112,6 +113,11 @@ void player_view_t::clear_thumb() {
   thumb_ready = false;
 }
 
+void player_view_t::device_lost() {
+  lock_t l(lock);
+  thumb_bmp.reset();
+}
+
 void player_view_t::update_thumb_bmp() {
   lock_t l(lock);
   if (thumb_ready || !thumb_res.entry || thumb_bmp) return;
@@ -129,12 +135,15 @@ void player_view_t::update_thumb_bmp() {
     thumb_ready = true;
     return;
   }
-  uint8_t* pixels = bytes + 40;
+  // Turned top row first in a copy: the region stays as stored, so that the bitmap can be made from it
+  // again after the device was lost.
+  const uint8_t* rows = bytes + 40;
   const size_t stride = static_cast<size_t>(width) * 4;
-  for (int r = 0; r < height / 2; ++r)
-    std::swap_ranges(pixels + r * stride, pixels + (r + 1) * stride, pixels + (height - 1 - r) * stride);
+  std::vector<uint8_t> pixels(stride * height);
+  for (int r = 0; r < height; ++r)
+    std::memcpy(pixels.data() + r * stride, rows + (height - 1 - r) * stride, stride);
   const D2D1_BITMAP_PROPERTIES props = {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 96.0f, 96.0f};
-  rt->CreateBitmap(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)), pixels,
+  rt->CreateBitmap(D2D1::SizeU(static_cast<UINT32>(width), static_cast<UINT32>(height)), pixels.data(),
                    static_cast<UINT32>(stride), &props, thumb_bmp.put());
   if (!thumb_bmp) thumb_ready = true;
 }

@@ -209,6 +209,8 @@ class player_view_t : public filled_window_t {
   // header, then bottom-up 32-bit rows) and the bitmap made from it; under `lock`.
   void update_thumb_bmp();
   void clear_thumb();
+  // The bitmap belongs to the lost device: dropped, and made again from the region at the next paint.
+  void device_lost() override;
   // Whether a header's width x height pixels fit in a region of `region_size` bytes after it.
   static bool thumb_fits(int width, int height, int region_size);
   mmf_resource_t thumb_res;

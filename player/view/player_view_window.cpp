@@ -19,6 +19,7 @@
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
 #include "ui/device/bitmap.h"
+#include "ui/device/device_loss.h"
 
 namespace g_t {
 
@@ -98,7 +99,7 @@ void player_view_t::draw_window_async() {
       rt->DrawRectangle(D2D1::RectF(1.5f, 1.5f, static_cast<float>(rc.right) - 1.5f, static_cast<float>(rc.bottom) - 1.5f),
                         brush.get(), 3.0f);
   }
-  rt->EndDraw();
+  end_draw(rt);
   ::ReleaseDC(handle.get(), dc);
 }
 

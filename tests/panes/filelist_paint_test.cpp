@@ -18,6 +18,8 @@
 #include "panes/filelist/pane/filelist_window.h"
 #include "tests/panes/filelist_view_support.h"
 #include "tests/support/fault_counter.h"
+#include "tests/support/lost_device.h"
+#include "tests/support/present_spy.h"
 #include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/ui_clock.h"
 
@@ -645,6 +647,90 @@ TEST_F(filelist_paint_test, screenshots_of_the_fixture_folder_in_each_mode) {
     ASSERT_GT(shot.width, 0);
     EXPECT_TRUE(shot.save_bmp(get_module_dir() + s.file));
   }
+}
+
+// ---- A lost graphics device
+
+// The fixture folder in icon mode with a focused item: pictures, names, highlights and image-list icons.
+void show_fixture(filelist_run_t& run) {
+  run.place_view(600, 400);
+  run.list(fixture_items());
+  run.view()->focus_index = 1;
+  run.view()->set_thumb_size(128);
+  ::RedrawWindow(run.view()->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  for (int i = 0; i < 100 && run.view()->repaint_timer_on; ++i) pump_messages(20);  // the rows settle
+  ::RedrawWindow(run.view()->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// The device goes while the view paints, and the view is resized twice before the program gets to its
+// message loop again.
+void lose_while_painting_and_resizing(lost_device_t& device, view_t* view) {
+  device.lose({view->d2d_render_target.get()});
+  ::RedrawWindow(view->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(device.failed_draws, 0);
+  EXPECT_GT(device.failed_presents, 0);
+  RECT client;
+  ::GetClientRect(view->hwnd(), &client);
+  ::SendMessageW(view->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right / 2, client.bottom / 2));
+  ::SendMessageW(view->hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+  EXPECT_EQ(device.failed_resizes, 2);
+}
+
+// The program's own path under Wine: each frame is copied into the view through GDI, so the screen
+// shows it.
+TEST_F(filelist_paint_test, after_a_lost_device_the_view_shows_its_items_again_and_a_resize_is_no_failure) {
+  filelist_run_t run;
+  view_t* view = run.view();
+  show_fixture(run);
+  const capture_t before = capture_window(view->hwnd());
+  ASSERT_GT(before.lit_pixels(), 10000) << "the view shows the fixture";
+
+  lost_device_t device;
+  lose_while_painting_and_resizing(device, view);
+  EXPECT_EQ(capture_window(view->hwnd()).lit_pixels(), 0) << "the lost device left the view blank";
+  EXPECT_TRUE(device.wait_until_restored([&] { return capture_window(view->hwnd()).pixels_apart(before) == 0; }))
+      << capture_window(view->hwnd()).pixels_apart(before) << " pixels differ from the view before the loss";
+
+  // The view's swap chain is a new one, and it takes the next size.
+  run.place_view(500, 300);
+  RECT client;
+  ::GetClientRect(view->hwnd(), &client);
+  DXGI_SWAP_CHAIN_DESC desc = {};
+  ASSERT_TRUE(SUCCEEDED(view->swap_chain->GetDesc(&desc)));
+  EXPECT_EQ(desc.BufferDesc.Width, UINT(client.right));
+  EXPECT_EQ(desc.BufferDesc.Height, UINT(client.bottom));
+  ::RedrawWindow(view->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(capture_window(view->hwnd()).lit_pixels(), 10000);
+}
+
+// The path Windows takes, forced under Wine, where what the swap chain presents does not reach the
+// screen: the frame is read from the back buffer, and the new swap chain is seen presenting.
+TEST_F(filelist_paint_test, on_the_windows_path_a_lost_device_gives_the_view_a_new_swap_chain_showing_its_items) {
+  present_spy_t spy;
+  filelist_run_t run;
+  view_t* view = run.view();
+  show_fixture(run);
+  const capture_t before = paint_view(view);
+  ASSERT_GT(before.lit_pixels(), 10000);
+
+  lost_device_t device;
+  const size_t seen = spy.calls_for(view->hwnd()).size();
+  lose_while_painting_and_resizing(device, view);
+  EXPECT_TRUE(device.wait_until_restored([&] { return spy.presented_since(view->hwnd(), seen); }))
+      << "no frame presented after the loss";
+  const std::vector<present_call_t> calls = spy.calls_for(view->hwnd(), seen);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].call, "CreateSwapChain");
+  EXPECT_EQ(calls[1].call, "MakeWindowAssociation");
+  for (const present_call_t& c : calls) EXPECT_TRUE(SUCCEEDED(c.result)) << c.call;
+  EXPECT_EQ(paint_view(view).pixels_apart(before), 0);
+
+  const size_t restored = spy.calls_for(view->hwnd()).size();
+  run.place_view(500, 300);
+  const std::vector<present_call_t> after = spy.calls_for(view->hwnd(), restored);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0].call, "ResizeBuffers");
+  EXPECT_TRUE(SUCCEEDED(after[0].result));
 }
 
 // ---- Loader stores racing paints

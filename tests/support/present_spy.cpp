@@ -99,11 +99,18 @@ present_spy_t::~present_spy_t() {
   view_present_path = saved_;
 }
 
-std::vector<present_call_t> present_spy_t::calls_for(HWND window) const {
+std::vector<present_call_t> present_spy_t::calls_for(HWND window, size_t first) const {
   std::vector<present_call_t> calls;
   for (const present_call_t& c : recorded)
     if (c.window == window) calls.push_back(c);
+  calls.erase(calls.begin(), calls.begin() + static_cast<std::ptrdiff_t>(std::min(first, calls.size())));
   return calls;
+}
+
+bool present_spy_t::presented_since(HWND window, size_t first) const {
+  for (const present_call_t& c : calls_for(window, first))
+    if (c.call == "Present" && SUCCEEDED(c.result)) return true;
+  return false;
 }
 
 std::vector<std::string> present_spy_t::names_for(HWND window) const {

@@ -27,8 +27,10 @@ class present_spy_t {
   present_spy_t(const present_spy_t&) = delete;
   present_spy_t& operator=(const present_spy_t&) = delete;
 
-  // The calls so far naming `window` (the ones on a swap chain: made for `window`).
-  std::vector<present_call_t> calls_for(HWND window) const;
+  // The calls so far naming `window` (the ones on a swap chain: made for `window`), from the `first`th on.
+  std::vector<present_call_t> calls_for(HWND window, size_t first = 0) const;
+  // Whether a Present for `window` succeeded from its `first`th call on.
+  bool presented_since(HWND window, size_t first) const;
   // "CreateSwapChain", "MakeWindowAssociation", ... in order, for `window`.
   std::vector<std::string> names_for(HWND window) const;
   // Checks that a view in `window` ran the whole Windows path: its swap chain made for the window itself

@@ -24,6 +24,19 @@ void pump_messages(DWORD ms) {
   } while (::GetTickCount() - start < ms);
 }
 
+int capture_t::pixels_apart(const capture_t& other) const {
+  if (width != other.width || height != other.height) return -1;
+  int n = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) n += (pixels[i] & 0xFFFFFF) != (other.pixels[i] & 0xFFFFFF);
+  return n;
+}
+
+int capture_t::lit_pixels() const {
+  int n = 0;
+  for (uint32_t c : pixels) n += red(c) >= 8 || green(c) >= 8 || blue(c) >= 8;
+  return n;
+}
+
 capture_t capture_dc(HDC dc, int width, int height) {
   capture_t c;
   c.width = width;

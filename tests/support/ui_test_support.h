@@ -21,6 +21,10 @@ struct capture_t {
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x] & 0xFFFFFF; }
   // Writes a 32-bit BMP file.
   bool save_bmp(const std::wstring& path) const;
+  // Pixels whose colour differs from `other`'s; -1 when the sizes differ.
+  int pixels_apart(const capture_t& other) const;
+  // Pixels that are not black (each channel below 8).
+  int lit_pixels() const;
 };
 
 // What the window shows in its client area, also where other windows cover it.

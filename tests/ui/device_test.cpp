@@ -1,4 +1,5 @@
-// Tables for the device's helpers: grey copies, image sizes, cached brushes, gradients and arrow heads.
+// Tables for the device's helpers: grey copies, image sizes, cached brushes, gradients and arrow heads;
+// the device calls the program starts with.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <wincodec.h>
@@ -11,6 +12,7 @@
 #include "ui/device/bitmap.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 
 namespace {
 
@@ -214,6 +216,51 @@ TEST_F(device_test, fill_rect_leaves_the_brush_stretched_over_the_rectangle) {
   EXPECT_FLOAT_EQ(m._22, 30.0f);  // scale (1, height)
   EXPECT_FLOAT_EQ(m._32, 10.0f);  // then moved to the top edge
   EXPECT_FLOAT_EQ(m._11, 1.0f);
+  ::SelectObject(dc, old);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+}
+
+// Tests put their own device calls in place to play a lost device: the program's own are the real calls,
+// and they show a frame in its window, end a drawing into the bound DC and resize the buffers.
+TEST_F(device_test, the_program_starts_with_the_real_device_calls) {
+  EXPECT_EQ(g_t::device_calls.present, g_t::real_device_calls.present);
+  EXPECT_EQ(g_t::device_calls.end_draw, g_t::real_device_calls.end_draw);
+  EXPECT_EQ(g_t::device_calls.resize_buffers, g_t::real_device_calls.resize_buffers);
+
+  g_t::window_t window(::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, L"STATIC", L"", WS_POPUP | WS_VISIBLE,
+                                         20, 20, 64, 32, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  ASSERT_TRUE(window);
+  com_ptr_t<IDXGISwapChain> chain;
+  ASSERT_TRUE(SUCCEEDED(g_t::create_view_swap_chain(window.get(), 64, 32, chain.put())));
+  {
+    com_ptr_t<ID3D11Texture2D> back;
+    com_ptr_t<ID3D11RenderTargetView> rtv;
+    ASSERT_TRUE(SUCCEEDED(chain->GetBuffer(0, __uuidof(ID3D11Texture2D), back.put_void())));
+    ASSERT_TRUE(SUCCEEDED(dx->dev->CreateRenderTargetView(back.get(), nullptr, rtv.put())));
+    const float red[4] = {1, 0, 0, 1};
+    dx->dc->ClearRenderTargetView(rtv.get(), red);
+  }
+  EXPECT_EQ(g_t::device_calls.present(chain.get(), window.get()), S_OK);
+  const g_t::test::capture_t shown = g_t::test::capture_window(window.get());
+  EXPECT_EQ(shown.at(32, 16), 0xFF0000u) << std::hex << shown.at(32, 16);
+
+  EXPECT_EQ(g_t::device_calls.resize_buffers(chain.get(), 80, 40), S_OK);
+  DXGI_SWAP_CHAIN_DESC desc = {};
+  chain->GetDesc(&desc);
+  EXPECT_EQ(desc.BufferDesc.Width, 80u);
+  EXPECT_EQ(desc.BufferDesc.Height, 40u);
+
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HBITMAP bmp = ::CreateBitmap(16, 16, 1, 32, nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bmp);
+  RECT target = {0, 0, 16, 16};
+  ID2D1DCRenderTarget* rt = dx->d2d_render_target.get();
+  rt->BindDC(dc, &target);
+  rt->BeginDraw();
+  rt->Clear(D2D1::ColorF(0, 1, 0, 1));
+  EXPECT_EQ(g_t::device_calls.end_draw(rt), S_OK);
+  EXPECT_EQ(g_t::test::capture_dc(dc, 16, 16).at(8, 8), 0x00FF00u);
   ::SelectObject(dc, old);
   ::DeleteObject(bmp);
   ::DeleteDC(dc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "tests/support/lost_device.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/support/widget_test_support.h"
 #include "tests/ui/menu_test_support.h"
@@ -143,6 +144,26 @@ TEST_F(toolbar_test, update_copies_the_states_of_the_menu_bar_s_items) {
   EXPECT_EQ(bar.items[save].state, -1);
   EXPECT_EQ(bar.items[toggle].state, 1) << "found in a submenu";
   EXPECT_EQ(bar.items[disabled].state, -1) << "no menu item: unchanged";
+}
+
+// The bar draws through the toolkit's shared render target with the device's image strip: after a lost
+// device it draws with the new device's target and strip, and looks as before.
+TEST_F(toolbar_test, after_a_lost_device_the_bar_shows_its_buttons_again_on_the_new_device) {
+  ::ShowWindow(bar.hwnd(), SW_SHOWNA);
+  ::RedrawWindow(bar.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  const t::capture_t before = t::capture_window(bar.hwnd());
+  ASSERT_GT(before.lit_pixels(), 500);
+
+  t::lost_device_t device;
+  device.lose();
+  ::RedrawWindow(bar.hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_GT(device.failed_draws, 0);
+  EXPECT_EQ(t::capture_window(bar.hwnd()).lit_pixels(), 0) << "the lost device left the bar blank";
+  EXPECT_TRUE(device.wait_until_restored([&] { return t::capture_window(bar.hwnd()).pixels_apart(before) == 0; }));
+  const g_t::dx11_t* dx = g_t::dx11_t::inst();
+  EXPECT_EQ(bar.rt, dx->d2d_render_target.get());
+  EXPECT_EQ(bar.image.get(), dx->d2d_img16_bmp.get());
+  EXPECT_EQ(bar.grey_image.get(), dx->d2d_img16_g_bmp.get());
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/threads/memory_mapped_file.h"
+#include "tests/support/lost_device.h"
+#include "tests/support/present_spy.h"
 #include "tests/support/ui_test_support.h"
 #include "tests/viewer/pages_support.h"
 #include "ui/device/dx11.h"
@@ -417,6 +419,95 @@ TEST(viewer_render, a_right_to_left_spread_with_its_overlays_and_the_loupe_acros
   EXPECT_EQ(marks[0].left, pages[0].left) << "already clear, at the spine";
   run.host.layout = 0;
   run.host.left_panel = 0;
+}
+
+// ---- A lost graphics device
+
+// The fixture enlarged, with the page-turn arrows and the page's mark over it: a picture texture, its
+// resampled copy, the final pass and bitmaps of the view's Direct2D target. Frames drawn until the
+// first page's offset has settled.
+struct lost_device_run_t : fixture_run_t {
+  lost_device_run_t() {
+    zoom(200);
+    view()->show_overlay = true;
+    frame();
+  }
+  void frame() {
+    ::RedrawWindow(view()->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    for (int i = 0; i < 100 && view()->timer->armed; ++i) g_t::test::pump_messages(20);
+    ::RedrawWindow(view()->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  }
+  // The device goes while the view draws a frame.
+  void lose_while_drawing(g_t::test::lost_device_t& device) {
+    device.lose({view()->d2d_render_target.get()});
+    ::RedrawWindow(view()->hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GT(device.failed_draws, 0);
+    EXPECT_GT(device.failed_presents, 0);
+  }
+  // Two resizes before the program gets to its message loop again.
+  void resize_while_lost(g_t::test::lost_device_t& device) {
+    for (SIZE size : {SIZE{150, 80}, SIZE{200, 100}})
+      ::SetWindowPos(view()->hwnd(), nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    EXPECT_EQ(device.failed_resizes, 2);
+  }
+};
+
+// The program's own path under Wine: each frame is copied into the view through GDI, so the screen
+// shows it.
+TEST(viewer_render, after_a_lost_device_the_view_shows_its_page_again_and_a_resize_is_no_failure) {
+  lost_device_run_t run;
+  g_t::viewer_view_t* view = run.view();
+  const g_t::test::capture_t before = g_t::test::capture_window(view->hwnd());
+  ASSERT_GT(before.lit_pixels(), 500) << "the view shows the page";
+
+  g_t::test::lost_device_t device;
+  run.lose_while_drawing(device);
+  EXPECT_EQ(g_t::test::capture_window(view->hwnd()).lit_pixels(), 0) << "the lost device left the view blank";
+  run.resize_while_lost(device);
+  EXPECT_TRUE(device.wait_until_restored(
+      [&] { return g_t::test::capture_window(view->hwnd()).pixels_apart(before) == 0; }))
+      << g_t::test::capture_window(view->hwnd()).pixels_apart(before) << " pixels differ from the view before";
+
+  // The new swap chain takes the next size.
+  run.place_view(300, 150);
+  DXGI_SWAP_CHAIN_DESC desc = {};
+  ASSERT_TRUE(SUCCEEDED(view->swap_chain->GetDesc(&desc)));
+  EXPECT_EQ(desc.BufferDesc.Width, 300u);
+  EXPECT_EQ(desc.BufferDesc.Height, 150u);
+  run.frame();
+  EXPECT_GT(g_t::test::capture_window(view->hwnd()).lit_pixels(), 500);
+}
+
+// The path Windows takes, forced under Wine, where what the swap chain presents does not reach the
+// screen: the frame is read as it is presented, and the new swap chain is seen presenting.
+TEST(viewer_render, on_the_windows_path_a_lost_device_gives_the_view_a_new_swap_chain_showing_its_page) {
+  g_t::test::present_spy_t spy;
+  lost_device_run_t run;
+  g_t::viewer_view_t* view = run.view();
+  frame_watch_t watch;
+  run.frame();
+  const std::vector<uint8_t> before = last_frame.bytes;
+  ASSERT_FALSE(before.empty());
+
+  g_t::test::lost_device_t device;
+  const size_t seen = spy.calls_for(view->hwnd()).size();
+  run.lose_while_drawing(device);
+  run.resize_while_lost(device);
+  EXPECT_TRUE(device.wait_until_restored([&] { return spy.presented_since(view->hwnd(), seen); }))
+      << "no frame presented after the loss";
+  const std::vector<g_t::test::present_call_t> calls = spy.calls_for(view->hwnd(), seen);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0].call, "CreateSwapChain");
+  EXPECT_EQ(calls[1].call, "MakeWindowAssociation");
+  for (const g_t::test::present_call_t& c : calls) EXPECT_TRUE(SUCCEEDED(c.result)) << c.call;
+  EXPECT_TRUE(last_frame.bytes == before) << "the frame differs from the one before the loss";
+
+  const size_t restored = spy.calls_for(view->hwnd()).size();
+  run.place_view(300, 150);
+  const std::vector<g_t::test::present_call_t> after = spy.calls_for(view->hwnd(), restored);
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0].call, "ResizeBuffers");
+  EXPECT_TRUE(SUCCEEDED(after[0].result));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Construction and release of the process's graphics device. UI thread (construction guarded).
 #include "ui/device/dx11.h"
 
+#include <utility>
+
 #include "core/base/trace.h"
 #include "resources/resource_ids.h"
 #include "ui/device/bitmap.h"
@@ -95,6 +97,52 @@ dx11_t::dx11_t() {
 }
 
 dx11_t::~dx11_t() { release(); }
+
+void dx11_t::remake() {
+  TRACE_ENTER();
+  dx11_t fresh;  // the construction's steps, on a new device
+  lost_bitmaps_.clear();
+  lost_render_target_ = d2d_render_target;
+  for (auto field : {&dx11_t::d2d_img16_bmp, &dx11_t::d2d_img16_g_bmp, &dx11_t::d2d_di_back_bmp,
+                     &dx11_t::d2d_di_back_hover_bmp, &dx11_t::d2d_di_numbers_bmp})
+    lost_bitmaps_.push_back({this->*field, field});
+  auto take = [&](auto field) { std::swap(this->*field, fresh.*field); };
+  take(&dx11_t::dev);
+  take(&dx11_t::dc);
+  take(&dx11_t::gi);
+  take(&dx11_t::adapter);
+  take(&dx11_t::factory);
+  take(&dx11_t::d2d_dev);
+  take(&dx11_t::d2d_dc);
+  take(&dx11_t::d2d_factory);
+  take(&dx11_t::d2d_render_target);
+  take(&dx11_t::dw_factory);
+  take(&dx11_t::feature_level);
+  for (auto field : {&dx11_t::d2d_black_brush, &dx11_t::d2d_white_brush, &dx11_t::d2d_back_brush,
+                     &dx11_t::d2d_back_d_brush, &dx11_t::d2d_hover_brush, &dx11_t::d2d_hover_d_brush,
+                     &dx11_t::d2d_face_brush, &dx11_t::d2d_face_d_brush, &dx11_t::d2d_special_brush,
+                     &dx11_t::d2d_special_d_brush, &dx11_t::d2d_disable_brush})
+    take(field);
+  for (const lost_bitmap_t& lost : lost_bitmaps_) take(lost.field);
+  ++generation;
+}  // `fresh` now holds the old objects and releases them in release()'s order
+
+void dx11_t::forget_lost_objects() {
+  lost_bitmaps_.clear();
+  lost_render_target_.reset();
+}
+
+void dx11_t::renew(com_ptr_t<ID2D1Bitmap>& bitmap) const {
+  if (!bitmap || lost_bitmaps_.empty()) return;
+  for (const lost_bitmap_t& lost : lost_bitmaps_) {
+    if (bitmap.get() == (this->*lost.field).get()) return;  // already this build's
+    if (bitmap.get() == lost.old.get()) {
+      bitmap = this->*lost.field;
+      return;
+    }
+  }
+  bitmap.reset();
+}
 
 void dx11_t::release() {
   d2d_img16_bmp.reset();

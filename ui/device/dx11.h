@@ -1,11 +1,15 @@
 // The one graphics device of a process: Direct3D 11, DXGI, Direct2D 1.1, DirectWrite, theme brushes and
-// the toolkit's bitmaps. Built on first use; UI thread only after that.
+// the toolkit's bitmaps. Built on first use, built again when the device is lost; UI thread only after
+// the first build.
 #pragma once
 #include <windows.h>
 #include <d2d1_1.h>
 #include <d3d11.h>
 #include <dwrite.h>
 #include <dxgi1_2.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "core/base/com_ptr.h"
 
@@ -23,6 +27,20 @@ class dx11_t {
 
   // Releases everything held, bitmaps first and the device last; every field ends up null.
   void release();
+  // After the device was lost: builds everything again with the construction's steps (each fatal, as at
+  // start-up) and releases the old objects, except the old bitmaps and the old shared render target:
+  // they stay until `forget_lost_objects`, so that windows holding them can `renew` them and no window
+  // is left pointing at a render target that is gone. Counts `generation` up.
+  void remake();
+  // A bitmap a window kept from an earlier build: the same bitmap of this build when it was one of the
+  // device's (the image strip, its grey copy, the number fields' pictures); any other is dropped, since
+  // it belongs to the lost device. A bitmap of this build is kept.
+  void renew(com_ptr_t<ID2D1Bitmap>& bitmap) const;
+  void forget_lost_objects();
+
+  // How many times the device was built again: objects shared by the views remember the generation they
+  // were made for and are made again when it moved.
+  uint32_t generation = 0;
 
   com_ptr_t<ID3D11Device> dev;
   com_ptr_t<ID3D11DeviceContext> dc;
@@ -47,6 +65,14 @@ class dx11_t {
 
  private:
   dx11_t();
+
+  // The device's own bitmap fields, with the bitmap each held before the last remake.
+  struct lost_bitmap_t {
+    com_ptr_t<ID2D1Bitmap> old;
+    com_ptr_t<ID2D1Bitmap> dx11_t::*field;
+  };
+  std::vector<lost_bitmap_t> lost_bitmaps_;
+  com_ptr_t<ID2D1DCRenderTarget> lost_render_target_;
 };
 
 }  // namespace g_t

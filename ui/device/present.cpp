@@ -2,6 +2,7 @@
 #include "ui/device/present.h"
 
 #include "core/base/com_ptr.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
 
 namespace g_t {
@@ -71,12 +72,33 @@ HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapCh
   return hr;
 }
 
-HRESULT present_view(IDXGISwapChain* swap_chain, HWND window) {
+namespace {
+
+HRESULT show_frame(IDXGISwapChain* swap_chain, HWND window) {
   DXGI_SWAP_CHAIN_DESC desc = {};
   HRESULT hr = swap_chain->GetDesc(&desc);
   if (FAILED(hr)) return hr;
   if (desc.OutputWindow == window) return swap_chain->Present(0, 0);
   return copy_back_buffer_to_window(swap_chain, window);
+}
+
+HRESULT end_drawing(ID2D1RenderTarget* rt) { return rt->EndDraw(); }
+
+HRESULT resize_buffers(IDXGISwapChain* swap_chain, UINT width, UINT height) {
+  return swap_chain->ResizeBuffers(1, width, height, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE);
+}
+
+}  // namespace
+
+const device_calls_t real_device_calls = {show_frame, end_drawing, resize_buffers};
+device_calls_t device_calls = real_device_calls;
+
+HRESULT present_view(IDXGISwapChain* swap_chain, HWND window) {
+  return check_device_result(device_calls.present(swap_chain, window));
+}
+
+HRESULT resize_view_buffers(IDXGISwapChain* swap_chain, UINT width, UINT height) {
+  return check_device_result(device_calls.resize_buffers(swap_chain, width, height));
 }
 
 }  // namespace g_t

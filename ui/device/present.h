@@ -2,6 +2,7 @@
 #pragma once
 #include <dxgi.h>
 #include <windows.h>
+#include <d2d1.h>
 
 namespace g_t {
 
@@ -23,8 +24,24 @@ extern present_path_t view_present_path;
 HRESULT create_view_swap_chain(HWND window, UINT width, UINT height, IDXGISwapChain** out);
 
 // Shows the frame in the swap chain's back buffer in `window`: presents it, or copies it into the window
-// through GDI when the swap chain belongs to the stand-in window.
+// through GDI when the swap chain belongs to the stand-in window. A lost device is reported
+// (check_device_result); the result.
 HRESULT present_view(IDXGISwapChain* swap_chain, HWND window);
+
+// Gives a view's swap chain one B8G8R8A8 GDI-compatible buffer of width x height. A lost device is
+// reported; the result. All views of the buffer must be released and unbound first.
+HRESULT resize_view_buffers(IDXGISwapChain* swap_chain, UINT width, UINT height);
+
+// The calls whose results tell that the device was lost: showing a view's frame (present_view's work),
+// ending a Direct2D drawing and resizing a view's buffers (resize_view_buffers' work). The program
+// starts with the real ones; a test puts in its own to play a lost device.
+struct device_calls_t {
+  HRESULT (*present)(IDXGISwapChain* swap_chain, HWND window);
+  HRESULT (*end_draw)(ID2D1RenderTarget* rt);
+  HRESULT (*resize_buffers)(IDXGISwapChain* swap_chain, UINT width, UINT height);
+};
+extern const device_calls_t real_device_calls;
+extern device_calls_t device_calls;
 
 // True when the process runs under Wine (checked once).
 bool running_under_wine();

@@ -76,6 +76,10 @@ void toolkit_window_t::destroy() {
   handle.reset();
 }
 
+void toolkit_window_t::device_restored() {
+  if (rt) rt = dx11_t::inst()->d2d_render_target.get();
+}
+
 LRESULT toolkit_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
   return default_message(message, wparam, lparam);
 }
@@ -108,7 +112,7 @@ void toolkit_window_t::paint_back_buffered(back_dc_t& buffer, const draw_fn& dra
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     draw(rt, rc);
-    rt->EndDraw();
+    end_draw(rt);
     if (gdi) gdi(buffer.dc.get(), rc);
   }
   PAINTSTRUCT ps;
@@ -126,7 +130,7 @@ void toolkit_window_t::paint_direct(const draw_fn& draw, const gdi_fn& gdi) {
   rt->BeginDraw();
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   draw(rt, rc);
-  rt->EndDraw();
+  end_draw(rt);
   if (gdi) gdi(dc, rc);
   ::EndPaint(handle.get(), &ps);
 }

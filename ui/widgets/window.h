@@ -9,6 +9,7 @@
 #include "core/base/handles.h"
 #include "core/base/thread_record.h"
 #include "ui/device/back_dc.h"
+#include "ui/device/device_loss.h"
 
 namespace g_t {
 
@@ -23,7 +24,7 @@ struct window_class_t {
   bool listed = true;               // false: not a start-up step (windows made at hover time or off the UI thread)
 };
 
-class toolkit_window_t {
+class toolkit_window_t : public device_user_t {
  public:
   toolkit_window_t() = default;
   // Removes the subclass before the window goes, so no message reaches a half-destroyed object.
@@ -36,6 +37,9 @@ class toolkit_window_t {
   virtual void change_dpi(int new_dpi) { dpi = new_dpi; }
   // A metric given at 96 DPI, at the window's DPI (integer arithmetic).
   int scale(int at_96) const { return at_96 * dpi / 96; }
+  // The device was built again: `rt` becomes the new shared render target. Types that keep objects of
+  // the device drop or renew them too, and call this.
+  void device_restored() override;
 
   window_t handle;
   ID2D1DCRenderTarget* rt = nullptr;  // the device's shared render target

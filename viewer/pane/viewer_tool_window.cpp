@@ -7,6 +7,7 @@
 
 #include "core/base/cs.h"
 #include "core/base/trace.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/language.h"
@@ -203,7 +204,7 @@ void viewer_tool_window_t::render(HDC dc) {
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     fill_rect(rt, &label, brush);
-    rt->EndDraw();
+    end_draw(rt);
     HDC memory = page_dc.dc.get();
     const int mode = ::SetBkMode(memory, TRANSPARENT);
     const COLORREF colour = ::SetTextColor(memory, RGB(255, 255, 255));
@@ -219,7 +220,7 @@ void viewer_tool_window_t::render(HDC dc) {
   rt->BeginDraw();
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   fill_rect(rt, &client, brush);
-  rt->EndDraw();
+  end_draw(rt);
   if (page_dc.dc)
     ::BitBlt(dc, toolbar1->calc_size().cx, 0, page_width, h, page_dc.dc.get(), 0, 0, SRCCOPY);
 }

@@ -46,7 +46,13 @@ void make_sampler(ID3D11Device* dev, D3D11_FILTER filter, float min_lod, float m
 }  // namespace
 
 const viewer_view_t::dx11_res_t& viewer_view_t::dx11_res_t::inst() {
-  static const dx11_res_t res;
+  // Built again at the first use after the device was; the generation is read before the build.
+  static uint32_t built_for = dx11_t::inst()->generation;
+  static dx11_res_t res;
+  if (built_for != dx11_t::inst()->generation) {
+    built_for = dx11_t::inst()->generation;
+    res = dx11_res_t();
+  }
   return res;
 }
 

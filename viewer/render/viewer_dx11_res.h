@@ -14,7 +14,8 @@ struct viewer_view_t::dx11_res_t {
   static constexpr int vertex_bytes = 20;  // POSITION float3, TEXCOORD float2
   static constexpr int vertex_count = 4;   // one quad as a triangle strip
 
-  // The process's one set; its first use builds it, each step fatal on failure.
+  // The process's one set; its first use builds it, each step fatal on failure, and so does the first use
+  // after the device was built again.
   static const dx11_res_t& inst();
 
   // The quad's corners in strip order: top left, top right, bottom left, bottom right, with the texture

@@ -8,6 +8,7 @@
 
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/device/present.h"
@@ -33,6 +34,7 @@ void screen_quad(float out[20], const RECT& r, int w, int h, float u0, float u1,
 
 void viewer_view_t::render() {
   lock_t l(lock);
+  if (!has_targets()) return;  // a lost device is being replaced: the view repaints after
   const int n = static_cast<int>(items.size());
   if (page < 0 || page >= n) {
     present();
@@ -85,6 +87,7 @@ bool viewer_view_t::is_spread_waiting() {
 void (*viewer_view_t::before_present)(viewer_view_t* view) = nullptr;
 
 void viewer_view_t::present() {
+  if (!has_targets()) return;
   if (before_present) before_present(this);
   present_view(swap_chain.get(), handle.get());
 }
@@ -148,7 +151,7 @@ void viewer_view_t::draw_page(item_t* item, int index, RECT* rect, int slot) {
   }
   d2d_render_target->DrawBitmap(bookmark_marks[bookmarked ? 0 : 1].get(), box, 1.0f,
                                 D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
-  d2d_render_target->EndDraw();
+  end_draw(d2d_render_target.get());
 }
 
 void viewer_view_t::draw_lupe(item_t* item, int index, RECT* rect, int) {
@@ -195,7 +198,7 @@ void viewer_view_t::draw_overlays() {
     d2d_render_target->DrawBitmap(icon, D2D1::RectF(cursor.x - half, cursor.y - half, cursor.x + half, cursor.y + half),
                                   1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   }
-  d2d_render_target->EndDraw();
+  end_draw(d2d_render_target.get());
 }
 
 }  // namespace g_t

@@ -6,7 +6,9 @@
 #include <algorithm>
 
 #include "core/base/trace.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
+#include "ui/device/present.h"
 #include "viewer/view/viewer_view.h"
 #include "viewer/pane/viewer_window.h"
 #include "viewer/view/wait_window.h"
@@ -28,8 +30,7 @@ void viewer_view_t::on_size() {
   update_status_bar();
 }
 
-void viewer_view_t::resize_targets() {
-  TRACE_ENTER();
+void viewer_view_t::release_targets() {
   // The page copies were resampled for the old size; the overlay bitmaps belong to the old target.
   spread_srv[0].reset();
   spread_srv[1].reset();
@@ -37,15 +38,26 @@ void viewer_view_t::resize_targets() {
     marks[1].reset();
     marks[0].reset();
   }
-  // ResizeBuffers fails while any view of the back buffer is alive or bound.
   dx11_t* dx = dx11_t::inst();
   dx->dc->OMSetRenderTargets(0, nullptr, nullptr);
   dx->d2d_dc->SetTarget(nullptr);
   d2d_bitmap.reset();
   d2d_render_target.reset();
   rtv.reset();
+}
+
+void viewer_view_t::resize_targets() {
+  TRACE_ENTER();
+  // ResizeBuffers fails while any view of the back buffer is alive or bound.
+  release_targets();
   // The size is given, not taken from the window: a view laid out with no height would ask for 0 x 0.
-  TRACE( SUCCEEDED ( swap_chain->ResizeBuffers( 1, client_width, client_height, DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) ) );
+  const HRESULT hr = resize_view_buffers(swap_chain.get(), client_width, client_height);
+  if (is_device_lost(hr)) return;
+  if (FAILED(hr)) {
+    swap_chain.reset();
+    make_swap_chain();
+    return;
+  }
   make_targets();
 }
 

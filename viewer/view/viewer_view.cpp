@@ -85,23 +85,7 @@ viewer_view_t::viewer_view_t(viewer_window_t* owner) : lock(cs_t::inst()) {
   ::GetClientRect(handle.get(), &client);
   TRACE( SUCCEEDED ( create_view_swap_chain( handle.get(), client.right, client.bottom, swap_chain.put() ) ) );
   make_targets();
-
-  const dx11_res_t& res = dx11_res_t::inst();
-  vertex_shader = res.vertex_shader;
-  input_layout = res.input_layout;
-  pixel_shader = res.pixel_shader;
-  lanczos_ps = res.lanczos_ps;
-  min_ps = res.min_ps;
-  mag_ps = res.mag_ps;
-  nor_ps = res.nor_ps;
-  sampler = res.sampler;
-  sampler0 = res.sampler0;
-  sampler1 = res.sampler1;
-  sampler2 = res.sampler2;
-  sampler3 = res.sampler3;
-  blend_state = res.blend_state;
-  vertex_buffer = res.vertex_buffer;
-  const_buffer = res.const_buffer;
+  take_shared_objects();
 
   PROG( wait_window = new wait_window_t( this ) );
   for (int i = 0; i < 4; ++i) PROG( load_image_threads.push_back( new load_image_thread_t( this ) ) );

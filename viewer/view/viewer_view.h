@@ -19,6 +19,7 @@
 #include "core/threads/memory_mapped_file.h"
 #include "filesys/shell/change_notify_t.h"
 #include "filesys/paths/path_t.h"
+#include "ui/device/device_loss.h"
 #include "viewer/view/view_input_steps.h"
 
 namespace g_t {
@@ -34,7 +35,7 @@ class sandbox_t;
 class saver_t;
 struct pl_item_t;
 
-class viewer_view_t {
+class viewer_view_t : public device_user_t {
  public:
   struct dx11_res_t;                // viewer/render/viewer_dx11_res.h
   struct load_image_thread_t;       // viewer/open/load_image_thread.h
@@ -88,6 +89,13 @@ class viewer_view_t {
   viewer_view_t& operator=(const viewer_view_t&) = delete;
 
   HWND hwnd() const { return handle.get(); }
+
+  // The swap chain, the targets, the overlay bitmaps, the shared objects, the pictures' textures and the
+  // resampled copies belong to the lost device: dropped, then the swap chain, the targets and the
+  // shared objects made again (an idle view draws its picture again); the pictures' textures and copies
+  // follow at the next frame (viewer_device.cpp).
+  void device_lost() override;
+  void device_restored() override;
 
   // Empties the view and draws the idle picture into the back buffer.
   void reset();
@@ -445,9 +453,19 @@ class viewer_view_t {
   // A page-turn job of the view as an async operation working for its window.
   void run_page_job(void (viewer_view_t::*job)());
   void on_size();
+  // A swap chain of client_width x client_height and the targets over it (fatal when not made).
+  void make_swap_chain();
   // The back buffer's render-target view and Direct2D targets; again after the buffers are resized.
   void make_targets();
+  // Unbinds and releases them, with the overlay bitmaps and the resampled copies made for them.
+  void release_targets();
+  // A failed resize is no failure of the program: on a lost device the view waits without targets for
+  // the device to be built again; buffers that cannot take the size give way to a new swap chain.
   void resize_targets();
+  // Whether the targets are there to draw on (not while a lost device is being replaced).
+  bool has_targets() const { return swap_chain && rtv && d2d_render_target; }
+  // The view's own references to the shared objects of dx11_res_t.
+  void take_shared_objects();
   void draw_idle_picture();
   // A picture arrived: the queued turns run, then a repaint (viewer_turns.cpp).
   void replay_pending_turns();

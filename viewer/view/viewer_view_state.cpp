@@ -8,6 +8,7 @@
 #include "filesys/playlist/pl_item_t.h"
 #include "resources/resource_ids.h"
 #include "ui/device/bitmap.h"
+#include "ui/device/device_loss.h"
 #include "ui/widgets/glow/tooltips.h"
 #include "viewer/open/load_image_thread.h"
 #include "viewer/view/viewer_timer.h"
@@ -71,6 +72,7 @@ D2D1_RECT_F viewer_view_t::idle_picture_rect(unsigned client_w, unsigned client_
 }
 
 void viewer_view_t::draw_idle_picture() {
+  if (!has_targets()) return;  // a lost device is being replaced: drawn again after
   com_ptr_t<ID2D1Bitmap> bitmap;
   load_bitmap(d2d_render_target.get(), IDR_VIEWER_IDLE, bitmap.put(), nullptr);
   d2d_render_target->BeginDraw();
@@ -81,7 +83,7 @@ void viewer_view_t::draw_idle_picture() {
     d2d_render_target->DrawBitmap(bitmap.get(), idle_picture_rect(client_width, client_height, size.width, size.height),
                                   1.0f, D2D1_BITMAP_INTERPOLATION_MODE_LINEAR);
   }
-  d2d_render_target->EndDraw();
+  end_draw(d2d_render_target.get());
 }
 
 void viewer_view_t::active() { resume_worker_thread(); }

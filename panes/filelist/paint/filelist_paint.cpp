@@ -45,6 +45,7 @@ void bind_quad_pipeline(filelist_view_t* view, bool text) {
   ID3D11BlendState* blend = res.blend_state.get();
   if (text) {
     text_texture_mgr_t* texts = text_texture_mgr_t::inst();
+    texts->renew_states();
     sampler = texts->sampler_state.get();
     blend = texts->blend_state.get();
   }

@@ -9,6 +9,7 @@
 #include "panes/filelist/pane/filelist_window.h"
 #include "panes/filelist/paint/quad_batch.h"
 #include "panes/filelist/paint/text_texture.h"
+#include "ui/device/device_loss.h"
 #include "ui/widgets/controls/scrollbar.h"
 #include "ui/widgets/ui_clock.h"
 
@@ -198,7 +199,7 @@ void filelist_view_t::on_paint_icon_mode(RECT r) {
       brushes.fill_states(rt, box, k == focus_index, k == hover_index, cell.item->selected, k == drop_index);
     }
   }
-  rt->EndDraw();
+  end_draw(rt);
 
   // 5. Pictures.
   bind_quad_pipeline(this, false);

@@ -5,6 +5,7 @@
 #include "core/base/cs.h"
 #include "panes/filelist/paint/filelist_paint.h"
 #include "panes/filelist/paint/quad_batch.h"
+#include "ui/device/device_loss.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
@@ -52,7 +53,7 @@ void filelist_view_t::on_paint_list_mode(RECT r) {
                           e.item->selected, e.index == drop_index);
     }
   }
-  rt->EndDraw();
+  end_draw(rt);
 
   // 4. Icons.
   bind_quad_pipeline(this, false);

@@ -8,6 +8,7 @@
 #include "panes/filelist/pane/filelist_window.h"
 #include "panes/filelist/paint/quad_batch.h"
 #include "panes/filelist/paint/text_texture.h"
+#include "ui/device/device_loss.h"
 #include "ui/widgets/controls/scrollbar.h"
 
 namespace g_t {
@@ -111,7 +112,7 @@ void filelist_view_t::on_paint_report_mode(RECT r) {
       }
     }
   }
-  rt->EndDraw();
+  end_draw(rt);
 
   // 4. Icons.
   bind_quad_pipeline(this, false);

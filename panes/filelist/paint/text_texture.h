@@ -37,9 +37,13 @@ struct text_texture_mgr_t {
   uint8_t* scratch_pixels = nullptr;  // its rows, scratch_width x 4 bytes each
   com_ptr_t<ID3D11SamplerState> sampler_state;  // point sampling, black border: the painting code binds these
   com_ptr_t<ID3D11BlendState> blend_state;      // additive: white text over what is drawn
+  uint32_t states_generation = 0;               // the device generation they were made on
+  // Makes the two states again when the device was built again since they were made. UI thread.
+  void renew_states();
   CRITICAL_SECTION* lock;
 
  private:
+  void make_states();
   HGDIOBJ first_bitmap_ = nullptr;  // the DC's own bitmap, selected back before ours is deleted
 };
 

@@ -22,7 +22,17 @@ text_texture_mgr_t::text_texture_mgr_t() : lock(cs_t::inst()) {
   TRACE_ENTER();
   dc = ::CreateCompatibleDC(nullptr);
   if (dc) first_bitmap_ = ::GetCurrentObject(dc, OBJ_BITMAP);
+  make_states();
+}
+
+void text_texture_mgr_t::renew_states() {
+  if (states_generation != dx11_t::inst()->generation) make_states();
+}
+
+void text_texture_mgr_t::make_states() {
+  TRACE_ENTER();
   dx11_t* dx = dx11_t::inst();
+  states_generation = dx->generation;
 
   D3D11_SAMPLER_DESC s_desc = {};
   s_desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;

@@ -37,12 +37,14 @@ class scrollbar_t;
 class filelist_view_t : public toolkit_window_t {
  public:
   // The Direct3D objects every file-list view of the process draws its textured quads with: built by the
-  // first view and kept to the end of the process. UI thread (the device is single-threaded).
+  // first view and kept to the end of the process, or until the device is built again. UI thread (the
+  // device is single-threaded).
   struct dx11_res_t {
     static constexpr UINT vertex_bytes = 24;  // x, y, z; u, v, texture slot
     static constexpr UINT vertices_per_quad = 6;
     static constexpr UINT quads_per_batch = 16;
 
+    // Built again at the first use after the device was.
     static const dx11_res_t& inst();
     dx11_res_t();  // each step fatal when it fails
 
@@ -270,7 +272,18 @@ class filelist_view_t : public toolkit_window_t {
   // Where the swap chain's buffer is made for a client of width x height (the view's own targets).
   void make_swap_chain();
   void make_targets();
+  // A failed resize is no failure of the program: on a lost device the view waits without targets for
+  // the device to be built again; buffers that cannot take the size give way to a new swap chain.
   void resize_targets(int width, int height);
+  // Unbinds and releases the render-target view and the Direct2D target over the buffer.
+  void release_targets();
+  // Whether the targets are there to paint on (not while a lost device is being replaced).
+  bool has_targets() const { return swap_chain && rtv && d2d_render_target; }
+  // The swap chain, the targets, the shared objects and every item's textures and icon belong to the
+  // lost device: dropped, then the swap chain and the targets made again; the item textures follow at
+  // paint time and the icon loaders load the icons again.
+  void device_lost() override;
+  void device_restored() override;
 
   com_ptr_t<IDXGISwapChain> swap_chain;
   com_ptr_t<ID3D11RenderTargetView> rtv;

@@ -10,7 +10,13 @@
 namespace g_t {
 
 const filelist_view_t::dx11_res_t& filelist_view_t::dx11_res_t::inst() {
-  static const dx11_res_t res;
+  // The generation is read before the build, so that objects built across a remake are built again.
+  static uint32_t built_for = dx11_t::inst()->generation;
+  static dx11_res_t res;
+  if (built_for != dx11_t::inst()->generation) {
+    built_for = dx11_t::inst()->generation;
+    res = dx11_res_t();
+  }
   return res;
 }
 

@@ -1,10 +1,12 @@
 // The file-list view's swap chain and the Direct3D and Direct2D targets on its single buffer: made with
-// the window, made again on every resize. UI thread.
+// the window, made again on every resize and after the device was lost. UI thread.
 #include <algorithm>
 
 #include "core/base/cs.h"
 #include "core/base/trace.h"
+#include "panes/filelist/view/filelist_item.h"
 #include "panes/filelist/view/filelist_view.h"
+#include "ui/device/device_loss.h"
 #include "ui/device/dx11.h"
 #include "ui/device/present.h"
 #include "ui/device/step.h"
@@ -40,23 +42,51 @@ void filelist_view_t::make_targets() {
            "SUCCEEDED ( dx->d2d_factory->CreateDxgiSurfaceRenderTarget ( surface, &d2d_rt_prop, &d2d_render_target ) )");
 }
 
-void filelist_view_t::resize_targets(int width, int height) {
-  TRACE_ENTER();
-  lock_t hold(lock);
-  // ResizeBuffers fails while any view of the buffer is alive or bound.
+void filelist_view_t::release_targets() {
   dx11_t* dx = dx11_t::inst();
   ID3D11RenderTargetView* none = nullptr;
   dx->dc->OMSetRenderTargets(1, &none, nullptr);
   rtv.reset();
   dx->d2d_dc->SetTarget(nullptr);
   d2d_render_target.reset();
+}
+
+void filelist_view_t::resize_targets(int width, int height) {
+  TRACE_ENTER();
+  lock_t hold(lock);
+  // ResizeBuffers fails while any view of the buffer is alive or bound.
+  release_targets();
   // The size is given rather than left to the window: a collapsed pane has a 0 x 0 client, for which
   // the buffers would have no size; one pixel keeps a working chain until the pane opens again.
-  TRACE_AS(SUCCEEDED(swap_chain->ResizeBuffers(1, std::max(1, width), std::max(1, height),
-                                               DXGI_FORMAT_B8G8R8A8_UNORM, DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE)),
-           "SUCCEEDED ( swap_chain->ResizeBuffers( 1, 0, 0, DXGI_FORMAT_B8G8R8A8_UNORM, "
-           "DXGI_SWAP_CHAIN_FLAG_GDI_COMPATIBLE ) )");
+  const HRESULT hr = resize_view_buffers(swap_chain.get(), std::max(1, width), std::max(1, height));
+  if (is_device_lost(hr)) return;
+  if (FAILED(hr)) {
+    swap_chain.reset();
+    make_swap_chain();
+    return;
+  }
   make_targets();
+}
+
+void filelist_view_t::device_lost() {
+  lock_t hold(lock);
+  release_targets();
+  swap_chain.reset();
+  for (item_t* item : items) {
+    item->release_gpu();
+    item->release_icon();
+  }
+  retired_icons.clear();
+}
+
+void filelist_view_t::device_restored() {
+  toolkit_window_t::device_restored();
+  dx11_res = dx11_res_t::inst();
+  if (!handle) return;  // not made yet: its creation makes the swap chain
+  make_swap_chain();
+  lock_t hold(lock);
+  restart_scans(scan_start);
+  wake_loaders();
 }
 
 }  // namespace g_t

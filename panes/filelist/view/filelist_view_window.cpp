@@ -27,6 +27,7 @@ void filelist_view_t::create(pane_host_t* host, filelist_window_t* owner) {
 }
 
 void filelist_view_t::paint_all() {
+  if (!has_targets()) return;  // a lost device is being replaced: the view repaints after
   RECT client = {0, 0, list_item_width, client_height};
   switch (mode) {
     case icon_mode: on_paint_icon_mode(client); break;
@@ -54,7 +55,8 @@ LRESULT filelist_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
       break;
     }
     case WM_PAINT: {
-      if (!swap_chain) break;  // not made yet: the window is still being created
+      // Not made yet (the window is still being created), or lost with the device until it is made again.
+      if (!has_targets()) break;
       free_retired_icons();
       PAINTSTRUCT ps;
       ::BeginPaint(handle.get(), &ps);

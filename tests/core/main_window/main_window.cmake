@@ -19,7 +19,7 @@ velkin_test(main_window_open_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_
   DEPENDS player_stand_in TIMEOUT 240)
 set_tests_properties(main_window_open_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
 velkin_test(main_window_layout_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_layout_test.cpp
-  LIBS velkin_main_window_test_support velkin_resources TIMEOUT 240)
+  LIBS velkin_main_window_test_support velkin_ui_widget_test_support velkin_resources TIMEOUT 240)
 set_tests_properties(main_window_layout_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
 velkin_test(main_window_commands_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_window_commands_test.cpp
   LIBS velkin_main_window_test_support velkin_ui_test_support velkin_resources TIMEOUT 240)

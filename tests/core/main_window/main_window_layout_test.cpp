@@ -1,5 +1,6 @@
 // A main window's layouts, pins and full screen, its pane sizes, splitters and DPI, the fly-out host,
-// the information bar and the sizing shadow, in a test program on its own loop.
+// the information bar and the sizing shadow, and the whole window after a lost graphics device, in a test
+// program on its own loop.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -20,7 +21,9 @@
 #include "panes/playlist/playlist_window.h"
 #include "player/pane/player_window.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "tests/support/lost_device.h"
 #include "tests/support/process.h"
+#include "tests/support/ui_test_support.h"
 #include "ui/dnd/statusbar.h"
 #include "ui/widgets/menus/menubar.h"
 #include "ui/widgets/frame/pin_button.h"
@@ -533,6 +536,33 @@ TEST_F(main_window_layout, the_sizing_shadow_follows_the_pressed_cursor_on_its_o
   EXPECT_EQ(sizing->edge(), 0);
   EXPECT_TRUE(g_t::test::wait_until(5000, [glow] { return !visible(glow); }));
   run_until([] { return true; });
+}
+
+// A lost graphics device under a whole main window: its file list, folder tree, playlist, bars, pins and
+// strips draw on the new device, and the window shows as it did.
+TEST_F(main_window_layout, after_a_lost_device_the_whole_window_shows_as_it_did) {
+  HWND frame = w->get_handle();
+  auto redraw = [&] { ::RedrawWindow(frame, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW); };
+  // The window settles first: its listing and icons arrive, and two looks 300 ms apart agree.
+  g_t::test::capture_t before;
+  for (int i = 0; i < 20; ++i) {
+    run_until([] { return false; }, 300);
+    redraw();
+    g_t::test::capture_t now = g_t::test::capture_window(frame);
+    if (now.pixels_apart(before) == 0) break;
+    before = now;
+  }
+  ASSERT_GT(before.lit_pixels(), 50000);
+
+  g_t::test::lost_device_t device;
+  device.lose({w->filelist_window->view->d2d_render_target.get()});
+  redraw();
+  EXPECT_GT(device.failed_draws, 0);
+  EXPECT_GT(device.failed_presents, 0);
+  EXPECT_GT(g_t::test::capture_window(frame).pixels_apart(before), 50000) << "the lost device left the window blank";
+  EXPECT_TRUE(device.wait_until_restored([&] { return g_t::test::capture_window(frame).pixels_apart(before) == 0; },
+                                         10000))
+      << g_t::test::capture_window(frame).pixels_apart(before) << " pixels differ from the window before";
 }
 
 }  // namespace

@@ -87,6 +87,11 @@ int64_t dragging_input_t::whole_samples(int64_t x) const {
   return static_cast<int64_t>(static_cast<double>(x) * std::pow(10.0, -decimals) * rate / 340000.0);
 }
 
+void dragging_input_t::device_restored() {
+  toolkit_window_t::device_restored();
+  painted_ = false;
+}
+
 void dragging_input_t::set_value(int64_t v) {
   if (v != min && v != max) {
     // Beyond 2^52 neighbouring mantissas print alike: take the middle of those that do.

@@ -27,6 +27,8 @@ class dragging_input_t : public toolkit_window_t, public message_hook_t {
   // Takes the typed text from the edit box.
   void end_edit();
   void message_hook(MSG* msg) override;
+  // The next paint draws again: what the buffer holds may be what a lost device left.
+  void device_restored() override;
 
   main_window_base_t* mw;
   font_t font;            // of the edit box

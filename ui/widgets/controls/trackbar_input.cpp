@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ui/device/device_loss.h"
 #include "ui/device/draw.h"
 #include "ui/device/dx11.h"
 #include "ui/widgets/controls/trackbar.h"
@@ -109,7 +110,7 @@ void trackbar_t::render(HDC dc) {
   rt->BeginDraw();
   rt->SetTransform(D2D1::Matrix3x2F::Identity());
   draw(rt, rc);
-  rt->EndDraw();
+  end_draw(rt);
   ::BitBlt(dc, 0, 0, rc.right, rc.bottom, back_dc.dc.get(), 0, 0, SRCCOPY);
 }
 

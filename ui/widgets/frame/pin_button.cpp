@@ -28,6 +28,13 @@ pin_button_t::pin_button_t(pane_host_t* mw, ID2D1Bitmap* image, int image_index,
   subclass();
 }
 
+void pin_button_t::device_restored() {
+  toolkit_window_t::device_restored();
+  const dx11_t* dx = dx11_t::inst();
+  dx->renew(image);
+  dx->renew(image_disabled);
+}
+
 pin_button_t::~pin_button_t() {
   ::RevokeDragDrop(handle.get());
   tooltips.reset();

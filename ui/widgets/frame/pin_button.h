@@ -34,6 +34,8 @@ class pin_button_t : public toolkit_window_t {
   ~pin_button_t() override;
 
   void change_dpi(int new_dpi) override;
+  // Its bitmaps of the lost device become the new device's (dx11_t::renew).
+  void device_restored() override;
   // Whether the client point lies on the enabled button.
   bool hit_test(int x, int y) const;
   // Where the icon is drawn in the client area: a `size` square, centred.

@@ -39,6 +39,13 @@ void popupmenu_t::set_image(ID2D1Bitmap* normal, ID2D1Bitmap* gray) {
   image_size = image_base * dpi / 96;
 }
 
+void popupmenu_t::device_restored() {
+  toolkit_window_t::device_restored();
+  const dx11_t* dx = dx11_t::inst();
+  dx->renew(strip);
+  dx->renew(strip_gray);
+}
+
 void popupmenu_t::change_dpi(int new_dpi) {
   toolkit_window_t::change_dpi(new_dpi);
   font.set(scale(18));

@@ -47,6 +47,8 @@ class popupmenu_t : public toolkit_window_t, public message_hook_t {
   // Rebuilds the shortcut texts of the whole tree, then `update`.
   void update_shortcut();
   void change_dpi(int new_dpi) override;
+  // Its bitmaps of the lost device become the new device's (dx11_t::renew).
+  void device_restored() override;
   // The row of command `id`, depth first in row order; null when none.
   item_t* get_item(int id);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/base/trace.h"
+#include "ui/device/dx11.h"
 #include "ui/device/step.h"
 #include "ui/widgets/menus/menubar.h"
 
@@ -42,6 +43,13 @@ void toolbar_t::set_image(ID2D1Bitmap* normal, ID2D1Bitmap* grey) {
   grey_image = grey;
   base = static_cast<int>(image->GetPixelSize().height) / 4;
   icon = base * dpi / 96;
+}
+
+void toolbar_t::device_restored() {
+  toolkit_window_t::device_restored();
+  const dx11_t* dx = dx11_t::inst();
+  dx->renew(image);
+  dx->renew(grey_image);
 }
 
 void toolbar_t::change_dpi(int new_dpi) {

@@ -39,6 +39,8 @@ class toolbar_t : public toolkit_window_t {
   // at 96 DPI.
   void set_image(ID2D1Bitmap* image, ID2D1Bitmap* grey);
   void change_dpi(int new_dpi) override;
+  // Its bitmaps of the lost device become the new device's (dx11_t::renew).
+  void device_restored() override;
   int get_idx(int id) const;
   // Copies the states of the bar's menu items with the same commands.
   void update(menubar_t* bar);
