@@ -1,6 +1,6 @@
-// Times the profile editor: building it (every control, more than two hundred number fields among
-// them) and one scroll step (every child moved one by one, then the window painted), each as the median
-// of several runs.
+// Times the profile editor: opening it until every row in view is drawn (more than two hundred number
+// fields among the controls), one scroll step by a row, and a scroll to the end, each with its paint, as
+// the median of several runs.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +25,9 @@ void pump() {
   }
 }
 
+// Paints what is still to be painted, children included.
+void paint_now(HWND window) { ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 }  // namespace
 
 int wmain() {
@@ -39,24 +42,30 @@ int wmain() {
                                    nullptr, wc.hInstance, nullptr);
   ch_div_params_t profile;
   profile.name = L"bench";
-  std::vector<double> build, step;
+  profile.ways = 4;
+  std::vector<double> open, step, to_end;
   for (int run = 0; run < 5; ++run) {
     const double t0 = now_seconds();
     auto* editor = new g_t::ch_div_config_t(nullptr, &profile);
-    const double t1 = now_seconds();
+    paint_now(editor->hwnd());
+    open.push_back(now_seconds() - t0);
     pump();
-    for (int s = 0; s < 10; ++s) {
+    for (int s = 0; s < 5; ++s) {
       const double s0 = now_seconds();
       ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
-      ::RedrawWindow(editor->hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // painted too
+      paint_now(editor->hwnd());
       step.push_back(now_seconds() - s0);
     }
-    build.push_back(t1 - t0);
+    const double e0 = now_seconds();
+    ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+    paint_now(editor->hwnd());
+    to_end.push_back(now_seconds() - e0);
     delete editor;
     pump();
   }
-  std::printf("build the editor: %8.1f ms\n", median(build) * 1000);
-  std::printf("one scroll step and its paint: %8.2f ms\n", median(step) * 1000);
+  std::printf("open the editor, every row in view drawn: %8.1f ms\n", median(open) * 1000);
+  std::printf("one scroll step and its paint:            %8.1f ms\n", median(step) * 1000);
+  std::printf("scroll to the end and its paint:          %8.1f ms\n", median(to_end) * 1000);
   ::DestroyWindow(overlay);
   return 0;
 }
