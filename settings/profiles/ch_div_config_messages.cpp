@@ -1,6 +1,6 @@
 // The profile editor's window messages: painting the crossover frames and link lines, scrolling every
-// child but the information box (scroll bar and wheel), the fixed width, the overlay's drag, the timers of the meter and the
-// information box, and closing. UI thread.
+// child but the information box (scroll bar and wheel), the fixed width, the overlay's drag, the timers
+// of the meter and the information box, and closing. UI thread.
 #include <windows.h>
 
 #include <commctrl.h>

@@ -88,7 +88,8 @@ void expect_all_in_view_drawn(HWND editor, const char* when) {
   wchar_t name[64] = L"the editor itself";
   HWND child = ::ChildWindowFromPointEx(editor, at, CWP_SKIPINVISIBLE);
   if (child && child != editor) ::GetClassNameW(child, name, 64);
-  ADD_FAILURE() << when << ": undrawn at (" << at.x << ", " << at.y << "), in " << testing::PrintToString(std::wstring(name));
+  ADD_FAILURE() << when << ": undrawn at (" << at.x << ", " << at.y << "), in "
+                << testing::PrintToString(std::wstring(name));
 }
 
 // Handles what the queue holds until nothing waits to be painted.
