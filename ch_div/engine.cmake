@@ -5,7 +5,6 @@ add_library(velkin_ch_div_engine STATIC
   ${CMAKE_CURRENT_LIST_DIR}/engine/ch_div.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/device_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/endpoints.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/engine/engine_failures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/engine_formats.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/input_device.cpp
   ${CMAKE_CURRENT_LIST_DIR}/engine/input_thread.cpp

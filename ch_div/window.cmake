@@ -2,6 +2,7 @@
 # the two): tool strips, sliders and menus over the toolkit, the engine control, and the small menu and
 # slider rules they follow.
 add_library(velkin_ch_div_window STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/window/device_failure_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/main_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/main_window_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/window/main_window_engine.cpp

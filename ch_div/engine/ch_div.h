@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "ch_div/engine/engine_failures.h"
 #include "ch_div/engine/sample_steps.h"
 #include "ch_div/engine/stream_rules.h"
 #include "core/base/com_ptr.h"
@@ -151,7 +152,7 @@ class ch_div_t {
   CRITICAL_SECTION lock;  // guards the packet queue and the volume services
   std::atomic<bool> running{true};
   // Which chosen device could not be opened and why, for the window; empty when none failed that way.
-  std::wstring open_failure;
+  engine_failure::device_failure_t open_failure;
   handle_t input_thread, output_thread;  // set by the main window when it starts the threads
   // Written by the UI thread (a new setting) and lowered by the output thread's clip guards.
   std::atomic<double> pre_volume{1.0};

@@ -1,7 +1,7 @@
 // How the audio engine's device opening fails. The system's device list that cannot be had is a fatal
 // report (which call failed, named as the error report and "error.log" show it, in the opening function
-// that made it); a chosen device that cannot be opened is an everyday condition, described for the
-// window. UI thread.
+// that made it); a chosen device that cannot be opened is an everyday condition, recorded for the
+// window to tell. UI thread.
 #pragma once
 #include <windows.h>
 
@@ -30,14 +30,22 @@ inline void check(HRESULT hr, const char* function, const char* call) {
   if (FAILED(hr)) trace_fail(function, call);
 }
 
-// Why a chosen device did not open, as the window shows it: "<device>: <step> failed (<code>)", with what
-// the code means where it is one of the everyday ones.
-std::wstring describe_device_failure(const std::wstring& device, const wchar_t* step, HRESULT code);
+// A chosen device that did not open: an everyday condition (unplugged, held by another program, a
+// loopback without a capture service) that the window tells in the program's language.
+struct device_failure_t {
+  std::wstring device;            // its name as the menus show it; empty: the default device
+  bool input = false;             // the input, else the output
+  const wchar_t* step = nullptr;  // what failed, a key of the text table; null: nothing failed this way
+  HRESULT code = S_OK;            // what the system answered
+  explicit operator bool() const { return step != nullptr; }
+};
 
-// A call on a chosen device: true when it succeeded; otherwise `why` gets the description above.
-inline bool device_call(HRESULT hr, const std::wstring& device, const wchar_t* step, std::wstring* why) {
+// A call on a chosen device: true when it succeeded; otherwise `why` says which device, the step that
+// failed and the code.
+inline bool device_call(HRESULT hr, const std::wstring& device, bool input, const wchar_t* step,
+                        device_failure_t* why) {
   if (SUCCEEDED(hr)) return true;
-  *why = describe_device_failure(device, step, hr);
+  *why = {device, input, step, hr};
   return false;
 }
 

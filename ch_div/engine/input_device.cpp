@@ -27,26 +27,30 @@ bool ch_div_t::init_input_device() {
   // From here on the device itself may refuse: unplugged, held by another program, or a loopback without
   // a capture service. The engine then stays stopped and the window says why.
   const std::wstring device = input_name;
-  auto opened = [&](HRESULT hr, const wchar_t* step) { return fail::device_call(hr, device, step, &open_failure); };
+  auto opened = [&](HRESULT hr, const wchar_t* step) {
+    return fail::device_call(hr, device, true, step, &open_failure);
+  };
   if (!opened(input_dev->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, input_audio_client.put_void()),
-              L"activating its audio client"))
+              L"オーディオクライアントを作れませんでした。"))
     return false;
-  if (!opened(input_audio_client->GetDevicePeriod(&input_device_period, nullptr), L"reading its period")) return false;
+  if (!opened(input_audio_client->GetDevicePeriod(&input_device_period, nullptr), L"ディバイスの周期を読めませんでした。"))
+    return false;
   WAVEFORMATEX* mix = nullptr;
-  if (!opened(input_audio_client->GetMixFormat(&mix), L"reading its mix format")) return false;
+  if (!opened(input_audio_client->GetMixFormat(&mix), L"ミックスフォーマットを読めませんでした。")) return false;
   input_dev_format.reset(mix);
   if (!rewrite_capture_format(input_dev_format.get())) return false;
 
   if (!opened(input_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                                   input_dev_volume.put_void()),
-              L"activating its volume"))
+              L"音量の操作を得られませんでした。"))
     return false;
   if (!opened(input_audio_client->Initialize(AUDCLNT_SHAREMODE_SHARED, is_loopback ? AUDCLNT_STREAMFLAGS_LOOPBACK : 0,
                                              0, 0, input_dev_format.get(), nullptr),
-              is_loopback ? L"opening its loopback stream" : L"opening its capture stream"))
+              is_loopback ? L"ループバックのストリームを開けませんでした。"
+                          : L"録音のストリームを開けませんでした。"))
     return false;
   if (!opened(input_audio_client->GetService(__uuidof(IAudioCaptureClient), input_capture_client.put_void()),
-              L"getting its capture service"))
+              L"キャプチャサービスを得られませんでした。"))
     return false;
   // The constructing (UI) thread joins the scheduler's "Audio" task; the destructor, on the same thread,
   // leaves it.

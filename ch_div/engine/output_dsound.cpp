@@ -54,7 +54,9 @@ bool ch_div_t::init_output_device_dsound() {
   const GUID* guid = choose_dsound_device(listing.devices, dsp->current_params().output);
   // The device may refuse: unplugged or held by another program. The engine then stays stopped and the
   // window says why.
-  if (!output_call(::DirectSoundCreate8(guid, output_dsound_dev.put(), nullptr), L"opening it")) return false;
+  if (!output_call(::DirectSoundCreate8(guid, output_dsound_dev.put(), nullptr),
+                   L"DirectSoundのディバイスを作れませんでした。"))
+    return false;
   output_dsound_dev->SetCooperativeLevel(main_window, DSSCL_PRIORITY);
 
   const WAVEFORMATEX* format = as_format(dsp->out_format);
@@ -66,7 +68,7 @@ bool ch_div_t::init_output_device_dsound() {
   desc.lpwfxFormat = const_cast<WAVEFORMATEX*>(format);
   desc.guid3DAlgorithm = GUID_NULL;
   if (!output_call(output_dsound_dev->CreateSoundBuffer(&desc, output_dsound_buffer.put(), nullptr),
-                   L"making its sound buffer"))
+                   L"サウンドバッファを作れませんでした。"))
     return false;
   // It loops from now on; the output thread writes ahead of the play cursor.
   output_dsound_buffer->Play(0, 0, DSBPLAY_LOOPING);

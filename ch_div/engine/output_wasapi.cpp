@@ -81,23 +81,23 @@ bool ch_div_t::init_output_device_wasapi() {
 bool ch_div_t::activate_client() {
   output_audio_client.reset();
   return output_call(output_dev->Activate(__uuidof(IAudioClient), CLSCTX_ALL, nullptr, output_audio_client.put_void()),
-                     L"activating its audio client");
+                     L"オーディオクライアントを作れませんでした。");
 }
 
 bool ch_div_t::output_call(HRESULT hr, const wchar_t* step) {
-  return engine_failure::device_call(hr, dsp->current_params().output, step, &open_failure);
+  return engine_failure::device_call(hr, dsp->current_params().output, false, step, &open_failure);
 }
 
 bool ch_div_t::finish_wasapi_output() {
   if (!output_call(output_dev->Activate(__uuidof(IAudioEndpointVolume), CLSCTX_INPROC_SERVER, nullptr,
                                         output_dev_volume.put_void()),
-                   L"activating its volume") ||
+                   L"音量の操作を得られませんでした。") ||
       !output_call(output_audio_client->GetService(__uuidof(IAudioRenderClient), output_render_client.put_void()),
-                   L"getting its render service") ||
+                   L"レンダーサービスを得られませんでした。") ||
       !output_call(output_audio_client->GetService(__uuidof(ISimpleAudioVolume), output_audio_volume.put_void()),
-                   L"getting its session volume") ||
+                   L"セッションの音量を得られませんでした。") ||
       !output_call(output_audio_client->GetService(__uuidof(IAudioStreamVolume), output_stream_volume.put_void()),
-                   L"getting its stream volume"))
+                   L"ストリームの音量を得られませんでした。"))
     return false;
   // The queue is empty: the output thread's pre-buffering handles the start.
   output_audio_client->Start();

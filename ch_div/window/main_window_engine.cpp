@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ch_div/engine/output_volume.h"
+#include "ch_div/window/device_failure_text.h"
 #include "ch_div/window/main_window.h"
 #include "core/base/thread_record.h"
 
@@ -21,14 +22,14 @@ void main_window_t::start() {
   const std::wstring input = current_input();
   engine = make_engine(handle, *profile, input.c_str());
   if (!engine->running) {
-    const std::wstring why = engine->open_failure;
+    const engine_failure::device_failure_t why = engine->open_failure;
     engine.reset();
     play_button().state = 0;
     update_ui();
     // Nothing of a discarded engine may be muted or started. A device that is there but would not open
-    // (unplugged, held by another program) is named with the reason; one that is not listed at all shows
-    // nothing.
-    if (!why.empty()) show_message(why.c_str(), title);
+    // (unplugged, held by another program) is named with the reason and the way out; one that is not
+    // listed at all shows nothing.
+    if (why) show_message(device_failure_text(why).c_str(), title);
     return;
   }
   setup_params();

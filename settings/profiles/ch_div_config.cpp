@@ -62,6 +62,9 @@ ch_div_config_t::ch_div_config_t(main_window_base_t* mw, ch_div_params_t* profil
   moving_hatch_t::inst()->attach(handle.get());
   ::SetTimer(handle.get(), meter_timer, 200, nullptr);
   ::SetTimer(handle.get(), info_timer, 1000, nullptr);
+  // The editor appears whole: what is in view is drawn before it is reported open, not row by row as
+  // the queue comes to each control.
+  ::RedrawWindow(handle.get(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
 
 ch_div_config_t::~ch_div_config_t() {

@@ -46,6 +46,7 @@ class ch_div_config_t {
     };
   };
   static constexpr int mx = 16, my = 0, h = 24, menu_w = 150, con_w = 192;
+  static constexpr int row_h = h + my;  // one row: a line of the scroll bar, and of the wheel
   static constexpr int rates[8] = {44100, 48000, 88200, 96000, 176400, 192000, 352800, 384000};
   static constexpr int client_w = 1248, first_client_h = 2 * (h + my) + 868;
   static constexpr int meter_w = 210, meter_h = 374;
@@ -170,6 +171,9 @@ class ch_div_config_t {
   bool on_command(WPARAM wparam, LPARAM lparam);
   void paint();
   void scroll(int request, int thumb);
+  void wheel(int delta);
+  // What a page of the scroll bar moves: the client height.
+  int page_h() const;
   void set_scroll_pos(int pos);
   void update_range();
   void move_children();
@@ -179,6 +183,7 @@ class ch_div_config_t {
                                         DWORD_PTR self);
 
   int range_ = 0, pos_ = 0;
+  int wheel_rest_ = 0, wheel_dir_ = 0;
   bool output_listed_ = false;
   int handler_depth_ = 0;        // message handlers of this window running (nested loops add more)
   bool delete_pending_ = false;  // closed inside a handler: deleted when the outermost returns

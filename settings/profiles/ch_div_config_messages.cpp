@@ -1,16 +1,17 @@
 // The profile editor's window messages: painting the crossover frames and link lines, scrolling every
-// child but the information box, the fixed width, the overlay's drag, the timers of the meter and the
-// information box, and closing. UI thread.
+// child but the information box (scroll bar and wheel), the fixed width, the overlay's drag, the timers
+// of the meter and the information box, and closing. UI thread.
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
 
+#include "core/async/message_loop.h"
 #include "core/async/wid_scope.h"
 #include "core/clients/moving_hatch.h"
 #include "settings/profiles/ch_div_config.h"
-#include "core/async/message_loop.h"
+#include "ui/widgets/wheel.h"
 
 namespace g_t {
 
@@ -53,6 +54,10 @@ LRESULT ch_div_config_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
     }
     case WM_VSCROLL:
       scroll(LOWORD(wparam), HIWORD(wparam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Also what a child leaves to its parent (a number field the pointer is not over).
+      wheel(GET_WHEEL_DELTA_WPARAM(wparam));
       return 0;
     case WM_SIZE:
       update_range();
@@ -99,18 +104,31 @@ void ch_div_config_t::paint() {
 }
 
 void ch_div_config_t::scroll(int request, int thumb) {
+  // A line is a row, a page what the window shows.
   int pos = pos_;
   switch (request) {
-    case SB_LINEUP: pos = std::max(pos - 1, 0); break;
-    case SB_LINEDOWN: if (pos < range_ - 1) ++pos; break;
-    case SB_PAGEUP: --pos; break;    // the page is one line
-    case SB_PAGEDOWN: ++pos; break;
+    case SB_LINEUP: pos -= row_h; break;
+    case SB_LINEDOWN: pos += row_h; break;
+    case SB_PAGEUP: pos -= page_h(); break;
+    case SB_PAGEDOWN: pos += page_h(); break;
     case SB_THUMBPOSITION: pos = thumb; break;  // on release; tracking alone moves nothing
     case SB_TOP: pos = 0; break;
     case SB_BOTTOM: pos = range_; break;
     default: return;
   }
   set_scroll_pos(std::clamp(pos, 0, range_));
+}
+
+void ch_div_config_t::wheel(int delta) {
+  // Away from the user scrolls up, by the system's rows per notch.
+  const int rows = take_wheel_rows(delta, wheel_rest_, wheel_dir_);
+  if (rows != 0) set_scroll_pos(std::clamp(pos_ - rows * row_h, 0, range_));
+}
+
+int ch_div_config_t::page_h() const {
+  RECT client;
+  ::GetClientRect(handle.get(), &client);
+  return std::max<int>(row_h, client.bottom);
 }
 
 void ch_div_config_t::set_scroll_pos(int pos) {
@@ -127,10 +145,11 @@ void ch_div_config_t::update_range() {
   ::GetClientRect(handle.get(), &client);
   range_ = std::max(0, content_height - static_cast<int>(client.bottom));
   pos_ = std::min(pos_, range_);
+  // The thumb is as long as the page is to the content; it reaches positions 0 to range_.
   SCROLLINFO info = {sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS};
   info.nMin = 0;
-  info.nMax = range_;
-  info.nPage = 1;
+  info.nMax = range_ > 0 ? content_height - 1 : 0;
+  info.nPage = range_ > 0 ? static_cast<UINT>(client.bottom) : 1;
   info.nPos = pos_;
   ::SetScrollInfo(handle.get(), SB_VERT, &info, TRUE);
 }

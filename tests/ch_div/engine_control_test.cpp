@@ -222,8 +222,13 @@ TEST_F(engine_control, an_input_that_refuses_to_open_leaves_the_window_stopped_a
   EXPECT_EQ(window->play_button().state, 0);
   EXPECT_FALSE(ui_timer_runs());
   ASSERT_EQ(messages.size(), 1u);
-  const std::wstring expected = std::wstring(stereo_loopback) + L": getting its capture service failed (";
-  EXPECT_EQ(messages[0].first.substr(0, expected.size()), expected);
+  // In the program's language: the device, what failed, what to do, and the system's code last.
+  const std::wstring& text = messages[0].first;
+  const std::wstring expected = std::wstring(L"入力ディバイスを開けませんでした: ") + stereo_loopback +
+                                L"\nキャプチャサービスを得られませんでした。\nメニューの「入力」で別の入力を選んでください。\n(0x";
+  EXPECT_EQ(text.substr(0, expected.size()), expected);
+  EXPECT_EQ(text.size(), expected.size() + 9) << "eight digits and the bracket end it";
+  EXPECT_EQ(text.back(), L')');
   EXPECT_EQ(messages[0].second, main_window_t::title);
 }
 

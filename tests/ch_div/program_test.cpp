@@ -199,8 +199,11 @@ TEST_F(ch_div_program, play_with_an_input_that_will_not_open_keeps_the_program_a
   EXPECT_EQ(::GetWindow(note, GW_OWNER), w);
   wchar_t text[512] = {};
   ::GetDlgItemTextW(note, 0xFFFF, text, 512);  // the message box's text
-  const std::wstring expected = L"Loopback: velkin_stereo: getting its capture service failed (";
+  const std::wstring expected =
+      L"入力ディバイスを開けませんでした: Loopback: velkin_stereo\nキャプチャサービスを得られませんでした。\n"
+      L"メニューの「入力」で別の入力を選んでください。\n(0x";
   EXPECT_EQ(std::wstring(text).substr(0, expected.size()), expected) << std::wstring(text);
+  EXPECT_EQ(std::wstring(text).back(), L')');
   EXPECT_FALSE(p.wait(0)) << "the program ended";
   ::PostMessageW(note, WM_COMMAND, IDOK, 0);
   ::PostMessageW(w, WM_COMMAND, exit_command, 0);

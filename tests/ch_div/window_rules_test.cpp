@@ -1,11 +1,17 @@
-// The channel divider's slider mappings with their inverse searches and tooltip texts, and its menus built
-// from name lists with the check mark that stands for the current input, profile and language.
+// The channel divider's slider mappings with their inverse searches and tooltip texts, its menus built
+// from name lists with the check mark that stands for the current input, profile and language, and its
+// words for a device that did not open.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <mmsystem.h>
+#include <audioclient.h>
+#include <dsound.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "ch_div/window/device_failure_text.h"
 #include "ch_div/window/menu_items.h"
 #include "ch_div/window/slider_maps.h"
 
@@ -133,6 +139,42 @@ TEST(ch_div_menus, the_language_menu_checks_the_setting_ignoring_case_and_nothin
       {L"missing.lang", {{L"jpn.lang", 1000}, {L"English.lang", 1001}}},
   };
   for (auto& c : cases) EXPECT_EQ(rows(g_t::language_menu_items(files, c.lang)), c.expected) << c.lang.c_str();
+}
+
+TEST(ch_div_device_failures, a_device_that_did_not_open_is_named_with_the_step_the_way_out_and_the_code_last) {
+  using failure_t = g_t::engine_failure::device_failure_t;
+  // As Wine answers for a loopback input: it opens, but gives no capture service.
+  const failure_t loopback = {L"Loopback: velkin_stereo", true, L"キャプチャサービスを得られませんでした。",
+                              AUDCLNT_E_WRONG_ENDPOINT_TYPE};
+  const failure_t held = {L"", false, L"DirectSoundのディバイスを作れませんでした。", DSERR_ALLOCATED};
+  g_t::language_t japanese;  // no language file: the texts as they are written
+  japanese.is_init = true;
+  g_t::language_t english;
+  english.read(
+      L"入力ディバイスを開けませんでした:=The input did not open:;"
+      L"キャプチャサービスを得られませんでした。=It gives no capture service.;"
+      L"メニューの「入力」で別の入力を選んでください。=Choose another input in the menu.;"
+      L"出力ディバイスを開けませんでした:=The output did not open:;既定のディバイス=the default device;"
+      L"DirectSoundのディバイスを作れませんでした。=DirectSound refused it.;"
+      L"ほかのプログラムがディバイスを使っています。=Another program holds it.;");
+  english.is_init = true;
+  struct {
+    const char* what;
+    const failure_t& failure;
+    const g_t::language_t& texts;
+    std::wstring expected;
+  } cases[] = {
+      {"the input in Japanese", loopback, japanese,
+       L"入力ディバイスを開けませんでした: Loopback: velkin_stereo\nキャプチャサービスを得られませんでした。\n"
+       L"メニューの「入力」で別の入力を選んでください。\n(0x88890003)"},
+      {"the input translated", loopback, english,
+       L"The input did not open: Loopback: velkin_stereo\nIt gives no capture service.\n"
+       L"Choose another input in the menu.\n(0x88890003)"},
+      {"the default output held by another program, translated where the table has a text", held, english,
+       L"The output did not open: the default device\nDirectSound refused it.\nAnother program holds it.\n"
+       L"メニューの「出力」で別のプロファイルを選ぶか、設定でプロファイルの出力ディバイスを変えてください。\n(0x8878000A)"},
+  };
+  for (auto& c : cases) EXPECT_EQ(g_t::device_failure_text(c.failure, c.texts), c.expected) << c.what;
 }
 
 }  // namespace

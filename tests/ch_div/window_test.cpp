@@ -10,6 +10,7 @@
 
 #include "ch_div/window/menu_items.h"
 #include "tests/ch_div/window_test_support.h"
+#include "tests/support/mouse_input.h"
 #include "tests/support/process.h"
 #include "tests/support/widget_test_support.h"
 
@@ -292,6 +293,34 @@ TEST_F(ch_div_window, always_on_top_moves_the_window_and_its_tooltips_and_checks
   EXPECT_TRUE(tooltips_topmost(true));
   EXPECT_EQ(params->topmost, 1);
   command(main_window_t::cmd_topmost);
+}
+
+TEST_F(ch_div_window, a_slider_under_the_real_pointer_shows_its_tooltip_text_over_the_window) {
+  // The window is shown and raised after its sliders made their tooltip window.
+  add_profile(L"a", L"Wasapi: velkin_7_1");
+  open();
+  g_t::test::activate(window->handle);
+  struct {
+    const char* what;
+    g_t::trackbar_t* slider;
+  } sliders[] = {{"gain", window->gain_slider.get()}, {"volume", window->volume_slider.get()}};
+  for (auto& s : sliders) {
+    RECT place;
+    ::GetWindowRect(s.slider->hwnd(), &place);
+    const LONG mid_y = (place.top + place.bottom) / 2;
+    HWND tip = s.slider->tooltips->impl->hwnd();
+    // From outside the window, as the pointer comes to a slider.
+    g_t::test::move_mouse_to({place.left, place.bottom + 100});
+    ASSERT_TRUE(g_t::test::pump_until(5000, [&] { return !::IsWindowVisible(tip); })) << s.what;
+    g_t::test::move_mouse_to({place.left + (place.right - place.left) / 3, mid_y});
+    g_t::test::move_mouse_to({place.left + (place.right - place.left) / 2, mid_y});
+    ASSERT_TRUE(g_t::test::pump_until(5000, [&] { return ::IsWindowVisible(tip) != FALSE; })) << s.what;
+    g_t::test::pump_messages(200);  // the display catches up
+    const std::wstring text = s.slider->tooltips->impl->text;
+    EXPECT_TRUE(text.size() > 2 && text.substr(text.size() - 2) == L"dB") << s.what;
+    EXPECT_EQ(g_t::test::tooltip_not_seen(tip), "") << s.what;
+  }
+  g_t::test::move_mouse_to({0, 600});
 }
 
 TEST_F(ch_div_window, a_new_profile_file_reaches_the_output_menu_through_a_shell_notification) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -288,14 +289,24 @@ TEST_F(profile_editor_test, scrolling_moves_every_child_but_the_information_box)
   HWND child = editor->lp_xover[0]->hwnd();
   const int child_top = child_y(child), info_top = child_y(editor->info_edit);
 
+  // The thumb is as long as the window is to the content.
+  SCROLLINFO bar = {sizeof bar, SIF_ALL};
+  ::GetScrollInfo(editor->hwnd(), SB_VERT, &bar);
+  EXPECT_EQ(bar.nPage, static_cast<UINT>(client.bottom));
+  EXPECT_EQ(bar.nMax - static_cast<int>(bar.nPage) + 1, range);
+
+  // A line is a row, a page the window's height.
+  const int row = ch_div_config_t::row_h, page = client.bottom;
   struct step_t {
     int request, thumb, expected;
   };
   const step_t steps[] = {
-      {SB_LINEUP, 0, 0},          {SB_LINEDOWN, 0, 1},           {SB_PAGEDOWN, 0, 2},
-      {SB_PAGEUP, 0, 1},          {SB_THUMBTRACK, 50, 1},        {SB_THUMBPOSITION, 50, 50},
+      {SB_LINEUP, 0, 0},          {SB_LINEDOWN, 0, row},         {SB_PAGEDOWN, 0, std::min(row + page, range)},
+      {SB_TOP, 0, 0},             {SB_LINEDOWN, 0, row},         {SB_LINEDOWN, 0, 2 * row},
+      {SB_PAGEUP, 0, 0},          {SB_THUMBTRACK, 50, 0},        {SB_THUMBPOSITION, 50, 50},
       {SB_BOTTOM, 0, range},      {SB_LINEDOWN, 0, range},       {SB_PAGEDOWN, 0, range},
-      {SB_THUMBPOSITION, range - 1, range - 1},                  {SB_LINEDOWN, 0, range - 1},
+      {SB_THUMBPOSITION, range - 1, range - 1},                  {SB_LINEDOWN, 0, range},
+      {SB_LINEUP, 0, range - row},                               {SB_PAGEUP, 0, std::max(range - row - page, 0)},
       {SB_TOP, 0, 0},             {SB_PAGEUP, 0, 0},             {SB_THUMBPOSITION, 30, 30},
   };
   for (const step_t& s : steps) {
@@ -306,9 +317,34 @@ TEST_F(profile_editor_test, scrolling_moves_every_child_but_the_information_box)
     EXPECT_EQ(child_y(child), child_top - s.expected);
     EXPECT_EQ(child_y(editor->info_edit), info_top);
   }
-  // The wheel scrolls nothing.
-  ::SendMessageW(editor->hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), 0);
-  EXPECT_EQ(editor->scroll_pos(), 30);
+
+  // The wheel scrolls by the system's rows per notch (away from the user: up), also a turn that a number
+  // field with the focus passes on because the pointer is elsewhere (over the row labels).
+  UINT lines = 3;
+  ::SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0);
+  const int notch = static_cast<int>(lines) * row;
+  POINT label = {20, 200};
+  ::ClientToScreen(editor->hwnd(), &label);
+  const LPARAM over_label = MAKELPARAM(label.x, label.y);
+  struct turn_t {
+    const char* what;
+    HWND to;
+    int delta, expected;
+  };
+  const turn_t turns[] = {
+      {"a notch towards the user", editor->hwnd(), -WHEEL_DELTA, 30 + notch},
+      {"a notch away", editor->hwnd(), WHEEL_DELTA, 30},
+      {"half a notch: nothing yet", editor->hwnd(), -WHEEL_DELTA / 2, 30},
+      {"the other half", editor->hwnd(), -WHEEL_DELTA / 2, 30 + notch},
+      {"passed on by a number field", editor->volume[0]->hwnd(), -WHEEL_DELTA, 30 + 2 * notch},
+      {"not beyond the top", editor->hwnd(), 3 * WHEEL_DELTA, 0},
+  };
+  for (const turn_t& t : turns) {
+    ::SendMessageW(t.to, WM_MOUSEWHEEL, MAKEWPARAM(0, t.delta), over_label);
+    EXPECT_EQ(editor->scroll_pos(), t.expected) << t.what;
+    EXPECT_EQ(child_y(child), child_top - t.expected) << t.what;
+  }
+  ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 30), 0);
 
   // A resize sets the range again and keeps the position within it; the width stays fixed.
   RECT window;

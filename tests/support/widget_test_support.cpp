@@ -69,6 +69,40 @@ void activate(HWND window) {
   }
 }
 
+bool pump_until(DWORD ms, const std::function<bool()>& done) {
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    pump_messages(0);
+    if (done()) return true;
+    if (::GetTickCount() - start > ms) return false;
+    ::Sleep(10);
+  }
+}
+
+std::string tooltip_not_seen(HWND tip) {
+  if (!::IsWindowVisible(tip)) return "the tooltip is hidden";
+  RECT place;
+  ::GetWindowRect(tip, &place);
+  const capture_t shot = capture_screen(place);
+  int border_off = 0, dark = 0, light = 0, inside = 0;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x) {
+      const uint32_t p = shot.at(x, y);
+      if (x == 0 || y == 0 || x == shot.width - 1 || y == shot.height - 1) {
+        border_off += p != 0xFFFFFF;
+        continue;
+      }
+      ++inside;
+      const int r = red(p), g = green(p), b = blue(p);
+      dark += std::max({r, g, b}) <= 0x40;
+      light += std::min({r, g, b}) >= 0x90;
+    }
+  if (border_off) return std::to_string(border_off) + " pixels of its white frame show something else";
+  if (dark < inside / 2) return "its dark ground does not show";
+  if (!light) return "no text shows";
+  return "";
+}
+
 DWORD test_clock_t::now = 0;
 
 test_clock_t::test_clock_t(DWORD start) : saved_(g_ui_clock) {

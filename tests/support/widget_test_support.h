@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/base/handles.h"
@@ -68,5 +69,12 @@ void pump_through_hooks();
 // Makes `window` the active window and lets the display's focus events arrive, so that they cannot
 // reorder the windows later.
 void activate(HWND window);
+// Handles the thread's messages until `done` holds (true) or `ms` have passed (false).
+bool pump_until(DWORD ms, const std::function<bool()>& done);
+
+// What the screen shows of the tooltip window `tip` where it stands: empty when it is seen as it draws
+// itself (its white one-pixel frame all round, its dark ground and some light text inside); else what
+// is missing (a window stacked over it shows instead, or a box without text).
+std::string tooltip_not_seen(HWND tip);
 
 }  // namespace g_t::test

@@ -1,5 +1,6 @@
 // A window with every control of the kind, a tooltip with its glow and a glow around a hovered arrow,
-// read back from the screen and saved as "ui_widgets_test.bmp" beside the tests.
+// read back from the screen and saved as "ui_widgets_test.bmp" beside the tests; a tooltip seen with its
+// text over a window raised after the tooltip's own was made.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -75,6 +76,31 @@ TEST(controls_screenshot_test, every_control_draws_with_its_glows_on_screen) {
   EXPECT_GT(t::blue(glow), t::red(glow) + 30) << t::red(glow) << "," << t::green(glow) << "," << t::blue(glow);
   ::ShowWindow(tip.impl->hwnd(), SW_HIDE);
   g_t::shadow_window_t::destroy_all(&mw);
+}
+
+TEST(controls_screenshot_test, a_tooltip_shows_its_text_over_a_window_raised_after_it_was_made) {
+  // Controls make their tooltip window with their frame, hidden; the frame is shown and raised after it,
+  // and again whenever it is clicked. The tooltip must still come up over it, text and all.
+  t::init_com();
+  t::plain_main_window_t mw(0, {700, 100, 1100, 400});
+  g_t::tooltips_t tip(&mw, mw.frame.get());
+  t::plain_main_window_t later(1, {720, 120, 1220, 500});
+  HWND tip_window = tip.impl->hwnd();
+  for (int delay : {0, 500}) {
+    ::SetWindowPos(later.frame.get(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    t::test_clock_t clock;
+    tip.popup(L"ツールチップ tooltip", 800, 200, delay, false);
+    if (delay) {
+      ::SendMessageW(tip_window, WM_TIMER, g_t::tooltips_impl_t::delay_timer, 0);
+      clock.advance(400);  // the fade is through
+      ::SendMessageW(tip_window, WM_TIMER, g_t::tooltips_impl_t::fade_timer, 0);
+    }
+    t::pump_messages(200);  // the display catches up
+    EXPECT_EQ(t::tooltip_not_seen(tip_window), "") << "delay " << delay;
+    tip.hide();
+  }
+  g_t::shadow_window_t::destroy_all(&mw);
+  g_t::shadow_window_t::destroy_all(&later);
 }
 
 }  // namespace

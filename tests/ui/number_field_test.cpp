@@ -2,6 +2,7 @@
 // snapping to whole samples, the wheel and the notifications.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commctrl.h>
 
 #include <cstdint>
 #include <limits>
@@ -255,6 +256,30 @@ TEST_F(number_field_test, the_wheel_changes_the_digit_under_the_cursor_by_one_un
     EXPECT_EQ(field.value, c.value) << c.what;
     EXPECT_EQ(told(), c.value != 500 ? 1u : 0u) << c.what;
   }
+}
+
+// Counts the wheel messages that reach a window.
+LRESULT CALLBACK count_wheels(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR, DWORD_PTR count) {
+  if (message == WM_MOUSEWHEEL) ++*reinterpret_cast<int*>(count);
+  return ::DefSubclassProc(window, message, wparam, lparam);
+}
+
+TEST_F(number_field_test, a_wheel_turned_with_the_pointer_off_the_field_goes_to_its_parent) {
+  // The wheel comes to the window with the focus wherever the pointer is: a field must not turn some
+  // digit for a pointer elsewhere, and the page it sits on scrolls instead.
+  int parent_wheels = 0;
+  ::SetWindowSubclass(mw.frame.get(), count_wheels, 1, reinterpret_cast<DWORD_PTR>(&parent_wheels));
+  RECT screen;
+  ::GetWindowRect(field.hwnd(), &screen);
+  const POINT away[] = {{screen.left - 20, screen.top + 8},
+                        {screen.left + column_x(2), screen.bottom + 10},
+                        {screen.right + 3, screen.top + 8}};
+  field.set_value(500);
+  for (POINT p : away) ::SendMessageW(field.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, -120), t::at(p.x, p.y));
+  EXPECT_EQ(field.value, 500);
+  EXPECT_EQ(told(), 0u);
+  EXPECT_EQ(parent_wheels, 3);
+  ::RemoveWindowSubclass(mw.frame.get(), count_wheels, 1);
 }
 
 TEST_F(number_field_test, the_fixed_point_field_takes_negative_numbers_and_shows_its_sign) {

@@ -72,6 +72,46 @@ TEST_F(tooltips_test, without_delay_the_tooltip_shows_at_full_opacity_with_its_g
   EXPECT_EQ(tip.impl->shadow, nullptr) << "hiding releases the glow";
 }
 
+TEST_F(tooltips_test, a_tooltip_without_text_is_never_shown_and_hides_one_that_is_up_or_pending) {
+  tooltips_t tip(&mw, mw.frame.get());
+  HWND window = tip.impl->hwnd();
+  struct {
+    const char* what;
+    const wchar_t* before;  // shown at once, or pending with a delay
+    int before_delay;
+    const wchar_t* text;
+    int delay;
+  } cases[] = {
+      {"over a shown one, at once", L"shown", 0, L"", 0},
+      {"over a shown one, after a delay", L"shown", 0, L"", 500},
+      {"over a pending one", L"pending", 500, L"", 0},
+      {"no text at all", L"shown", 0, nullptr, 0},
+  };
+  for (auto& c : cases) {
+    tip.popup(c.before, 300, 320, c.before_delay, false);
+    tip.popup(c.text, 300, 320, c.delay, false);
+    EXPECT_FALSE(::IsWindowVisible(window)) << c.what;
+    EXPECT_EQ(tip.impl->shadow, nullptr) << c.what << ": no glow either";
+    EXPECT_FALSE(::KillTimer(window, tooltips_impl_t::delay_timer)) << c.what << ": nothing left to show later";
+  }
+}
+
+TEST_F(tooltips_test, a_tooltip_that_moves_while_up_takes_its_glow_along) {
+  // A slider's tooltip follows the pointer along the slider without hiding in between.
+  tooltips_t tip(&mw, mw.frame.get());
+  tip.popup(L"+1.0dB", 300, 320, 0, false);
+  ASSERT_NE(tip.impl->shadow, nullptr);
+  tip.popup(L"+12.4dB", 360, 320, 0, false);
+  RECT rc;
+  ::GetWindowRect(tip.impl->hwnd(), &rc);
+  ASSERT_EQ(rc.left, 360);
+  ASSERT_NE(tip.impl->shadow, nullptr);
+  EXPECT_EQ(tip.impl->shadow->position.x, rc.left - 10);
+  EXPECT_EQ(tip.impl->shadow->size.cx, rc.right - rc.left + 20);
+  EXPECT_TRUE(::IsWindowVisible(tip.impl->shadow->hwnd()));
+  tip.hide();
+}
+
 TEST_F(tooltips_test, after_a_delay_the_tooltip_fades_in_from_alpha_10_to_255_in_390_ms) {
   t::test_clock_t clock;
   tooltips_t tip(&mw, mw.frame.get());

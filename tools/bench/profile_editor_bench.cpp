@@ -1,6 +1,7 @@
-// Times the profile editor: building it (every control, more than two hundred number fields among
-// them) and one scroll step (every child moved one by one, then the window painted), each as the median
-// of several runs.
+// Times the profile editor: opening it until every row in view is drawn (more than two hundred number
+// fields among the controls), one scroll step by a row, and a scroll to the end, each with its paint, as
+// the median of several runs; beside the time, the processor time of this (the UI) thread, which other
+// programs loading the machine change less.
 #include <windows.h>
 
 #include <algorithm>
@@ -25,6 +26,24 @@ void pump() {
   }
 }
 
+// Processor time of the calling thread, in seconds.
+double thread_seconds() {
+  FILETIME created, ended, kernel, user;
+  ::GetThreadTimes(::GetCurrentThread(), &created, &ended, &kernel, &user);
+  auto seconds = [](FILETIME t) {
+    return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) * 1e-7;
+  };
+  return seconds(kernel) + seconds(user);
+}
+
+// A stretch of work: its time and the thread's processor time.
+struct cost_t {
+  double wall, cpu;
+};
+
+// Paints what is still to be painted, children included.
+void paint_now(HWND window) { ::RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
+
 }  // namespace
 
 int wmain() {
@@ -39,24 +58,41 @@ int wmain() {
                                    nullptr, wc.hInstance, nullptr);
   ch_div_params_t profile;
   profile.name = L"bench";
-  std::vector<double> build, step;
+  profile.ways = 4;
+  std::vector<cost_t> open, step, to_end;
+  auto measure = [](std::vector<cost_t>& costs, auto&& work) {
+    const double wall = now_seconds(), cpu = thread_seconds();
+    work();
+    costs.push_back({now_seconds() - wall, thread_seconds() - cpu});
+  };
   for (int run = 0; run < 5; ++run) {
-    const double t0 = now_seconds();
-    auto* editor = new g_t::ch_div_config_t(nullptr, &profile);
-    const double t1 = now_seconds();
+    g_t::ch_div_config_t* editor = nullptr;
+    measure(open, [&] {
+      editor = new g_t::ch_div_config_t(nullptr, &profile);
+      paint_now(editor->hwnd());
+    });
     pump();
-    for (int s = 0; s < 10; ++s) {
-      const double s0 = now_seconds();
-      ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
-      ::RedrawWindow(editor->hwnd(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);  // painted too
-      step.push_back(now_seconds() - s0);
+    for (int s = 0; s < 5; ++s) {
+      measure(step, [&] {
+        ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), 0);
+        paint_now(editor->hwnd());
+      });
     }
-    build.push_back(t1 - t0);
+    measure(to_end, [&] {
+      ::SendMessageW(editor->hwnd(), WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+      paint_now(editor->hwnd());
+    });
     delete editor;
     pump();
   }
-  std::printf("build the editor: %8.1f ms\n", median(build) * 1000);
-  std::printf("one scroll step and its paint: %8.2f ms\n", median(step) * 1000);
+  auto report = [](const char* what, const std::vector<cost_t>& costs) {
+    std::vector<double> wall, cpu;
+    for (const cost_t& c : costs) wall.push_back(c.wall), cpu.push_back(c.cpu);
+    std::printf("%-42s %8.1f ms (UI thread's processor %8.1f ms)\n", what, median(wall) * 1000, median(cpu) * 1000);
+  };
+  report("open the editor, every row in view drawn:", open);
+  report("one scroll step and its paint:", step);
+  report("scroll to the end and its paint:", to_end);
   ::DestroyWindow(overlay);
   return 0;
 }

@@ -1,4 +1,4 @@
-// Decoding PNG images into Direct2D bitmaps and their grey copies. UI thread.
+// Decoding PNG images into Direct2D bitmaps and their grey copies, or into GDI bitmaps. UI thread.
 #include "ui/device/bitmap.h"
 
 #include <wincodec.h>
@@ -20,28 +20,21 @@ void gray_out_pixels(uint8_t* pixels, int width, int height, int stride) {
   }
 }
 
-int load_bitmap(ID2D1RenderTarget* rt, int id, ID2D1Bitmap** bitmap, ID2D1Bitmap** grayout) {
-  TRACE_ENTER();
+namespace {
+
+// PNG resource `id` (type 50) of the program's own module; it stays mapped while the module is loaded.
+void* find_image(int id, DWORD* size) {
   HRSRC rsrc;
   TRACE_AS(rsrc = ::FindResourceW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), MAKEINTRESOURCEW(UNKNOWN_TYPE)),
            "rsrc = ::FindResource( ::GetModuleHandle( nullptr ), MAKEINTRESOURCE( id ), "
            "MAKEINTRESOURCE( UNKNOWN_TYPE ) )");
   HGLOBAL mem = ::LoadResource(::GetModuleHandleW(nullptr), rsrc);
-  DWORD size = ::SizeofResource(::GetModuleHandleW(nullptr), rsrc);
-  void* data = ::LockResource(mem);
-  int height = load_bitmap(rt, data, static_cast<int>(size), bitmap, grayout);
-  ::FreeResource(mem);
-  return height;
+  *size = ::SizeofResource(::GetModuleHandleW(nullptr), rsrc);
+  return ::LockResource(mem);
 }
 
-int load_bitmap(ID2D1RenderTarget* render_target, void* data, int size, ID2D1Bitmap** bitmap,
-                ID2D1Bitmap** grayout) {
-  TRACE_ENTER();
-  com_ptr_t<IWICImagingFactory> wic_factory;
-  TRACE_AS(SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_ALL, __uuidof(IWICImagingFactory),
-                                        wic_factory.put_void())),
-           "SUCCEEDED ( ::CoCreateInstance( CLSID_WICImagingFactory, nullptr, CLSCTX_ALL, "
-           "__uuidof(IWICImagingFactory), (void **)&wic_factory ) )");
+// The image in memory as premultiplied 32-bit BGRA pixels.
+com_ptr_t<IWICFormatConverter> decode_pbgra(IWICImagingFactory* wic_factory, void* data, int size) {
   com_ptr_t<IWICStream> wic_stream;
   TRACE_AS(SUCCEEDED(wic_factory->CreateStream(wic_stream.put())),
            "SUCCEEDED ( wic_factory->CreateStream( &wic_stream ) )");
@@ -60,6 +53,52 @@ int load_bitmap(ID2D1RenderTarget* render_target, void* data, int size, ID2D1Bit
                                         nullptr, 0.0f, WICBitmapPaletteTypeMedianCut)),
            "SUCCEEDED ( wic_fc->Initialize ( wic_bfd, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, "
            "nullptr, 0.0f, WICBitmapPaletteTypeMedianCut ) )");
+  return wic_fc;
+}
+
+com_ptr_t<IWICImagingFactory> make_wic_factory() {
+  com_ptr_t<IWICImagingFactory> wic_factory;
+  TRACE_AS(SUCCEEDED(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_ALL, __uuidof(IWICImagingFactory),
+                                        wic_factory.put_void())),
+           "SUCCEEDED ( ::CoCreateInstance( CLSID_WICImagingFactory, nullptr, CLSCTX_ALL, "
+           "__uuidof(IWICImagingFactory), (void **)&wic_factory ) )");
+  return wic_factory;
+}
+
+}  // namespace
+
+int load_bitmap(ID2D1RenderTarget* rt, int id, ID2D1Bitmap** bitmap, ID2D1Bitmap** grayout) {
+  TRACE_ENTER();
+  DWORD size = 0;
+  void* data = find_image(id, &size);
+  return load_bitmap(rt, data, static_cast<int>(size), bitmap, grayout);
+}
+
+bitmap_handle_t load_dib(int id, SIZE* size) {
+  TRACE_ENTER();
+  DWORD bytes = 0;
+  void* data = find_image(id, &bytes);
+  com_ptr_t<IWICImagingFactory> wic_factory = make_wic_factory();
+  com_ptr_t<IWICFormatConverter> wic_fc = decode_pbgra(wic_factory.get(), data, static_cast<int>(bytes));
+  UINT width = 0, height = 0;
+  wic_fc->GetSize(&width, &height);
+  BITMAPINFO bi = {};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), static_cast<LONG>(width), -static_cast<LONG>(height), 1, 32, BI_RGB};
+  void* bits = nullptr;
+  bitmap_handle_t dib;
+  TRACE_AS(dib.reset(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0)),
+           "dib.reset( ::CreateDIBSection( nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0 ) )");
+  TRACE_AS(SUCCEEDED(wic_fc->CopyPixels(nullptr, width * 4, width * 4 * height, static_cast<BYTE*>(bits))),
+           "SUCCEEDED ( wic_fc->CopyPixels( nullptr, width * 4, width * 4 * height, bits ) )");
+  *size = {static_cast<LONG>(width), static_cast<LONG>(height)};
+  return dib;
+}
+
+int load_bitmap(ID2D1RenderTarget* render_target, void* data, int size, ID2D1Bitmap** bitmap,
+                ID2D1Bitmap** grayout) {
+  TRACE_ENTER();
+  com_ptr_t<IWICImagingFactory> wic_factory = make_wic_factory();
+  com_ptr_t<IWICFormatConverter> wic_fc = decode_pbgra(wic_factory.get(), data, size);
   TRACE_AS(SUCCEEDED(render_target->CreateBitmapFromWicBitmap(wic_fc.get(), nullptr, bitmap)),
            "SUCCEEDED ( render_target->CreateBitmapFromWicBitmap( wic_fc, nullptr, bitmap ) )");
   UINT width = 0, height = 0;

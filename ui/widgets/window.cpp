@@ -107,14 +107,14 @@ void toolkit_window_t::paint_back_buffered(back_dc_t& buffer, const draw_fn& dra
     buffer.resize(rc.right, rc.bottom);
     redraw = true;
   }
-  if (redraw) {
+  if (redraw && draw) {
     rt->BindDC(buffer.dc.get(), &rc);
     rt->BeginDraw();
     rt->SetTransform(D2D1::Matrix3x2F::Identity());
     draw(rt, rc);
     end_draw(rt);
-    if (gdi) gdi(buffer.dc.get(), rc);
   }
+  if (redraw && gdi) gdi(buffer.dc.get(), rc);
   PAINTSTRUCT ps;
   HDC dc = ::BeginPaint(handle.get(), &ps);
   ::BitBlt(dc, 0, 0, rc.right, rc.bottom, buffer.dc.get(), 0, 0, SRCCOPY);

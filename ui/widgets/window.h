@@ -75,8 +75,8 @@ class toolkit_window_t : public device_user_t {
   using gdi_fn = std::function<void(HDC dc, const RECT& client)>;
   // WM_SIZE of a back-buffered window: the buffer follows the client size.
   void resize_back_buffer(back_dc_t& buffer);
-  // WM_PAINT of a back-buffered window: draws into the buffer (Direct2D, then GDI) and copies the client
-  // part to the window. With `redraw` false the buffer already shows the window as it is (a window only
+  // WM_PAINT of a back-buffered window: draws into the buffer (Direct2D, then GDI; either may be empty)
+  // and copies the client part to the window. With `redraw` false the buffer already shows the window as it is (a window only
   // moved or uncovered) and is only copied.
   void paint_back_buffered(back_dc_t& buffer, const draw_fn& draw, const gdi_fn& gdi = nullptr, bool redraw = true);
   // WM_PAINT of a directly painted window: Direct2D, then GDI on the window's paint DC.

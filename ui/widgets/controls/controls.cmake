@@ -4,6 +4,7 @@ target_sources(velkin_ui_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dragging_input_float.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dragging_input_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dragging_input_paint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/number_cells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrollbar.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scrollbar_input.cpp

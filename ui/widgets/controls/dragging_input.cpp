@@ -8,7 +8,6 @@
 
 #include "core/async/wid_scope.h"
 #include "core/base/trace.h"
-#include "ui/device/dx11.h"
 #include "ui/device/step.h"
 #include "ui/widgets/controls/number_text.h"
 
@@ -45,7 +44,6 @@ void dragging_input_t::create(const variant_t& variant, HWND parent, int x, int 
   TRACE_AS(handle.reset(::CreateWindowExW(0, variant.class_name, L"", variant.style, x, y, w, h, parent, nullptr, module,
                                           nullptr)),
            variant.creation_text);
-  rt = dx11_t::inst()->d2d_render_target.get();
   subclass();
   font.set(12, 0, L"MS Gothic");
   back_dc.resize(w, h);

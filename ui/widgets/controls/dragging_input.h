@@ -71,7 +71,7 @@ class dragging_input_t : public toolkit_window_t, public message_hook_t {
   // One wheel step of `unit` up or down.
   virtual void wheel_step(int64_t unit, bool up);
   // Drawn over the digits (the disabled veil).
-  virtual void draw_over(ID2D1RenderTarget* target, const RECT& rc) {}
+  virtual void draw_over(HDC dc, const RECT& rc) {}
 
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
   LRESULT on_message_edit(UINT message, WPARAM wparam, LPARAM lparam);
@@ -89,9 +89,12 @@ class dragging_input_t : public toolkit_window_t, public message_hook_t {
   void move(int x, int y);
   void release();
   void wheel(WPARAM wparam, LPARAM lparam);
+  // Whether the screen point of a wheel message lies on the field.
+  bool pointer_inside(LPARAM screen_point) const;
   void open_edit(const wchar_t* text, bool select_all);
   void filter_edit_text();
-  void draw(ID2D1RenderTarget* target, const RECT& rc);
+  // The field's picture, with GDI (see number_cells.h).
+  void draw(HDC dc, const RECT& rc);
   static LRESULT CALLBACK subclass_proc_edit(HWND window, UINT message, WPARAM wparam, LPARAM lparam, UINT_PTR id,
                                              DWORD_PTR data);
   bool editing_ = false;  // the edit box is open; its text is taken once

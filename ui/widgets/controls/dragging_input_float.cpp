@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/device/draw.h"
-#include "ui/device/dx11.h"
+#include "ui/widgets/controls/number_cells.h"
 
 namespace g_t {
 
@@ -74,8 +73,8 @@ void dragging_input_float_t::wheel_step(int64_t unit, bool up) {
   set_value(next);
 }
 
-void dragging_input_float_t::draw_over(ID2D1RenderTarget* target, const RECT& rc) {
-  if (!::IsWindowEnabled(handle.get())) fill_rect(target, &rc, dx11_t::inst()->d2d_disable_brush.get());
+void dragging_input_float_t::draw_over(HDC dc, const RECT& rc) {
+  if (!::IsWindowEnabled(handle.get())) number_cells_t::inst().veil(dc, rc);
 }
 
 LRESULT dragging_input_float_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -27,7 +27,7 @@ class dragging_input_float_t : public dragging_input_t {
   bool move_point(int x) override;
   void after_move(int x) override;
   void wheel_step(int64_t unit, bool up) override;
-  void draw_over(ID2D1RenderTarget* target, const RECT& rc) override;
+  void draw_over(HDC dc, const RECT& rc) override;
   LRESULT on_message(UINT message, WPARAM wparam, LPARAM lparam) override;
 };
 

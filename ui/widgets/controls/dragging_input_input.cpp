@@ -24,7 +24,12 @@ LRESULT dragging_input_t::on_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_MOUSEMOVE: move(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)); return 0;
     case WM_LBUTTONUP: release(); return 0;
     case WM_RBUTTONDOWN: set_focus_t::set_focus(handle.get()); return 0;
-    case WM_MOUSEWHEEL: wheel(wparam, lparam); return 0;
+    case WM_MOUSEWHEEL:
+      // The wheel comes to the focus wherever the pointer is; away from the field it is the parent's
+      // (a scrolled page), not a turn of some digit.
+      if (!pointer_inside(lparam)) break;
+      wheel(wparam, lparam);
+      return 0;
     case WM_KEYDOWN:
       if (is_digit(wparam)) {
         const wchar_t text[2] = {static_cast<wchar_t>(wparam), 0};
@@ -56,8 +61,7 @@ LRESULT dragging_input_t::on_message(UINT message, WPARAM wparam, LPARAM lparam)
     case WM_PAINT: {
       const look_t now = look();
       const bool same = painted_ && now == painted_look_;
-      paint_back_buffered(back_dc, [this](ID2D1RenderTarget* target, const RECT& rc) { draw(target, rc); }, nullptr,
-                          !same);
+      paint_back_buffered(back_dc, nullptr, [this](HDC dc, const RECT& rc) { draw(dc, rc); }, !same);
       painted_look_ = now;
       painted_ = true;
       return 0;
@@ -105,6 +109,14 @@ void dragging_input_t::release() {
   dragging = false;
   ::InvalidateRect(handle.get(), nullptr, FALSE);
   notify();  // also when nothing changed: the owner commits on release
+}
+
+bool dragging_input_t::pointer_inside(LPARAM screen_point) const {
+  POINT p = {GET_X_LPARAM(screen_point), GET_Y_LPARAM(screen_point)};
+  ::ScreenToClient(handle.get(), &p);
+  RECT rc;
+  ::GetClientRect(handle.get(), &rc);
+  return ::PtInRect(&rc, p) != FALSE;
 }
 
 void dragging_input_t::wheel(WPARAM wparam, LPARAM lparam) {

@@ -102,16 +102,26 @@ LRESULT tooltips_impl_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) 
         fade_step();
       }
       break;
-    case WM_SHOWWINDOW:
-      if (wparam) {
-        // The fade brings the glow up with the text.
-        shadow_window_t* glow = shadow_window_t::attach(mw, mw ? mw->get_handle() : nullptr, handle.get(), dpi, 0);
-        if (shadow) shadow->release();
-        shadow = glow;
-      } else if (shadow) {
-        std::exchange(shadow, nullptr)->release();
+    case WM_WINDOWPOSCHANGED: {
+      // Shown by SetWindowPos (so no WM_SHOWWINDOW comes), moved while up (a slider's tooltip follows the
+      // pointer), or hidden.
+      const UINT flags = reinterpret_cast<const WINDOWPOS*>(lparam)->flags;
+      const bool moved = (flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE);
+      if (flags & SWP_HIDEWINDOW) {
+        if (shadow) std::exchange(shadow, nullptr)->release();
+      } else if (::IsWindowVisible(handle.get())) {
+        if (!shadow) {
+          // The fade brings the glow up with the text.
+          shadow = shadow_window_t::attach(mw, mw ? mw->get_handle() : nullptr, handle.get(), dpi, 0);
+        } else if (moved) {
+          // The glow goes along instead of staying around the place the tooltip left.
+          RECT rect;
+          ::GetWindowRect(handle.get(), &rect);
+          shadow->attach(handle.get(), dpi, &rect, alpha, false);
+        }
       }
       break;
+    }
     case WM_PAINT: paint(); return 0;
     case WM_CLOSE: return 0;
     case WM_NCACTIVATE:

@@ -32,6 +32,8 @@ RECT cursor_box() {
 
 void tooltips_impl_t::popup(const wchar_t* new_text, int x, int y, int delay_ms, bool cursor) {
   TRACE_ENTER();
+  // A tooltip without a text would be an empty box: it hides instead, also one that is up or pending.
+  if (!new_text || !*new_text) return hide();
   text = new_text;
   anchor = {x, y, x, y};
   at_cursor = cursor;
@@ -71,9 +73,11 @@ void tooltips_impl_t::place_and_show() {
     y = anchor.top - height;
     if (y < work.top) y = 0;
   }
-  ::MoveWindow(handle.get(), x, y, width, height, FALSE);
   ::SetLayeredWindowAttributes(handle.get(), 0, alpha, LWA_ALPHA);
-  ::ShowWindow(handle.get(), SW_SHOWNA);
+  // Shown, placed and raised in one call: Wine maps a pop-up that ShowWindow shows where its X window
+  // was stacked when it was made, which is under every window made or raised since (the frame, most of
+  // all), and only the glow would be seen. HWND_TOP keeps a topmost tooltip among the topmost ones.
+  ::SetWindowPos(handle.get(), HWND_TOP, x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
   ::InvalidateRect(handle.get(), nullptr, FALSE);
   ::UpdateWindow(handle.get());
 }
