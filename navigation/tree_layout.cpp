@@ -129,12 +129,10 @@ void tree_view_t::update_display() {
     const int size = static_cast<int>(disp_list.size());
 
     // The desktop and the chain to the current folder stay at the top edge while scrolled past...
-    if (pos > 0) {
-      int written = 0;
-      for (int i = 0; i < count && i < pos + written && written < size; ++i) {
-        item_t* item = flat_list[static_cast<size_t>(i)];
-        if (i == 0 || item->is_current_or_parent()) disp_list[static_cast<size_t>(written++)] = item;
-      }
+    const int top = top_sticky_count(pos, size);
+    for (int i = 0, written = 0; written < top; ++i) {
+      item_t* item = flat_list[static_cast<size_t>(i)];
+      if (i == 0 || item->is_current_or_parent()) disp_list[static_cast<size_t>(written++)] = item;
     }
     // ...and at the bottom edge while they lie below the rows.
     {
@@ -161,6 +159,35 @@ void tree_view_t::update_display() {
     if (press_row >= size) press_row = -1;
   }
   update_disp_name_width();
+}
+
+int tree_view_t::top_sticky_count(int pos, int size) const {
+  if (pos <= 0) return 0;
+  const int count = static_cast<int>(flat_list.size());
+  int written = 0;
+  // An item whose own row the rows written so far cover joins them, as does the row it covers next.
+  for (int i = 0; i < count && i < pos + written && written < size; ++i)
+    if (i == 0 || flat_list[static_cast<size_t>(i)]->is_current_or_parent()) ++written;
+  return written;
+}
+
+void tree_view_t::keep_out_of_sticky_rows(std::initializer_list<const item_t*> items) {
+  int pos = tw->v_scrollbar->pos;
+  {
+    lock_t lock(cs_t::inst());
+    const int count = static_cast<int>(flat_list.size());
+    const int rows = std::max(get_h_count(), 0);
+    // A chain item under the rows at the top would push itself down over the rows below it, so that a
+    // row shown a moment ago vanishes and another folder's name takes its place.
+    auto covered = [&](int at) {
+      const int top = top_sticky_count(at, std::min(rows, count - at));
+      for (const item_t* item : items)
+        if (item && item->flat_index >= at && item->flat_index < at + top) return true;
+      return false;
+    };
+    while (pos > 0 && covered(pos)) --pos;
+  }
+  if (pos != tw->v_scrollbar->pos) tw->v_scrollbar->set_pos(pos);
 }
 
 void tree_view_t::update_disp_name_width() {

@@ -146,21 +146,24 @@ void tree_view_t::set_path_async(const path_t& shown) {
     }
   });
   barrier();
-  lock_t lock(cs_t::inst());
-  // The tree may have changed while the paths were made: walk it again and link only what is missing.
   item_t* node = nullptr;
-  size_t depth = walk_existing(desktop, prefixes, &node);
-  if (depth < found) failed_a_sync();  // part of the chain went away meanwhile; nothing can link below it
-  desktop->clear_current();
-  for (; depth < prefixes.size(); ++depth) {
-    item_t* item = std::exchange(made.items[depth - found], nullptr);
-    item->parent = node;
-    item->level = node->level + 1;
-    node->children.push_back(item);
-    node = item;
+  {
+    lock_t lock(cs_t::inst());
+    // The tree may have changed while the paths were made: walk it again and link only what is missing.
+    size_t depth = walk_existing(desktop, prefixes, &node);
+    if (depth < found) failed_a_sync();  // part of the chain went away meanwhile; nothing can link below it
+    desktop->clear_current();
+    for (; depth < prefixes.size(); ++depth) {
+      item_t* item = std::exchange(made.items[depth - found], nullptr);
+      item->parent = node;
+      item->level = node->level + 1;
+      node->children.push_back(item);
+      node = item;
+    }
+    node->is_current = 1;
+    update_traverse();
   }
-  node->is_current = 1;
-  update_traverse();
+  keep_out_of_sticky_rows({node, node->parent});
 }
 
 void tree_view_t::on_click_triangle_async(item_t* item) {
@@ -173,6 +176,8 @@ void tree_view_t::on_click_triangle_async(item_t* item) {
     for (auto it = flat_list.rbegin(); it != flat_list.rend(); ++it) {
       if (!same_path_text((*it)->path.path.c_str(), text.c_str())) continue;
       if ((*it)->flat_index >= 0 && row >= 0) tw->v_scrollbar->set_pos((*it)->flat_index - row);
+      // The row stays, unless the folder above it that holds it would lie under the sticky rows.
+      keep_out_of_sticky_rows({*it, (*it)->parent});
       break;
     }
     check_pin();

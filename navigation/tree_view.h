@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -267,6 +268,12 @@ class tree_view_t : public toolkit_window_t, public drop_target_t::client_t {
   hit_t hit_test(int x, int y, int* row) const;
   bool is_pin_draw(const item_t* item, int row) const;
   void show_item(const wchar_t* text);
+  // Scrolls up until none of `items` (null ones skipped) lies under the sticky rows at the top, so a
+  // folder the tree has just opened or marked current keeps a row of its own. Tree lock not held.
+  void keep_out_of_sticky_rows(std::initializer_list<const item_t*> items);
+  // How many rows at the top the desktop and the chain to the current folder cover at scroll
+  // position `pos` with `size` rows shown. Tree lock held.
+  int top_sticky_count(int pos, int size) const;
   // The space an item's row needs to show its name whole.
   int item_extent(item_t* item);
 

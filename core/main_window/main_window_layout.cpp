@@ -203,8 +203,11 @@ void main_window_t::show_layout_panes(int for_layout) {
 }
 
 void main_window_t::restore_focus(HWND focus) {
-  if (focus == playlist_window->view->hwnd() || focus == f_tree_window->view->hwnd() ||
-      focus == v_tree_window->view->hwnd()) {
+  // Only while the new layout still shows it: the full-screen layouts hide the side panes, and the
+  // focus left in a hidden one would keep every key from the bindings of the pane on show.
+  const bool side_view = focus == playlist_window->view->hwnd() || focus == f_tree_window->view->hwnd() ||
+                         focus == v_tree_window->view->hwnd();
+  if (side_view && ::IsWindowVisible(focus)) {
     set_focus_t::set_focus(focus);
     return;
   }

@@ -39,6 +39,10 @@ velkin_test(navigation_pin_program_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/pin_pr
             LIBS velkin_core velkin_ui_test_support velkin_slow_archive_test_support velkin_resources
             DEPENDS velkin_player_x86 slow_archive TIMEOUT 240)
 set_tests_properties(navigation_pin_program_test PROPERTIES RESOURCE_LOCK desktop_input)
+# The real program started on a folder below a drive; its tree read from the screen after real input.
+velkin_test(navigation_tree_command_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tree_command_line_test.cpp
+            LIBS velkin_ui_test_support velkin_resources DEPENDS velkin_player_x86 TIMEOUT 240)
+set_tests_properties(navigation_tree_command_line_test PROPERTIES RESOURCE_LOCK desktop_input)
 # The address bar's drop-down list on given paths and generated folders, on the trees' plain frame.
 velkin_test(navigation_address_popup_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/address_popup_test.cpp
             LIBS velkin_tree_test_support velkin_resources)

@@ -514,6 +514,55 @@ TEST_F(filelist_edit, ctrl_c_copies_the_files_on_each_single_repeat_and_a_mix_wi
   entry->drop_from_list();
 }
 
+// Wine's shell pastes nothing (a folder's menu has no "paste", and its background's "paste" copies
+// nothing), so a person's copy is shown taken up by the program's own drop path instead: what a click
+// and Ctrl+C put on the clipboard, dropped on another folder's view, makes the copy there.
+TEST_F(filelist_edit, a_file_copied_with_the_keys_lands_in_another_folder_through_the_views_drop) {
+  const std::wstring from = base + L"\\from", into = base + L"\\into";
+  show(from, {L"one.txt", L"two.txt"});
+  report_mode();
+  focus_view();
+  empty_clipboard();
+  auto send = [](std::initializer_list<INPUT> inputs) {
+    for (INPUT in : inputs) {
+      ::SendInput(1, &in, sizeof in);
+      pump_for(30);
+    }
+  };
+  POINT at = on_item(index_of(L"two.txt"), true);
+  ::ClientToScreen(view->hwnd(), &at);
+  ::SetCursorPos(at.x, at.y);
+  INPUT down = {INPUT_MOUSE}, up = {INPUT_MOUSE};
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  send({down, up});
+  INPUT keys[4] = {{INPUT_KEYBOARD}, {INPUT_KEYBOARD}, {INPUT_KEYBOARD}, {INPUT_KEYBOARD}};
+  keys[0].ki.wVk = keys[3].ki.wVk = VK_CONTROL;
+  keys[1].ki.wVk = keys[2].ki.wVk = 'C';
+  keys[2].ki.dwFlags = keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  send({keys[0], keys[1], keys[2], keys[3]});
+  EXPECT_EQ(clipboard_files(), (std::vector<std::wstring>{from + L"\\two.txt"}));
+
+  show(into, {});
+  com_ptr_t<IDataObject> copied;
+  ASSERT_EQ(::OleGetClipboard(copied.put()), S_OK);
+  RECT client = {};
+  ::GetClientRect(view->hwnd(), &client);
+  POINT empty = {client.right / 2, client.bottom - 5};  // below the rows: the shown folder
+  ::ClientToScreen(view->hwnd(), &empty);
+  {
+    // A copy, as the paste of a copied file makes.
+    modifier_keys_t ctrl(false, true, false);
+    EXPECT_EQ(drag_and_drop(view->drop_target.get(), copied.get(), MK_LBUTTON | MK_CONTROL, DROPEFFECT_COPY,
+                            {empty.x, empty.y}),
+              static_cast<DWORD>(DROPEFFECT_COPY));
+  }
+  ASSERT_TRUE(wait_transfers());
+  EXPECT_TRUE(exists(into + L"\\two.txt"));
+  EXPECT_TRUE(exists(from + L"\\two.txt"));
+  EXPECT_FALSE(exists(into + L"\\one.txt"));
+}
+
 TEST_F(filelist_edit, delete_of_saved_searches_removes_only_those_searches_on_each_single_repeat) {
   filesys_t* fs = filesys_t::inst();
   const std::wstring q1 = L"velkin del a", q2 = L"velkin del b";

@@ -1,21 +1,31 @@
 // A main window's key and click shortcuts through its message hook, in a test program on its own loop:
 // the wheel's steps, a click held back for its double click, auto-repeat, edit boxes and views that keep
-// their keys, the Alt key's menu selection, and input that no binding takes.
+// their keys, the Alt key's menu selection, and input that no binding takes; and, with real input,
+// the full-screen key after a full-screen button.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <windowsx.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 #include "core/async/message_hook.h"
+#include "core/async/set_focus.h"
 #include "core/main_window/main_window.h"
 #include "core/settings/config_params.h"
+#include "navigation/tree_view.h"
 #include "navigation/tree_window.h"
+#include "panes/playlist/playlist_window.h"
 #include "panes/filelist/pane/filelist_window.h"
+#include "player/pane/player_tool_window.h"
 #include "player/pane/player_window.h"
 #include "tests/core/main_window/command_recorder.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "viewer/pane/viewer_tool_window.h"
+#include "viewer/pane/viewer_window.h"
 #include "ui/widgets/menus/menubar.h"
+#include "ui/widgets/menus/toolbar.h"
 
 namespace {
 
@@ -253,6 +263,80 @@ TEST_F(main_window_shortcuts, alt_alone_enters_the_menu_bar_selection_but_not_af
   EXPECT_EQ(frame.count(601), 1);
   key(view, VK_MENU, false, WM_SYSKEYUP);
   EXPECT_FALSE(bar->alt_mode);
+}
+
+// Real input through the system's queue, as a person's hand makes it.
+void send_input(std::initializer_list<INPUT> inputs) {
+  for (INPUT in : inputs) {
+    ::SendInput(1, &in, sizeof in);
+    ::Sleep(30);
+  }
+}
+INPUT key_input(WORD vk, bool up) {
+  INPUT in = {INPUT_KEYBOARD};
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+void click_at(HWND window, POINT at) {
+  ::ClientToScreen(window, &at);
+  ::SetCursorPos(at.x, at.y);
+  INPUT down = {INPUT_MOUSE}, up = {INPUT_MOUSE};
+  down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  send_input({down, up});
+}
+// The focus goes over through the deferred setter's queue, which only the program's main loop empties:
+// this runs what is queued there, in order, as that loop would.
+void run_focus_queue() {
+  MSG m;
+  while (::PeekMessageW(&m, g_t::set_focus_t::inst()->handle(), g_t::set_focus_t::focus_message,
+                        g_t::set_focus_t::focus_message, PM_REMOVE))
+    ::DispatchMessageW(&m);
+}
+
+TEST_F(main_window_shortcuts, after_a_full_screen_button_alt_enter_leaves_full_screen_although_a_side_pane_had_the_focus) {
+  // The bindings the menus show for full screen.
+  bind({binding(2033, WM_KEYDOWN, VK_RETURN, false, false, true), binding(3008, WM_KEYDOWN, VK_RETURN, false, false, true)});
+  struct case_t {
+    const char* what;
+    int layout, command;
+    g_t::toolbar_t* bar;
+    HWND side_view;  // a person clicked there before the button; full screen hides it
+  };
+  const case_t cases[] = {
+      {"the viewer's tool strip, from the tree", 2, 2033, w->viewer_window->tool->toolbar5.get(),
+       w->v_tree_window->view->hwnd()},
+      {"the player's tool bar, from the playlist", 4, 3008, w->player_window->tool->toolbar1.get(),
+       w->playlist_window->view->hwnd()},
+  };
+  const std::vector<g_t::layout_record_t> saved(std::begin(w->layouts), std::end(w->layouts));
+  w->layouts[2].tree_pin = w->layouts[4].playlist_pin = true;
+  w->layouts[3].tree_pin = w->layouts[5].playlist_pin = false;
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    w->change_layout(c.layout);
+    run_until([] { return false; }, 200);
+    ASSERT_TRUE(::IsWindowVisible(c.side_view));
+    RECT area = {};
+    ::GetClientRect(c.side_view, &area);
+    click_at(c.side_view, {area.right / 2, area.bottom - 5});
+    run_until([&] { return run_focus_queue(), ::GetFocus() == c.side_view; }, 2000);
+    ASSERT_EQ(::GetFocus(), c.side_view);
+
+    RECT face = {};
+    c.bar->get_rect_from_cmd(c.command, &face);
+    click_at(c.bar->hwnd(), {(face.left + face.right) / 2, (face.top + face.bottom) / 2});
+    ASSERT_TRUE(run_until([&] { return w->get_layout() == c.layout + 1; }, 5000)) << "the button went to full screen";
+    run_focus_queue();
+    send_input({key_input(VK_MENU, false), key_input(VK_RETURN, false), key_input(VK_RETURN, true),
+                key_input(VK_MENU, true)});
+    EXPECT_TRUE(run_until([&] { return w->get_layout() == c.layout; }, 5000)) << "Alt+Enter left full screen";
+    run_focus_queue();
+  }
+  std::copy(saved.begin(), saved.end(), std::begin(w->layouts));
+  w->change_layout(0);
+  run_focus_queue();
 }
 
 }  // namespace
