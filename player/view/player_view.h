@@ -251,6 +251,10 @@ class player_view_t : public filled_window_t {
   // The preload worker (pool thread); drops the worker's reference at its end.
   void run_preload(preload_t* preload);
   void set_current_process(process_t* p);
+  // A new playback process (on a fiber: started on a pool thread). A playback program the system would
+  // not start is told in the window's information bar, with the system's reason, before the start
+  // fails.
+  process_t* start_process();
 };
 
 // Drops the reference when the holder leaves its scope.
