@@ -13,6 +13,7 @@
 #include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "player/view/keep_awake.h"
 #include "player/view/player_seams.h"
 #include "player/view/load_thumb_thread.h"
 #include "player/view/player_view.h"
@@ -265,7 +266,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   if (!is_video) load_thumb_thread->wake();
   play_start_time = ::timeGetTime();
   ::SetTimer(handle.get(), poll_timer, 200, nullptr);
-  ::SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+  keep_awake_t::hold(this);
   if (player_seams_t::inst().set_window_text) player_seams_t::inst().set_window_text(wid, &path);
 }
 
