@@ -151,4 +151,14 @@ int text_width(HDC dc, HFONT font, const path_wstring_t& text, int height, UINT 
   return rc.right - rc.left;
 }
 
+std::wstring system_error_text(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring out(text ? text : L"", n);
+  if (text) ::LocalFree(text);
+  while (!out.empty() && (out.back() == L'\r' || out.back() == L'\n' || out.back() == L' ')) out.pop_back();
+  return out.empty() ? L"error " + std::to_wstring(error) : out;
+}
+
 }  // namespace g_t

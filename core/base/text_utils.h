@@ -29,6 +29,10 @@ size_t ansi_char_bytes(const char* p);
 // the same only when their bytes are.
 bool ansi_same_name(const char* a, size_t a_size, const char* b, size_t b_size);
 
+// The system's text for an error code (FormatMessage), without its line end; "error <code>" when the
+// system has none.
+std::wstring system_error_text(DWORD error);
+
 // Whether folder `a` (a trailing backslash ignored) directly contains `b`; case-insensitive.
 // Paths of 512 characters or more are never parents or children.
 bool is_parent_path(const wchar_t* a, const wchar_t* b);

@@ -1,6 +1,7 @@
 // The frame every child process of the main program shares (the playback process, the renderer
-// process and the plug-in host): the main-program liveness probe, the request watchdog on a pooled
-// thread, shutdown once with a kill timer, the quiet crash filter and the short "error.log" record.
+// process and the plug-in host): the main-program liveness probe, opening the main program's pipe, the
+// request watchdog on a pooled thread, shutdown once with a kill timer, the quiet crash filter and the
+// short "error.log" record.
 // Any thread; the watchdog's fields are written by the one thread that serves requests.
 #pragma once
 #include <windows.h>
@@ -20,6 +21,18 @@ namespace g_t {
 // moment the main program ends cannot take the name from a new instance that is starting.
 bool is_app_alive(const wchar_t* app_name);
 bool is_app_alive();  // for this process's application name
+
+// -- The main program's pipe ----------------------------------------------------------------------------
+
+// How long a child tries to open its pipe.
+constexpr DWORD main_pipe_patience_ms = 3000;
+
+// The client end of the pipe `name` that the main program serves, opened for reading and writing. The
+// one instance made for this child may be held a moment by a stranger that the main program is turning
+// away, so a failed open (or an instance that `accept` refuses, which is closed at once) is tried again
+// for up to `patience_ms`. INVALID_HANDLE_VALUE when none opened in that time.
+HANDLE open_main_pipe(const std::wstring& name, const std::function<bool(HANDLE pipe)>& accept = nullptr,
+                      DWORD patience_ms = main_pipe_patience_ms);
 
 // -- Pooled threads ---------------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// Waiting for a started child's connection and overlapped transfers with it; the calling thread.
+// Waiting for a started child's connection, overlapped transfers with it and its end; the calling thread.
 #include "core/clients/pipe_server.h"
 
 #include <cstdint>
@@ -61,6 +61,16 @@ bool pipe_transfer(HANDLE pipe, HANDLE event, HANDLE process, bool writing, void
     size -= n;
   }
   return true;
+}
+
+bool kill_child(HANDLE process, DWORD patience_ms) {
+  constexpr DWORD check_ms = 100;
+  const DWORD start = ::GetTickCount();
+  for (;;) {
+    ::TerminateProcess(process, 0);
+    if (::WaitForSingleObject(process, check_ms) != WAIT_TIMEOUT) return true;
+    if (::GetTickCount() - start >= patience_ms) return false;
+  }
 }
 
 }  // namespace g_t

@@ -144,7 +144,8 @@ class sandbox_t::process_t {
   process_t& operator=(const process_t&) = delete;
 
   // Creates the pipe instance, starts the host and waits for that very process to connect, then
-  // sends the plug-in order. False when the host never connected; it is then ended.
+  // sends the plug-in order. False when the system refused the pipe or the process, or the host never
+  // connected; the host is then queued for ending.
   bool reset_();
   bool started() const { return started_; }
 
@@ -154,7 +155,7 @@ class sandbox_t::process_t {
   bool read(void* data, int size);
   // Marks the host failed and queues it for ending.
   void erase();
-  // Ends the host process and waits until it is gone. Any thread.
+  // Ends the host process and waits until it is gone (giving up after child_end_patience_ms). Any thread.
   void terminate();
 
   void add_ref() { ++refs; }

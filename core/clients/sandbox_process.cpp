@@ -33,28 +33,38 @@ bool sandbox_t::process_t::reset_() {
   // One start at a time: the instance created here is the only one listening until its host has
   // connected, so hosts whose starts overlap cannot meet each other's instances.
   lock_t starting(&pool_->start_lock);
+  bool running = false;
   {
     lock_t handles(&handles_lock_);
     if (doomed || terminated) return false;  // ended before it started: start nothing
     const std::wstring& pipe_name = pool_->options_.pipe_name;
     // Overlapped, so that the wait for the host is bounded; remote clients are never let in.
-    TRACE( pipe.reset( ::CreateNamedPipe( pipe_name.c_str(), PIPE_ACCESS_DUPLEX|FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE|PIPE_REJECT_REMOTE_CLIENTS, 255, 4*1024*1024, 4*1024*1024, 1000, nullptr ) ) );
-    std::wstring exe_path = pool_->options_.host_path;
-    STARTUPINFOW si = {sizeof si};
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = static_cast<WORD>(mode);  // the host's start mode
-    PROCESS_INFORMATION pi = {};
-    {
-      lock_t no_exit_meanwhile(child_start_lock());
-      TRACE( ::CreateProcess( &exe_path[0], nullptr, nullptr, nullptr, TRUE, CREATE_NEW_PROCESS_GROUP|IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi ) );
+    if (pipe.reset(::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 255, pipe_buffer_size,
+                                      pipe_buffer_size, 1000, nullptr))) {
+      std::wstring exe_path = pool_->options_.host_path;
+      STARTUPINFOW si = {sizeof si};
+      si.dwFlags = STARTF_USESHOWWINDOW;
+      si.wShowWindow = static_cast<WORD>(mode);  // the host's start mode
+      PROCESS_INFORMATION pi = {};
+      {
+        lock_t no_exit_meanwhile(child_start_lock());
+        running = ::CreateProcessW(&exe_path[0], nullptr, nullptr, nullptr, TRUE,
+                                   CREATE_NEW_PROCESS_GROUP | IDLE_PRIORITY_CLASS, nullptr, nullptr, &si, &pi) != FALSE;
+      }
+      if (running) {
+        ::CloseHandle(pi.hThread);
+        process.reset(pi.hProcess);
+        process_id_ = pi.dwProcessId;
+      }
     }
-    ::CloseHandle(pi.hThread);
-    process.reset(pi.hProcess);
-    process_id_ = pi.dwProcessId;
   }
-  if (!wait_for_client(pool_->options_.connect_timeout_ms)) {
-    // It died first, never came or was ended meanwhile. Its instance stops listening before the
-    // next start creates another.
+  // A pipe or host the system refuses (the program gone or blocked, the name held by another program, a
+  // start that failed under Wine's loader) ends as a host that never connects: the request fails and the
+  // next one tries a new host.
+  if (!running || !wait_for_client(pool_->options_.connect_timeout_ms)) {
+    // It was refused, died first, never came or was ended meanwhile. Its instance stops listening
+    // before the next start creates another.
     {
       lock_t handles(&handles_lock_);
       pipe.reset();
@@ -104,11 +114,7 @@ void sandbox_t::process_t::terminate() {
   // The handles stay open until the last reference goes: the thread that holds the host may still
   // be inside a transfer on them, which the disconnect and the process's end make fail.
   if (pipe) ::DisconnectNamedPipe(pipe.get());
-  if (!process) return;
-  for (;;) {
-    ::TerminateProcess(process.get(), 0);
-    if (::WaitForSingleObject(process.get(), 100) != WAIT_TIMEOUT) break;
-  }
+  if (process) kill_child(process.get());
 }
 
 }  // namespace g_t

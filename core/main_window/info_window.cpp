@@ -49,6 +49,8 @@ void info_window_t::show(const wchar_t* message) {
   HWND h = handle.get();
   ::SetTimer(h, fade_in_timer, 33, nullptr);
   text = message;
+  // Also the window's text, where tools that read windows (screen readers, tests) find it.
+  ::SetWindowTextW(h, message);
   start_time = ui_now();
   ::ShowWindow(h, SW_SHOWNA);
   shown = true;

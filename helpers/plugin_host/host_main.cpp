@@ -41,8 +41,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int show_command) {
   ::SetUnhandledExceptionFilter(host_crash_filter);
   set_fatal_handler(host_fatal);
   // Not checked: a pipe that did not open shows as a short read of the first command code.
-  HANDLE pipe = ::CreateFileW(make_pipe_name(L"_sandbox").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
+  HANDLE pipe = open_main_pipe(make_pipe_name(L"_sandbox"));
   int host_mode = show_command;  // the main program passes the mode in the show-window field
   // A single-threaded apartment with OLE: plug-ins that call OleInitialize themselves or show OLE
   // controls in their configuration dialogs need it on this thread (in the multi-threaded apartment

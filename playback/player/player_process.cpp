@@ -55,14 +55,11 @@ DWORD parent_process_id() {
 // name first gets nothing from us. Otherwise INVALID_HANDLE_VALUE, which ends the process as a failed
 // open does.
 HANDLE open_player_pipe() {
-  HANDLE pipe = ::CreateFileW(make_pipe_name(player_pipe_suffix).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-  if (pipe == INVALID_HANDLE_VALUE) return pipe;
-  ULONG server = 0;
   const DWORD parent = parent_process_id();
-  if (parent != 0 && ::GetNamedPipeServerProcessId(pipe, &server) && server == parent) return pipe;
-  ::CloseHandle(pipe);
-  return INVALID_HANDLE_VALUE;
+  return open_main_pipe(make_pipe_name(player_pipe_suffix), [parent](HANDLE pipe) {
+    ULONG server = 0;
+    return parent != 0 && ::GetNamedPipeServerProcessId(pipe, &server) && server == parent;
+  });
 }
 
 }  // namespace

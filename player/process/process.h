@@ -12,8 +12,10 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/async/async_errors.h"
 #include "core/base/handles.h"
 #include "core/clients/player_protocol.h"
 #include "core/settings/audio_output.h"
@@ -34,11 +36,19 @@ class player_view_t::process_t {
   // The options of every later process_t() (tests point them at a sandbox).
   static void set_options(options_t options);
 
+  // A start the system refused: the pipe could not be made (its name held by another program) or the
+  // playback program could not be started (gone, blocked, or the start failed). An ordinary failure.
+  struct start_failed_t : failed_t {
+    start_failed_t(std::wstring program, DWORD error) : program(std::move(program)), error(error) {}
+    std::wstring program;  // the file name of the program that could not start
+    DWORD error;           // the system's reason
+  };
+
   // Creates the pipe, starts the playback program and waits until that very process has connected,
   // then sends command 32. Starts are serialised process-wide. A child that ends or does not connect
   // within the command time-out is ended and the start throws failed_t; a pipe or process that
-  // cannot be created is fatal. On a fiber the start runs on a pool thread through a_wait (which throws
-  // cancel_t for an operation cancelled meanwhile).
+  // cannot be created throws start_failed_t. On a fiber the start runs on a pool thread through a_wait
+  // (which throws cancel_t for an operation cancelled meanwhile).
   process_t();
   explicit process_t(options_t options);
   process_t(const process_t&) = delete;
@@ -78,7 +88,8 @@ class player_view_t::process_t {
   void pause_async();
   // Asks the process to end (command 14 with keep_renderer) and kills it when it has not ended within
   // a second; when another exchange holds the pipe for a second, kills it without asking. Returns
-  // within about a second plus the kill. Every later request fails at once.
+  // within about a second plus the kill, which gives up after child_end_patience_ms. Every later
+  // request fails at once.
   void terminate();
   void set_volume_async(int v);
   int get_volume();

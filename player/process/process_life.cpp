@@ -20,7 +20,6 @@ namespace {
 constexpr DWORD lock_patience_ms = 1000;  // how long terminate tries to take cs
 constexpr DWORD lock_retry_ms = 100;
 constexpr DWORD exit_patience_ms = 1000;  // how long a process asked to end may take
-constexpr DWORD kill_check_ms = 100;
 
 // Starts one at a time: the pipe instance made for a start is the only one listening until its
 // child has connected, so children of starts that overlap cannot meet each other's instances.
@@ -41,13 +40,6 @@ std::mutex& options_mutex() {
 player_view_t::process_t::options_t& current_options() {
   static player_view_t::process_t::options_t o = player_view_t::process_t::default_options();
   return o;
-}
-
-void kill_and_wait(HANDLE process) {
-  for (;;) {
-    ::TerminateProcess(process, 0);
-    if (::WaitForSingleObject(process, kill_check_ms) != WAIT_TIMEOUT) return;
-  }
 }
 
 }  // namespace
@@ -80,7 +72,7 @@ player_view_t::process_t::process_t(options_t options)
     a_wait([this] { start(); });
   } catch (...) {
     // A start that completed for an operation cancelled meanwhile leaves no child behind.
-    if (process) kill_and_wait(process.get());
+    if (process) kill_child(process.get());
     ::DeleteCriticalSection(&handles_lock_);
     ::DeleteCriticalSection(&cs);
     throw;
@@ -101,7 +93,12 @@ void player_view_t::process_t::start() {
   lock_t starting(start_lock());
   const std::wstring& pipe_name = options_.pipe_name;
   // Overlapped, so that the wait for the child is bounded; remote clients are never let in.
-  TRACE( pipe.reset( ::CreateNamedPipe( pipe_name.c_str(), PIPE_ACCESS_DUPLEX|FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE|PIPE_REJECT_REMOTE_CLIENTS, 255, 4*1024*1024, 4*1024*1024, 1000, nullptr ) ) );
+  if (!pipe.reset(::CreateNamedPipeW(pipe_name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                     PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, 255, 4 * 1024 * 1024,
+                                     4 * 1024 * 1024, 1000, nullptr))) {
+    const DWORD error = ::GetLastError();
+    throw start_failed_t(player_exe_name, error);
+  }
   // The full path names the program, so a folder with spaces cannot make the system run another; the
   // child inherits none of our handles.
   std::wstring exe_path = options_.program_dir + player_exe_name;
@@ -109,7 +106,11 @@ void player_view_t::process_t::start() {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  TRACE( ::CreateProcess( exe_path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi ) );
+  if (!::CreateProcessW(exe_path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    const DWORD error = ::GetLastError();
+    pipe.reset();  // nobody comes for this instance
+    throw start_failed_t(player_exe_name, error);
+  }
   ::CloseHandle(pi.hThread);
   process.reset(pi.hProcess);
   process_id_ = pi.dwProcessId;
@@ -117,7 +118,7 @@ void player_view_t::process_t::start() {
   if (!wait_for_child(pipe.get(), io_event_.get(), process.get(), process_id_, t)) {
     // It ended first or never came: nothing of it stays, and the instance stops listening before
     // the next start makes another.
-    kill_and_wait(process.get());
+    kill_child(process.get());
     pipe.reset();
     process.reset();
     throw failed_t();
@@ -137,7 +138,7 @@ void player_view_t::process_t::release() {
 
 void player_view_t::process_t::end_child() {
   if (ended_.exchange(true)) return;
-  kill_and_wait(process.get());
+  kill_child(process.get());
   ::DisconnectNamedPipe(pipe.get());
 }
 
@@ -160,7 +161,7 @@ void player_view_t::process_t::terminate() {
   if (process && !ended_) {
     const uint32_t request[2] = {player_cmd_terminate, keep_renderer.load()};
     transfer(true, const_cast<uint32_t*>(request), sizeof request, exit_patience_ms, true);
-    if (::WaitForSingleObject(process.get(), exit_patience_ms) != WAIT_OBJECT_0) kill_and_wait(process.get());
+    if (::WaitForSingleObject(process.get(), exit_patience_ms) != WAIT_OBJECT_0) kill_child(process.get());
   }
   {
     // No exchange holds the handles now; a kill of another terminate may still use them.

@@ -110,6 +110,8 @@ void player_view_t::set_folder_path_async(path_t p, bool reuse_entry, int shuffl
         try {
           play_async(made, start, true, false, false, shuffle_depth);
           return;
+        } catch (const process_t::start_failed_t&) {
+          throw;  // no entry can play while the playback program cannot start: none is marked
         } catch (const failed_t&) {
         }
       }

@@ -8,6 +8,7 @@
 #include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "core/settings/output_names.h"
+#include "player/view/keep_awake.h"
 #include "player/view/player_view.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
@@ -123,6 +124,11 @@ void player_view_t::set_audio_output_async(int index) {
         for (size_t i = 0; i < outputs.size(); ++i) outputs[i]->selected = saved[i];
       pw->update_ao_menu();
       ::SetTimer(handle.get(), poll_timer, 200, nullptr);
+      throw;
+    } catch (...) {
+      // Nothing plays in this window any more; the old process ends on a pool thread.
+      release_on_pool({}, held.release());
+      keep_awake_t::let_go(this);
       throw;
     }
   }

@@ -10,13 +10,16 @@
 #include "core/async/a_sync.h"
 #include "core/async/message_loop.h"
 #include "core/base/cs.h"
+#include "core/base/text_utils.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "player/view/keep_awake.h"
 #include "player/view/player_seams.h"
 #include "player/view/load_thumb_thread.h"
 #include "player/view/player_view.h"
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
+#include "ui/device/language.h"
 
 namespace g_t {
 
@@ -31,6 +34,19 @@ struct bytes_holder_t {
 };
 
 }  // namespace
+
+player_view_t::process_t* player_view_t::start_process() {
+  try {
+    return new process_t();
+  } catch (const process_t::start_failed_t& refused) {
+    // The operation's end shows the plain failure notice; this one, shown first, stays in its place and
+    // says which program and why.
+    const std::wstring notice = std::wstring(language_t::inst()->get_text(L"失敗しました")) + L" " + refused.program +
+                                L": " + system_error_text(refused.error);
+    show_notice(notice.c_str());
+    throw;
+  }
+}
 
 void player_view_t::wait_for_releases() {
   if (pending_preload_releases == 0) return;
@@ -122,7 +138,7 @@ void player_view_t::play_async(path_t given, unsigned start, bool reuse_entry, b
   process_t* p = take_preload(text.c_str());
   if (!p) {
     // Fresh start.
-    process_ref_t fresh(new process_t());
+    process_ref_t fresh(start_process());
     bool marks_skip = false;
     try {
       pw->update_ds_filter_menu();
@@ -250,7 +266,7 @@ void player_view_t::install(process_t* p, const path_t& given, bool reuse_entry,
   if (!is_video) load_thumb_thread->wake();
   play_start_time = ::timeGetTime();
   ::SetTimer(handle.get(), poll_timer, 200, nullptr);
-  ::SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+  keep_awake_t::hold(this);
   if (player_seams_t::inst().set_window_text) player_seams_t::inst().set_window_text(wid, &path);
 }
 

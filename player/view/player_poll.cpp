@@ -10,6 +10,7 @@
 #include "core/threads/thread_pool.h"
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
+#include "player/view/keep_awake.h"
 #include "player/view/player_seams.h"
 #include "player/view/player_view.h"
 #include "player/pane/player_window.h"
@@ -87,7 +88,7 @@ void player_view_t::stop(bool ended, bool cancel_others) {
   if (cancel_others) cancel_other_a_sync(0x21, 0);
   const bool had_process = process != nullptr;
   if (process) {
-    ::SetThreadExecutionState(ES_CONTINUOUS);
+    keep_awake_t::let_go(this);
     ::KillTimer(handle.get(), poll_timer);
     const uint32_t position = process->position;
     process_t* p = process;

@@ -154,12 +154,13 @@ void player_view_t::release_preloads() {
   release_on_pool(std::move(dropped));
 }
 
-void player_view_t::release_on_pool(std::vector<preload_t*> dropped) {
+void player_view_t::release_on_pool(std::vector<preload_t*> dropped, process_t* dropped_process) {
   ++pending_preload_releases;
   HWND window = handle.get();
   thread_pool_t::inst()
-      .run([dropped, window] {
+      .run([dropped, dropped_process, window] {
         for (preload_t* p : dropped) p->release();
+        if (dropped_process) dropped_process->release();
         ::SendMessageW(window, released_message, 0, 0);
       })
       ->release();

@@ -30,7 +30,7 @@ bool player_view_t::get_ds_filter(ds_filter_t* out) {
 }
 
 player_view_t::process_t* player_view_t::start_restart(unsigned position) {
-  process_ref_t fresh(new process_t());
+  process_ref_t fresh(start_process());
   std::wstring real;
   path_t given = path;
   a_wait([&] { real = filesys_t::inst()->get_real_path(&given); });

@@ -11,6 +11,7 @@
 #include "filesys/filesys_t.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "player/pane/ds_graph_viewer.h"
+#include "player/view/keep_awake.h"
 #include "player/view/load_thumb_thread.h"
 #include "player/view/player_drop.h"
 #include "player/pane/player_stream_names.h"
@@ -73,6 +74,7 @@ player_view_t::~player_view_t() {
   }
   if (process) stop(false, true);
   if (process) set_current_process(nullptr);
+  keep_awake_t::let_go(this);
   config_params_t* c = config_params_t::inst();
   for (const auto& o : outputs) {
     c->set_mute(o->name.c_str(), o->mute != 0);
@@ -89,10 +91,23 @@ void player_view_t::set_current_process(process_t* p) {
   process = p;
   // A poll still asking the old process must not hold up the new one's; its answers are dropped.
   poll_busy = false;
-  if (old) old->release();
+  // The last reference ends the process, which may take a second and more: never on this thread.
+  if (old) release_on_pool({}, old);
 }
 
 void player_view_t::reset() {
+  // No stop request: the last release ends the process and the prepared one, on a pool thread and
+  // outside the lock, so that a playback process slow to end holds up no window.
+  ::KillTimer(handle.get(), poll_timer);
+  keep_awake_t::let_go(this);
+  std::vector<preload_t*> dropped;
+  {
+    lock_t l(lock);
+    dropped = std::move(preloads);
+    preloads.clear();
+  }
+  set_current_process(nullptr);
+  release_on_pool(std::move(dropped));
   lock_t l(lock);
   config_params_t* c = config_params_t::inst();
   for (const auto& o : outputs) {
@@ -101,11 +116,6 @@ void player_view_t::reset() {
   }
   outputs.clear();
   source_groups.clear();
-  // No stop request: the last release ends the process.
-  ::KillTimer(handle.get(), poll_timer);
-  set_current_process(nullptr);
-  for (preload_t* p : preloads) p->release();
-  preloads.clear();
   path = path_t();
   if (current_item) current_item->release();
   current_item = nullptr;

@@ -110,8 +110,9 @@ class player_view_t : public filled_window_t {
   void preload(const wchar_t* path_text, void* memory, int size);
   process_t* take_preload(const wchar_t* source_text);
   void release_preloads();
-  // Releases `dropped` on a pool thread (their processes end there); counted in pending_preload_releases.
-  void release_on_pool(std::vector<preload_t*> dropped);
+  // Releases `dropped` and the process reference `dropped_process` on a pool thread (the processes end
+  // there); counted in pending_preload_releases.
+  void release_on_pool(std::vector<preload_t*> dropped, process_t* dropped_process = nullptr);
   void kill_stale_renderer();
   // The same for the view window `view`; any thread.
   static void kill_stale_renderer_of(HWND view);
@@ -250,7 +251,13 @@ class player_view_t : public filled_window_t {
   void wait_for_releases();
   // The preload worker (pool thread); drops the worker's reference at its end.
   void run_preload(preload_t* preload);
+  // The view's process becomes `p` (taking over the caller's reference); the old one's reference is
+  // released on a pool thread.
   void set_current_process(process_t* p);
+  // A new playback process (on a fiber: started on a pool thread). A playback program the system would
+  // not start is told in the window's information bar, with the system's reason, before the start
+  // fails.
+  process_t* start_process();
 };
 
 // Drops the reference when the holder leaves its scope.

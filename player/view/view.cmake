@@ -2,6 +2,7 @@
 # include player/ and the layers below.
 target_sources(velkin_player_pane PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ch_div_folder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/keep_awake.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load_thumb_thread.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player_drop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/player_ignore.cpp

@@ -1,11 +1,14 @@
 // The child processes' shared frame: liveness probe, watchdog, pooled threads, shutdown once, quiet
-// crashes and the short fatal record (the last three in a probe process of their own).
+// crashes and the short fatal record (the last three in a probe process of their own), and how the
+// playback program and the plug-in host open their pipe.
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
 
 #include <atomic>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "core/base/handles.h"
 #include "core/child/child_process.h"
@@ -226,6 +229,60 @@ TEST(begin_shutdown, two_causes_at_once_shut_down_once_and_the_kill_timer_ends_a
   EXPECT_EQ(count("first caller shuts down\r\n"), 1u) << log;
   EXPECT_EQ(count("later caller returned\r\n"), 1u) << log;
   EXPECT_EQ(count("returned from main"), 0u) << log;
+}
+
+// The playback program and the plug-in host started while a stranger holds the one listening instance
+// of their pipe, as when another program got in first and the main program is turning it away: each
+// waits, connects once the instance listens again, and answers.
+TEST(main_pipe, a_child_waits_a_moment_while_a_stranger_holds_its_pipe) {
+  struct case_t {
+    const wchar_t* program;
+    const wchar_t* suffix;
+    std::vector<uint32_t> request;
+    uint32_t reply;
+  } cases[] = {
+      {L"velkin_player_player.exe", L"_player", {32, 10000, 3}, 0xFFFFFFFFu},  // its time-out, then the duration
+      {L"velkin_player_susie_host.exe", L"_sandbox", {1}, 0},                 // ping
+  };
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(std::string(c.program, c.program + wcslen(c.program)));
+    sandbox_t box("cp_pipe");
+    box.make_user_dir();
+    const std::wstring exe = box.install(c.program);
+    g_t::handle_t app_mutex(::CreateMutexW(nullptr, TRUE, (L"Global\\" + box.app_name() + L"_mutex").c_str()));
+    const std::wstring name = L"\\\\.\\pipe\\" + box.app_name() + c.suffix;
+    g_t::file_handle_t server(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE,
+                                                 255, 4096, 4096, 1000, nullptr));
+    ASSERT_TRUE(server.valid());
+    g_t::handle_t event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    g_t::file_handle_t stranger(
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(stranger.valid());
+
+    process_t child;
+    ASSERT_TRUE(child.start(exe));
+    ::Sleep(1000);  // a main program that is slow to turn the stranger away
+    EXPECT_FALSE(child.wait(0)) << "the child gave up at once";
+    ::DisconnectNamedPipe(server.get());
+    stranger.reset();
+    OVERLAPPED ov = {};
+    ov.hEvent = event.get();
+    const DWORD err = ::ConnectNamedPipe(server.get(), &ov) ? ERROR_PIPE_CONNECTED : ::GetLastError();
+    ASSERT_TRUE(finish_pipe_connect(server.get(), &ov, err, child.handle(), 10000)) << "the child never came";
+    ULONG client = 0;
+    EXPECT_TRUE(::GetNamedPipeClientProcessId(server.get(), &client));
+    EXPECT_EQ(client, child.id());
+    std::vector<uint32_t> request = c.request;
+    ASSERT_TRUE(pipe_transfer(server.get(), event.get(), true, request.data(), request.size() * 4, 10000));
+    uint32_t reply = 0;
+    ASSERT_TRUE(pipe_transfer(server.get(), event.get(), false, &reply, sizeof reply, 10000));
+    EXPECT_EQ(reply, c.reply);
+
+    server.reset();  // the main program gone: the child ends
+    DWORD code = 99;
+    EXPECT_TRUE(child.wait(10000, &code));
+    EXPECT_EQ(code, 0u);
+  }
 }
 
 }  // namespace

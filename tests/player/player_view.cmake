@@ -27,3 +27,8 @@ velkin_test(player_thumb_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_thumb_tes
        velkin_resources
   DEPENDS player_stand_in velkin_player_susie_host hang TIMEOUT 240)
 set_tests_properties(player_thumb_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")
+# Closing a window whose player plays while another window stays open, its playback process stuck.
+velkin_test(player_view_close_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_close_test.cpp
+  LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources
+  DEPENDS player_stand_in TIMEOUT 240)
+set_tests_properties(player_view_close_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name")

@@ -1,8 +1,10 @@
 // The end of a playback process: terminate asks, waits a second and kills; a request that hangs is
-// not waited for; a second terminate does nothing more; the last release ends the child. Test thread.
+// not waited for; a second terminate does nothing more; the last release ends the child; a child the
+// system does not end is given up after a while. Test thread.
 #include <gtest/gtest.h>
 
 #include "core/async/async_errors.h"
+#include "core/clients/pipe_server.h"
 #include "tests/player/process_support.h"
 
 namespace {
@@ -76,6 +78,30 @@ TEST(player_process_end, the_last_release_ends_the_child) {
   const std::vector<std::string> log = run.log(pid);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back(), "14 01000000");
+}
+
+TEST(player_process_end, a_child_the_system_does_not_end_is_given_up_after_the_patience) {
+  // The stand-in waiting before it would connect, reached through a handle that may wait on it but not
+  // end it, as a process stuck in the system is for a while.
+  stand_in_box_t run("pe_stuck", "start hang\n");
+  const std::wstring exe = run.program_dir() + g_t::player_exe_name;
+  STARTUPINFOW si = {sizeof si};
+  PROCESS_INFORMATION pi = {};
+  ASSERT_TRUE(::CreateProcessW(exe.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  ::CloseHandle(pi.hThread);
+  g_t::handle_t child(pi.hProcess);
+  g_t::handle_t waits_only(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pi.dwProcessId));
+  ASSERT_TRUE(waits_only.valid());
+
+  const DWORD start = ::GetTickCount();
+  EXPECT_FALSE(g_t::kill_child(waits_only.get(), 500));
+  const DWORD took = ::GetTickCount() - start;
+  EXPECT_GE(took, 500u);
+  EXPECT_LT(took, 5000u);
+  EXPECT_FALSE(ended(child, 0)) << "the child was ended after all";
+
+  EXPECT_TRUE(g_t::kill_child(child.get(), 500));
+  EXPECT_TRUE(ended(child, 0));
 }
 
 }  // namespace

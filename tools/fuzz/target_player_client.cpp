@@ -89,10 +89,16 @@ class player_client_target_t : public target_t {
   verdict_t run(const bytes_t& input) override {
     peer_->set_replies(input);
     process_t* p = nullptr;
-    try {
-      p = new process_t(options_);
-    } catch (const failed_t&) {
-      throw failure_t("the peer did not connect");
+    // A start the system refuses now and then (under Wine a new process may fail its own start) is the
+    // machine's, not the input's: it is tried again.
+    for (int attempt = 0; !p; ++attempt) {
+      try {
+        p = new process_t(options_);
+      } catch (const process_t::start_failed_t&) {
+        if (attempt == 2) throw failure_t("the peer could not be started");
+      } catch (const failed_t&) {
+        throw failure_t("the peer did not connect");
+      }
     }
     bool whole = false;
     try {

@@ -103,7 +103,10 @@ class plugin_host_client_target_t : public target_t {
   verdict_t run(const bytes_t& input) override {
     peer_->set_replies(input);
     g_largest = 0;
-    host_t* host = pool_->get_process(false);
+    // A start the system refuses now and then (under Wine a new process may fail its own start) gives
+    // no host, as one that never connects does: the next start is tried, as the next request would.
+    host_t* host = nullptr;
+    for (int attempt = 0; attempt < 3 && !host; ++attempt) host = pool_->get_process(false);
     if (!host) throw failure_t("the pool gave no host");
     bool whole = false;
     try {

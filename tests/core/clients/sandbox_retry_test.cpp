@@ -1,6 +1,6 @@
 // The requests' deadline and retries with stand-in hosts, and how a starting host meets its pipe:
-// strangers turned away, overlapping starts, hosts that die or never connect, and the program-wide
-// lock left free meanwhile.
+// strangers turned away, overlapping starts, hosts that die, never connect or that the system will not
+// start, and the program-wide lock left free meanwhile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -194,6 +194,46 @@ TEST(sandbox_peers, a_host_that_ends_or_never_connects_fails_its_start_and_is_go
     EXPECT_TRUE(process_ended(*started.begin())) << c.control;
     g_t::lock_t l(pool.lock);
     EXPECT_TRUE(pool.processes.empty()) << c.control;
+  }
+}
+
+TEST(sandbox_peers, a_host_the_system_will_not_start_fails_as_one_that_never_connects_and_a_later_one_starts) {
+  struct case_t {
+    const char* what;
+    bool gone;  // the host program is gone from its folder; else its pipe's name is held for one instance
+  } cases[] = {{"the host program is gone", true}, {"another program holds the pipe's name", false}};
+  for (const case_t& c : cases) {
+    SCOPED_TRACE(c.what);
+    pool_run_t run("sr_refused", host_kind_t::hostile, "size_is_pid");
+    g_t::sandbox_t& pool = run.start();
+    const std::wstring aside = run.options.host_path + L".aside";
+    g_t::file_handle_t held_name;
+    if (c.gone) {
+      ASSERT_TRUE(::MoveFileW(run.options.host_path.c_str(), aside.c_str()));
+    } else {
+      held_name.reset(::CreateNamedPipeW(run.options.pipe_name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
+                                         4096, 1000, nullptr));
+      ASSERT_TRUE(held_name.valid());
+    }
+    {
+      held_host_t held(pool, false);
+      EXPECT_EQ(held.host, nullptr);
+    }
+    EXPECT_FALSE(send(pool, request_t::picture));  // each of its attempts meets the same refusal
+    EXPECT_TRUE(run.log().empty()) << "a host ran";
+    {
+      g_t::lock_t l(pool.lock);
+      EXPECT_TRUE(pool.processes.empty());
+    }
+    // Once the system lets it, the next request starts a host as ever.
+    if (c.gone) {
+      ASSERT_TRUE(::MoveFileW(aside.c_str(), run.options.host_path.c_str()));
+    } else {
+      held_name.reset();
+    }
+    held_host_t held(pool, false);
+    ASSERT_NE(held.host, nullptr);
+    EXPECT_EQ(replying_pid(*held.host), held.host->process_id());
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/main_window/command_ids.h"
 #include "tests/support/process.h"
+#include "tests/support/program_end.h"
 #include "tests/support/sandbox.h"
 
 namespace {
@@ -103,14 +104,9 @@ class run_t {
   // What the program left: its settings, the state files its saver writes once it has ended, and the
   // fatal-error log (empty when nothing failed).
   void expect_clean_end() const {
-    EXPECT_TRUE(wait_until(30000, [&] {
-      return g_t::test::processes_running(box_.dir(), L"velkin_player_saver.exe").empty();
-    })) << "the saver writes and ends";
-    const std::wstring config = box_.user_dir() + L"config.ini";
-    EXPECT_GT(::GetPrivateProfileIntW(L"application", L"ver", 0, config.c_str()), 1u) << "config.ini written";
+    g_t::test::expect_settings_written_and_no_error_log(box_);
     EXPECT_NE(::GetFileAttributesW((box_.user_dir() + L"playlist.bin").c_str()), INVALID_FILE_ATTRIBUTES)
         << "the playlist sent to the saver";
-    EXPECT_EQ(g_t::test::read_file_bytes(box_.user_dir() + L"error.log"), "");
   }
 
  private:

@@ -83,3 +83,10 @@ add_test(NAME run_main_end_test
          COMMAND ${PROJECT_SOURCE_DIR}/tools/wine_test.sh bash ${PROJECT_SOURCE_DIR}/tests/core/scripts/run_main_end_test.sh
                  ${PROJECT_SOURCE_DIR} $<TARGET_FILE_DIR:run_main_driver> ${CMAKE_CURRENT_BINARY_DIR}/run_main_end)
 set_tests_properties(run_main_end_test PROPERTIES RESOURCE_LOCK desktop_input TIMEOUT 300)
+# The real program with a helper program that cannot start: the playback program gone or its pipe name
+# held by another program, and the plug-in host gone.
+velkin_test(main_program_helper_start_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_helper_start_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host velkin_player_player
+          velkin_player_wasapi_renderer TIMEOUT 300)
+target_compile_definitions(main_program_helper_start_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
+set_tests_properties(main_program_helper_start_test PROPERTIES FIXTURES_REQUIRED walk_tree RESOURCE_LOCK desktop_input)
