@@ -56,13 +56,19 @@ void saver_pipe_t::end_saver() {
 bool saver_pipe_t::reset() {
   TRACE_ENTER();
   end_saver();
+  // A pipe name that another program holds, or a saver the system will not start (gone, blocked), fails
+  // this start as a saver that never connects would: the link keeps what it holds and tries again later.
   // Overlapped, so that every wait on the saver is bounded; remote clients are never let in.
-  TRACE(pipe_.reset(::CreateNamedPipeW(pipe_name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
-                                       PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
-                                       pipe_buffer_size, pipe_buffer_size, pipe_default_timeout_ms, nullptr)));
+  if (!pipe_.reset(::CreateNamedPipeW(pipe_name_.c_str(), PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED,
+                                      PIPE_TYPE_BYTE | PIPE_REJECT_REMOTE_CLIENTS, PIPE_UNLIMITED_INSTANCES,
+                                      pipe_buffer_size, pipe_buffer_size, pipe_default_timeout_ms, nullptr)))
+    return false;
   STARTUPINFOW si = {sizeof si};
   PROCESS_INFORMATION pi = {};
-  TRACE(::CreateProcessW(saver_path_.c_str(), nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+  if (!::CreateProcessW(saver_path_.c_str(), nullptr, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+    pipe_.reset();
+    return false;
+  }
   ::CloseHandle(pi.hThread);
   process_.reset(pi.hProcess);
   process_id_ = pi.dwProcessId;

@@ -20,8 +20,8 @@ class saver_pipe_t {
   saver_pipe_t& operator=(const saver_pipe_t&) = delete;
 
   // Ends a known saver, creates the pipe anew, starts the saver and waits until that very process
-  // has connected (other clients are turned away). False when it did not connect in time or ended
-  // first; then it is ended and nothing is left connected.
+  // has connected (other clients are turned away). False when the pipe or the saver could not be made,
+  // or it did not connect in time or ended first; then it is ended and nothing is left connected.
   bool reset();
 
   // Closes the pipe and lets the saver go: it sees the end, writes what it holds and exits.

@@ -251,6 +251,49 @@ TEST(saver_link, only_the_saver_it_started_may_connect) {
   EXPECT_EQ(run.file(4), link_run_t::expected(4));
 }
 
+// A saver the system will not start, or a pipe name another program holds, is a failure of the moment:
+// the kinds stay dirty, nothing ends the program, and the next round after it has gone writes them.
+TEST(saver_link, a_saver_that_cannot_start_keeps_the_kinds_dirty_until_a_later_round_writes_them) {
+  struct {
+    const char* label;
+    bool program_missing;  // else the pipe name is held
+  } cases[] = {{"sl_nostart", true}, {"sl_heldname", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    link_run_t run(c.label);
+    const std::wstring saver = run.options.saver_path;
+    const std::wstring aside = saver + L".aside";
+    g_t::file_handle_t holder;
+    if (c.program_missing) {
+      ASSERT_TRUE(::MoveFileW(saver.c_str(), aside.c_str()));
+    } else {
+      // One instance only: the link's pipe of unlimited instances cannot be made beside it.
+      holder.reset(::CreateNamedPipeW(run.options.pipe_name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
+                                      4096, 1000, nullptr));
+      ASSERT_TRUE(holder.valid());
+    }
+    g_t::handle_t written;
+    {
+      saver_t link(run.driven());
+      link_run_t::register_sources(link);
+      link.set_dirty(g_t::saver_pin);
+      link.save();
+      EXPECT_TRUE(link.is_dirty(g_t::saver_pin));
+      EXPECT_EQ(link.saver_process_id(), 0u);
+      if (c.program_missing)
+        ASSERT_TRUE(::MoveFileW(aside.c_str(), saver.c_str()));
+      else
+        holder.reset();
+      link.save();
+      EXPECT_FALSE(link.is_dirty(g_t::saver_pin));
+      written = open_process(link.saver_process_id());
+      link.terminate();
+    }
+    EXPECT_TRUE(wait_exit(written, 20000));
+    EXPECT_EQ(run.file(1), link_run_t::expected(1));
+  }
+}
+
 TEST(saver_link, a_saver_that_never_connects_holds_up_neither_the_link_nor_the_program_lock) {
   link_run_t run("sl_stray");
   // The program started in place of the saver belongs to another application name: it connects to
