@@ -231,9 +231,16 @@ void tree_view_t::on_button_up(UINT message, int x, int y) {
 }
 
 LRESULT tree_view_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {
+  // A press always takes the keyboard focus (it activates the window anyway); a move or a wheel turn only
+  // within the active window, so that the pointer passing over the tree takes no keys from another window
+  // of the program, such as the settings window just opened in front of it.
   if (is_mouse_input(message) && message != WM_LBUTTONUP && message != WM_RBUTTONUP &&
-      ::IsWindowVisible(handle.get()))
-    set_focus_t::set_focus(handle.get());
+      ::IsWindowVisible(handle.get())) {
+    if (message == WM_MOUSEMOVE || message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL)
+      set_focus_t::set_focus_within_active(handle.get());
+    else
+      set_focus_t::set_focus(handle.get());
+  }
   const int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
   switch (message) {
     case WM_MOUSEACTIVATE: {

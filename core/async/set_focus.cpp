@@ -29,7 +29,10 @@ set_focus_t::~set_focus_t() {
 }
 
 LRESULT CALLBACK set_focus_t::subclass_proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
-  if (msg == focus_message) ::SetFocus(reinterpret_cast<HWND>(wp));
+  if (msg == focus_message) {
+    const HWND target = reinterpret_cast<HWND>(wp);
+    if (!lp || ::GetActiveWindow() == ::GetAncestor(target, GA_ROOT)) ::SetFocus(target);
+  }
   return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
@@ -37,6 +40,10 @@ void set_focus_t::set_focus(HWND window) {
   // Posted from every thread: SetFocus acts only on windows of the caller's own input queue, so a call
   // made at once on another thread would not move the focus.
   ::PostMessageW(inst()->handle_, focus_message, reinterpret_cast<WPARAM>(window), 0);
+}
+
+void set_focus_t::set_focus_within_active(HWND window) {
+  ::PostMessageW(inst()->handle_, focus_message, reinterpret_cast<WPARAM>(window), 1);
 }
 
 namespace {

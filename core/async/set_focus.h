@@ -15,6 +15,9 @@ class set_focus_t {
   static set_focus_t* inst();
   // Any thread: posted to the window, so it takes effect on the UI thread when its loop runs again.
   static void set_focus(HWND window);
+  // The same, but the focus moves only when, by then, the window's top-level window is the active one:
+  // the focus a pointer's mere passing asks for takes no keys from another window of the program.
+  static void set_focus_within_active(HWND window);
 
   HWND handle() const { return handle_; }
   DWORD thread_id() const { return thread_id_; }

@@ -252,10 +252,10 @@ bool is_above(HWND above, HWND below) {
 }
 
 // "設定" clicked where the menu lies over the folder tree: the settings window comes up in front of its
-// main window and stays there. The tree, under the pointer once the menu has gone, takes the focus on
-// the mouse's move and so activates its main window, which came up over the new settings window. The
-// settings window is owned by its main window, which Windows keeps it above; Wine keeps no owned window
-// above its owner, so there only the ownership is seen.
+// main window and stays there with the keys. The tree, under the pointer once the menu has gone, took the
+// focus on the mouse's move and so activated its main window, which came up over the new settings window.
+// The settings window is owned by its main window, which Windows keeps it above; Wine keeps no owned
+// window above its owner, so there the ownership and the focus are seen.
 TEST_F(main_window_commands, the_settings_window_chosen_over_the_folder_tree_stays_in_front_of_its_main_window) {
   HWND frame = w->get_handle();
   ::SetForegroundWindow(frame);
@@ -278,8 +278,18 @@ TEST_F(main_window_commands, the_settings_window_chosen_over_the_folder_tree_sta
   // The first settings window of the program takes long to build under a loaded machine.
   ASSERT_TRUE(run_until([] { return g_t::config_window_t::current() != nullptr; }, 120000));
   g_t::config_window_t* settings = g_t::config_window_t::current();
+  // The pointer moves on over the tree, as a hand's does; the settings window is put beside the tree
+  // first, where it does not cover the pointer.
+  ::SetWindowPos(settings->hwnd(), nullptr, tree.right + 8, tree.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::SetCursorPos(at.x, at.y);
+  INPUT move = {INPUT_MOUSE};
+  move.mi.dwFlags = MOUSEEVENTF_MOVE;
+  move.mi.dx = 1;
+  ::SendInput(1, &move, sizeof move);
   g_t::test::pump_messages(500);  // the tree's move and its deferred focus, which predicate loops leave queued
   EXPECT_EQ(::GetWindow(settings->hwnd(), GW_OWNER), frame);
+  EXPECT_NE(::GetFocus(), w->f_tree_window->view->hwnd()) << "the pointer's passing took the keys for the tree";
+  EXPECT_NE(::GetActiveWindow(), frame);
   if (!g_t::running_under_wine())
     EXPECT_TRUE(is_above(settings->hwnd(), frame)) << "the main window came up over the settings window";
   ::SendMessageW(settings->hwnd(), WM_CLOSE, 0, 0);
