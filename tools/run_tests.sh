@@ -4,7 +4,7 @@
 # (tools/run_x86_smoke.sh, a few minutes of emulation) runs beside the 64-bit build and the tests, and
 # the sessions start while the 64-bit build runs.
 # Arguments go to ctest; a run with arguments is partial and leaves the smoke run out.
-# The run ends with one line per phase and the tests that needed a retry.
+# The run ends with one line per phase and the tests that needed their one retry.
 # VELKIN_TEST_SESSIONS and VELKIN_TEST_JOBS override the number of sessions and of tests at once.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,6 +14,7 @@ cores=$(nproc)
 started=$SECONDS
 phases=()
 retried=none
+twice=none
 smoke_pid=
 x64_pid=
 # run_phase <name> <command...>: runs the command and records its time and result for the summary.
@@ -38,6 +39,7 @@ finish() {
   echo "=== run summary ($cores processors) ==="
   printf '%s\n' "${phases[@]}"
   echo "needed a retry: $retried"
+  echo "failed twice: $twice"
   echo "total $((SECONDS - started)) s, exit $rc"
 }
 trap finish EXIT
@@ -51,7 +53,7 @@ run_phase "build x86" "$root/tools/build.sh" x86
 
 # The smoke run needs only the 32-bit build and one processor; it runs in a process group of its own
 # (so that an interrupted run can end it) beside the 64-bit build, and after a warm build beside the
-# first tests, which start with the longest (their retry covers a starved timing test).
+# first tests, which start with the longest.
 smoke_log=$BUILD_DIR/x86_smoke.log
 smoke_status=$BUILD_DIR/x86_smoke.status
 rm -f "$smoke_status"
@@ -102,11 +104,10 @@ spec=$VELKIN_SESSIONS/resources.json
   printf ']}]}\n'
 } >"$spec"
 
-# A test that fails is run again at once, beside the others, and one that fails that too once more
-# after them all, on a quieter machine: the window, drag and sound tests measure real timing on shared
-# displays and sound servers, and a loaded machine can starve one of them; a fault fails every run. A
-# retry at once costs the run nothing while other tests still run; one at the end adds its whole time.
-# The summary names every test that passed only on a later run.
+# A test that fails is run once more at once, beside the others: the window, drag and sound tests
+# measure real timing on shared displays and sound servers, and a loaded machine can starve one of
+# them. A test that fails twice fails the run: that is a fault to find, not to retry. The summary
+# names every test that passed only on its second run.
 tests() {
   local args=(--output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$spec")
   local log=$BUILD_DIR/tests.log
@@ -116,11 +117,9 @@ tests() {
   ctest "${args[@]}" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
   local failed still=
   failed=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*.*$/\1/p' "$log" | sort -u)
-  if [ "$rc" != 0 ]; then
-    echo "tests: running again: $(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort | tr '\n' ' ')"
-    rc=0
-    ctest "${args[@]}" --rerun-failed || rc=$?
-    [ $rc = 0 ] || still=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+  if [ "$rc" != 0 ] && [ -f Testing/Temporary/LastTestsFailed.log ]; then
+    still=$(sed 's/^[0-9]*://' Testing/Temporary/LastTestsFailed.log | sort)
+    twice=$(echo $still)
   fi
   retried=$(comm -23 <(echo "$failed") <(echo "$still") | tr '\n' ' ')
   retried=${retried% }
