@@ -85,22 +85,25 @@ sessions=${VELKIN_TEST_SESSIONS:-$((cores * 5 / 8))}
 jobs=${VELKIN_TEST_JOBS:-$((cores * 3 / 4))}
 ((jobs < 2)) && jobs=2
 
+# Session 0, this shell's, runs the tests that need no session to itself, several at once; the tests that
+# need one get sessions 1 to n. One that was given session 0 shared its display with the others, whose
+# windows took the display's focus from it (ui_menus_test's open menus closed).
 . "$root/tools/wine_session.sh"
 export VELKIN_OWN_DISPLAY=1
 export VELKIN_SESSIONS=$BUILD_DIR/sessions
-run_phase sessions wine_session_start_many "$sessions"
+run_phase sessions wine_session_start_many $((sessions + 1))
 wait "$x64_pid" || true
 x64_pid=
 read -r x64_rc x64_s <"$x64_status" || { x64_rc=1; x64_s=0; }
 phase_done "build x64" "$x64_s" "$x64_rc"
 [ "$x64_rc" = 0 ] || exit "$x64_rc"
-for ((i = 0; i < sessions; i++)); do
+for ((i = 0; i <= sessions; i++)); do
   (. "$VELKIN_SESSIONS/$i.env" && wine_session_keep_desktop "$BUILD_DIR/x64/bin/desktop_keeper.exe") || true
 done
 spec=$VELKIN_SESSIONS/resources.json
 {
   printf '{"version": {"major": 1, "minor": 0}, "local": [{"session": ['
-  for ((i = 0; i < sessions; i++)); do printf '%s{"id": "%d", "slots": 1}' "$([ $i = 0 ] || echo ,)" "$i"; done
+  for ((i = 1; i <= sessions; i++)); do printf '%s{"id": "%d", "slots": 1}' "$([ $i = 1 ] || echo ,)" "$i"; done
   printf ']}]}\n'
 } >"$spec"
 
@@ -112,7 +115,7 @@ tests() {
   local args=(--output-on-failure --timeout 300 -j "$jobs" --resource-spec-file "$spec")
   local log=$BUILD_DIR/tests.log
   cd "$BUILD_DIR/x64"
-  echo "tests: $jobs at once, $sessions sessions"
+  echo "tests: $jobs at once, $sessions sessions for the tests that need one, and one for the others"
   local rc=0
   ctest "${args[@]}" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
   local failed still=

@@ -106,8 +106,17 @@ void player_view_t::process_t::start() {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  if (!::CreateProcessW(exe_path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    const DWORD error = ::GetLastError();
+  bool created = false;
+  DWORD error = 0;
+  {
+    // A program that ends meanwhile waits for the creation: a child created as its parent ended could stay
+    // never running, holding what it inherited (seen under Wine).
+    lock_t no_exit_meanwhile(child_start_lock());
+    created = ::CreateProcessW(exe_path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                               &pi);
+    if (!created) error = ::GetLastError();
+  }
+  if (!created) {
     pipe.reset();  // nobody comes for this instance
     throw start_failed_t(player_exe_name, error);
   }

@@ -34,9 +34,7 @@ target_link_libraries(velkin_player_harness PUBLIC velkin_test_support velkin_pl
 velkin_test(player_main_road_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_main_road_test.cpp
   LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player TIMEOUT 180)
-# It measures the recorded tone's level before and after a pause: in full runs on a loaded machine
-# the levels came out wrong (alone it passes), so it runs alone.
-set_tests_properties(player_main_road_test PROPERTIES RESOURCE_LOCK null_sink RUN_SERIAL TRUE)
+set_tests_properties(player_main_road_test PROPERTIES RESOURCE_LOCK null_sink)
 velkin_test(player_graph_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_graph_test.cpp
   LIBS velkin_player_harness velkin_sound_check DEPENDS velkin_player_player TIMEOUT 180)

@@ -85,12 +85,17 @@ TEST(player_main_road, a_wav_plays_through_a_directsound_renderer_seeks_pauses_a
   EXPECT_TRUE(run.ended(10000, &code));
   EXPECT_EQ(code, 0u);
 
+  // The full level stretches from the first second's sound to what the renderer held through the pause (its
+  // packets were made before the pre-volume changed); the pause between them is silence as long as the
+  // commands above took, so only the windows that sound are judged.
   const int rate = g_t::test::capture_rate;
+  const double sounding = 2048.0;
   const auto full = g_t::test::tone_span(recorded, 0, 1000.0, rate, 6000.0);
-  const auto any = g_t::test::tone_span(recorded, 0, 1000.0, rate, 2048.0);
+  const auto any = g_t::test::tone_span(recorded, 0, 1000.0, rate, sounding);
   ASSERT_TRUE(full.found) << "peak " << g_t::test::peak(recorded, 0);
   ASSERT_TRUE(any.found);
-  EXPECT_NEAR(g_t::test::median_tone_amplitude(recorded, 0, 1000.0, rate, full.first, full.end), 8192.0, 8192.0 * 0.1);
+  EXPECT_NEAR(g_t::test::median_tone_amplitude(recorded, 0, 1000.0, rate, full.first, full.end, sounding), 8192.0,
+              8192.0 * 0.1);
   EXPECT_NEAR(g_t::test::median_tone_amplitude(recorded, 0, 1000.0, rate, any.end - rate / 4, any.end), 4096.0,
               4096.0 * 0.1);
 }

@@ -4,6 +4,7 @@
 // Test thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,34 +50,44 @@ void push_tone(renderer_link_t& link, double frequency, uint64_t first, uint64_t
   push_tone(link, frequency, first, end, first, [](int64_t) {});
 }
 
-// The 10 ms windows of [from, to) after which the tone's phase jumps: where sound was lost or repeated.
-std::vector<size_t> phase_jumps(const g_t::test::stereo_samples_t& s, int channel, double frequency, size_t from,
-                                size_t to) {
-  std::vector<size_t> jumps;
-  for (size_t k = from; k + rate / 50 <= to; k += rate / 100)
-    if (g_t::test::max_phase_step(s, channel, frequency, rate, k, k + rate / 50) > 0.2) jumps.push_back(k);
-  return jumps;
-}
-
-// The recorded tone: one span at its level and as long as was pushed. A loaded machine may cut one short hole
-// into what the sink plays (a jump or two in a row); a renderer that loses or repeats frames leaves jumps at
-// its packets or at `seam` (frames into the tone), which must play without one.
+// The recorded tone: at its level, every pushed frame played once and in order. A loaded machine cuts holes of
+// silence into what the sink plays (the tone goes on after each, later, with its phase moved; up to four in 2 s
+// with every processor busy): they may add up to 150 ms at four places at most, and `seam` (frames of the tone)
+// plays without one. A renderer that loses or repeats frames changes how long the tone sounds, or moves its
+// phase at its packets or at the seam.
 void expect_one_continuous_tone(const g_t::test::stereo_samples_t& s, double frequency, double seconds,
                                 size_t seam = 0) {
+  constexpr size_t window = rate / 100, most_holes = 4;
   for (int channel = 0; channel < 2; ++channel) {
     SCOPED_TRACE(testing::Message() << "channel " << channel);
     const auto span = g_t::test::tone_span(s, channel, frequency, rate, level / 2);
     ASSERT_TRUE(span.found) << "peak " << g_t::test::peak(s, channel);
-    EXPECT_NEAR(g_t::test::median_tone_amplitude(s, channel, frequency, rate, span.first, span.end), level, level * 0.05);
-    const std::vector<size_t> jumps = phase_jumps(s, channel, frequency, span.first + rate / 50, span.end - rate / 50);
-    EXPECT_LE(jumps.size(), 2u);
-    // Nothing is missing; only such a hole may lengthen the span.
-    const double length = double(span.end - span.first) / rate;
-    EXPECT_GE(length, seconds - 0.03);
-    EXPECT_LE(length, seconds + (jumps.empty() ? 0.03 : 0.15));
+    const double steady =
+        g_t::test::median_tone_amplitude(s, channel, frequency, rate, span.first, span.end, level / 2);
+    EXPECT_NEAR(steady, level, level * 0.05);
+    const size_t before = span.first >= window ? span.first - window : 0;
+    EXPECT_NEAR(g_t::test::sound_seconds(s, channel, rate, before, span.end + window, steady), seconds, 0.03);
+    EXPECT_LE(double(span.end - span.first) / rate, seconds + 0.15) << "the holes in it";
+    // Jumps in a row, or with only silence between them (where the phase is not found), are one place.
+    auto silent = [&](size_t from, size_t to) {
+      for (size_t k = from; k + window <= to; k += window)
+        if (g_t::test::tone_amplitude(s, channel, frequency, rate, k, k + window) >= level / 2) return false;
+      return true;
+    };
+    const std::vector<size_t> jumps = g_t::test::phase_jumps(s, channel, frequency, rate, span.first, span.end);
+    std::vector<double> places;
+    for (size_t i = 0; i < jumps.size(); ++i)
+      if (i == 0 || !(jumps[i] == jumps[i - 1] + window || silent(jumps[i - 1] + window, jumps[i])))
+        places.push_back(double(jumps[i] - span.first) / rate);
+    EXPECT_LE(places.size(), most_holes) << "places where sound was lost, repeated or held up, the first at "
+                                         << places.front() << " s, the last at " << places.back() << " s";
     if (seam) {
-      const size_t at = span.first + seam;
-      EXPECT_TRUE(phase_jumps(s, channel, frequency, at - rate / 20, at + rate / 20).empty()) << "at the seam";
+      // Where the seam's frame sounded: holes before it moved it on.
+      size_t at = span.first;
+      for (double sounded = 0; at < span.end && sounded < seam; at += window)
+        sounded += g_t::test::sound_seconds(s, channel, rate, at, at + window, steady) * rate;
+      EXPECT_TRUE(g_t::test::phase_jumps(s, channel, frequency, rate, at - rate / 20, at + rate / 20).empty())
+          << "at the seam";
     }
   }
 }
@@ -98,7 +109,7 @@ TEST(renderer_sound, a_sine_pushed_as_packets_plays_whole_on_the_sink) {
     EXPECT_EQ(link.ask_u32(g_t::renderer_cmd_is_shared_volume), shared ? 1u : 0u);
     link.start_time = *link.device_time() + in_time;
     push_tone(link, 1000, 0, 2 * rate);
-    EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms));
+    EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms, 2.0));
     const auto recorded = capture.stop();
     expect_one_continuous_tone(recorded, 1000, 2.0);
     EXPECT_EQ(p.error_log(), "");
@@ -132,7 +143,7 @@ TEST(renderer_sound, a_sine_split_between_two_players_plays_as_one) {
     }
   });
   EXPECT_TRUE(wait_until(10000, [&] { return second.pauses.load() == 1; }));
-  EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms));
+  EXPECT_TRUE(capture.wait_for_tone_to_end(1000, level / 2, tone_wait_ms, double(end) / rate));
   const auto recorded = capture.stop();
   EXPECT_EQ(second.runs_on_u_gt.load(), 1);  // told to run when the first ended and drained
   EXPECT_EQ(first.pauses.load(), 0);
@@ -162,7 +173,7 @@ TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
       ASSERT_EQ(link.set_f64(g_t::renderer_cmd_set_soft_gain, gains[i]), 1u);
       link.start_time = *link.device_time() + in_time;
       push_tone(link, tones[i], 0, rate);
-      EXPECT_TRUE(capture.wait_for_tone_to_end(tones[i], level * gains[i] / 2, tone_wait_ms));
+      EXPECT_TRUE(capture.wait_for_tone_to_end(tones[i], level * gains[i] / 2, tone_wait_ms, 1.0));
     }
     const auto recorded = capture.stop();
     double levels[2];

@@ -6,7 +6,7 @@ target_link_libraries(velkin_player_client_test_support PUBLIC velkin_player_vie
 foreach(part framing replies start end)
   velkin_test(player_process_${part}_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_${part}_test.cpp
-    LIBS velkin_player_client_test_support DEPENDS player_stand_in TIMEOUT 180)
+    LIBS velkin_player_client_test_support DEPENDS player_stand_in player_exit_probe TIMEOUT 180)
 endforeach()
 velkin_test(player_process_real_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/process_real_test.cpp

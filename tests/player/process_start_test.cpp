@@ -1,15 +1,21 @@
 // The start of a playback process: only the started child gets the pipe, a child that ends or never
 // connects fails the start, starts from several threads keep their children apart, a folder with a
-// space runs no other program, and on a fiber the start waits on a pool thread. Test thread.
+// space runs no other program, a program that ends during a start leaves no child behind holding its
+// output, and on a fiber the start waits on a pool thread. Test thread.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <atomic>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "core/async/a_sync.h"
 #include "core/async/async_errors.h"
 #include "core/async/message_loop.h"
+#include "core/base/app_name.h"
+#include "core/clients/player_protocol.h"
 #include "tests/player/process_support.h"
 #include "tests/support/scheduler_window.h"
 
@@ -117,6 +123,53 @@ bool run_loop_until(const std::function<bool()>& done) {
   g_t::message_loop([&] { return done() || (late = ::GetTickCount() - start > 30000); });
   ::KillTimer(nullptr, timer);
   return !late;
+}
+
+// The children of `parent` that run the playback program, as the system lists them.
+std::vector<DWORD> stand_ins_of(DWORD parent) {
+  std::vector<DWORD> ids;
+  g_t::handle_t snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry = {sizeof entry};
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry))
+    if (entry.th32ParentProcessID == parent && g_t::player_exe_name == std::wstring(entry.szExeFile))
+      ids.push_back(entry.th32ProcessID);
+  return ids;
+}
+
+TEST(player_process_start, a_program_that_ends_while_a_child_starts_leaves_none_holding_its_output) {
+  // The probe starts children without a break (each ends before it connects) and ends as the main program
+  // does after a while, mostly in the middle of a start. Its output, a file here, goes to its children too:
+  // under Wine a child created as its parent ended could stay never running and hold it, as a test run's
+  // output pipe was held until the run's time-out.
+  stand_in_box_t run("ps_exit", "start exit:5\n");
+  std::wstring folder = run.program_dir();
+  folder.pop_back();  // a trailing backslash would take the closing quote
+  const std::wstring exe = g_t::without_long_prefix(g_t::get_module_dir()) + L"player_exit_probe.exe";
+  const std::wstring output = run.box.dir() + L"probe_output.txt";
+  for (int ms : {150, 250, 350, 450, 550}) {
+    SCOPED_TRACE(testing::Message() << "ended after " << ms << " ms");
+    SECURITY_ATTRIBUTES inherited = {sizeof inherited, nullptr, TRUE};
+    g_t::file_handle_t file(::CreateFileW(output.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited, CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(file.valid());
+    std::wstring line = L"\"" + exe + L"\" \"" + run.options().pipe_name + L"\" \"" + folder + L"\" " + std::to_wstring(ms);
+    STARTUPINFOW si = {sizeof si};
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = si.hStdOutput = si.hStdError = file.get();
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(::CreateProcessW(exe.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
+    ::CloseHandle(pi.hThread);
+    g_t::handle_t probe(pi.hProcess);
+    file.reset();
+    ASSERT_TRUE(ended(probe, 30000));
+    // Nobody holds the output once it opens for this test alone.
+    EXPECT_TRUE(g_t::test::wait_until(10000, [&] {
+      return g_t::file_handle_t(::CreateFileW(output.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+          .valid();
+    })) << "a child holds the output";
+    for (DWORD id : stand_ins_of(pi.dwProcessId))
+      ::TerminateProcess(g_t::handle_t(::OpenProcess(PROCESS_TERMINATE, FALSE, id)).get(), 99);
+  }
 }
 
 TEST(player_process_start, on_a_fiber_the_start_and_the_exchanges_wait_on_pool_threads) {

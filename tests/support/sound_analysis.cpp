@@ -39,12 +39,14 @@ double tone_amplitude(const stereo_samples_t& s, int channel, double frequency, 
 }
 
 double median_tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
-                             size_t to) {
+                             size_t to, double floor) {
   to = std::min(to, frames_of(s));
   const size_t window = size_t(rate) / 100;
   std::vector<double> levels;
-  for (size_t k = from; k + window <= to; k += window)
-    levels.push_back(tone_amplitude(s, channel, frequency, rate, k, k + window));
+  for (size_t k = from; k + window <= to; k += window) {
+    const double level = tone_amplitude(s, channel, frequency, rate, k, k + window);
+    if (level >= floor) levels.push_back(level);
+  }
   if (levels.empty()) return 0;
   std::nth_element(levels.begin(), levels.begin() + levels.size() / 2, levels.end());
   return levels[levels.size() / 2];
@@ -87,6 +89,23 @@ double max_phase_step(const stereo_samples_t& s, int channel, double frequency, 
     worst = std::max(worst, step);
   }
   return worst;
+}
+
+double sound_seconds(const stereo_samples_t& s, int channel, int rate, size_t from, size_t to, double amplitude) {
+  to = std::min(to, frames_of(s));
+  double energy = 0;
+  for (size_t k = from; k < to; ++k) energy += double(s[2 * k + channel]) * s[2 * k + channel];
+  return energy / (amplitude * amplitude / 2) / rate;
+}
+
+std::vector<size_t> phase_jumps(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
+                                size_t to) {
+  // Three windows at a time: max_phase_step compares each window with the one two on.
+  const size_t window = size_t(rate) / 100;
+  std::vector<size_t> jumps;
+  for (size_t k = from; k + 3 * window <= to; k += window)
+    if (max_phase_step(s, channel, frequency, rate, k, k + 3 * window) > 0.2) jumps.push_back(k);
+  return jumps;
 }
 
 }  // namespace g_t::test

@@ -15,9 +15,10 @@ using stereo_samples_t = std::vector<int16_t>;
 double tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to);
 
 // The median of the tone's amplitude over the 10 ms windows of [from, to): the level it plays at, which a
-// short dropout on a loaded machine does not move.
+// short dropout on a loaded machine does not move. Windows under `floor` do not count, so that silence
+// inside the stretch (a pause, a hole that load cut) cannot outnumber the tone however long it lasts.
 double median_tone_amplitude(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
-                             size_t to);
+                             size_t to, double floor = 0);
 
 // The largest magnitude in `channel` over frames [from, to) (the whole recording by default).
 int peak(const stereo_samples_t& s, int channel, size_t from = 0, size_t to = SIZE_MAX);
@@ -34,5 +35,16 @@ tone_span_t tone_span(const stereo_samples_t& s, int channel, double frequency, 
 // either side), in radians (0 to pi): near 0 while a tone plays on without a gap, large where samples
 // were lost or repeated (unless a whole number of the tone's periods went).
 double max_phase_step(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from, size_t to);
+
+// How long sound as loud as a sine of peak `amplitude` plays in `channel` over frames [from, to), in seconds:
+// the samples' energy against the sine's. Silence put in counts for nothing, sound lost or played twice
+// counts as such, and a jump of the phase does not matter.
+double sound_seconds(const stereo_samples_t& s, int channel, int rate, size_t from, size_t to, double amplitude);
+
+// The first frames of the 10 ms windows of [from, to) whose next window steps the tone's phase by more than
+// 0.2 radians (against the window after it): where sound was lost or repeated. A step at a window's edge
+// is found from both windows before it.
+std::vector<size_t> phase_jumps(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
+                                size_t to);
 
 }  // namespace g_t::test

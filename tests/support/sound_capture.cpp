@@ -83,11 +83,16 @@ std::vector<int16_t> samples_of(const std::string& bytes) {
 
 std::vector<int16_t> sound_capture_t::so_far() const { return samples_of(read_file_bytes(raw_path_)); }
 
-bool sound_capture_t::wait_for_tone_to_end(double frequency, double level, DWORD ms) const {
+bool sound_capture_t::wait_for_tone_to_end(double frequency, double level, DWORD ms, double seconds) const {
+  constexpr size_t window = capture_rate / 100;
   return wait_until(ms, [&] {
     const std::vector<int16_t> s = so_far();
     const tone_span_t span = tone_span(s, 0, frequency, capture_rate, level);
-    return span.found && span.end + capture_rate / 10 <= s.size() / 2;
+    if (!span.found || span.end + capture_rate / 10 > s.size() / 2) return false;
+    if (seconds <= 0) return true;
+    const double steady = median_tone_amplitude(s, 0, frequency, capture_rate, span.first, span.end, level);
+    const size_t from = span.first >= window ? span.first - window : 0;
+    return sound_seconds(s, 0, capture_rate, from, span.end + window, steady) >= seconds - 0.03;
   });
 }
 

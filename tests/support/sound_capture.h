@@ -28,8 +28,9 @@ class sound_capture_t {
   std::vector<int16_t> so_far() const;
   // Waits up to `ms` until the recording holds a tone of `frequency` at `level` or more (left channel)
   // followed by 100 ms without it, so that everything the renderer had buffered has played; a renderer
-  // reports the end of its stream before its buffers have drained.
-  bool wait_for_tone_to_end(double frequency, double level, DWORD ms) const;
+  // reports the end of its stream before its buffers have drained. With `seconds`, the tone must also have
+  // sounded that long in all (within 30 ms): a hole that a starved renderer leaves is not its end.
+  bool wait_for_tone_to_end(double frequency, double level, DWORD ms, double seconds = 0) const;
 
  private:
   bool run_script(const std::wstring& args);

@@ -74,8 +74,9 @@ TEST(menus_screenshot_test, a_menu_with_its_submenu_open_over_a_menu_bar_and_a_t
   shot.save_bmp(g_t::get_module_dir() + L"ui_menus_test.bmp");
 
   // The checked row's box is darker-pressed hover colour; a normal row's box is the menu's background.
-  RECT menu_rect;
-  ::GetWindowRect(file->hwnd(), &menu_rect);
+  ASSERT_TRUE(file->active && languages->active) << "the menus closed before the screen was read";
+  RECT menu_rect = {};
+  ASSERT_TRUE(::GetWindowRect(file->hwnd(), &menu_rect));
   auto pixel = [&](int client_x, int client_y) {
     return shot.at(menu_rect.left + client_x - area.left, menu_rect.top + client_y - area.top);
   };

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "tests/support/ui_test_support.h"
@@ -29,6 +30,16 @@ bgra_t pixel(const shadow_window_t* s, int x, int y) {
   uint32_t p = s->bits[static_cast<size_t>(s->size.cy - 1 - y) * s->size.cx + x];
   return {static_cast<int>(p & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>((p >> 16) & 0xFF),
           static_cast<int>(p >> 24)};
+}
+
+// A window as a failure names it: its class, whose it is and whether it shows.
+std::string described(HWND hwnd) {
+  char name[64] = "";
+  ::GetClassNameA(hwnd, name, sizeof name);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  return std::string(name) + (pid == ::GetCurrentProcessId() ? " of this test" : " of another program") +
+         (::IsWindowVisible(hwnd) ? ", shown" : ", hidden");
 }
 
 constexpr bgra_t full = {174, 97, 0, 128}, faint = {17, 9, 0, 12}, none = {0, 0, 0, 0};
@@ -208,7 +219,7 @@ TEST_F(shadow_test, a_glow_driven_from_another_thread_goes_right_above_its_windo
     EXPECT_EQ(own.window, frame);
   }).join();
   EXPECT_NE(glow, nullptr);
-  EXPECT_EQ(below, frame);
+  EXPECT_EQ(below, frame) << "next below the glow: " << described(below) << "; the frame: " << described(frame);
 }
 
 }  // namespace

@@ -113,9 +113,15 @@ void shadow_window_t::attach_above(HWND target, int dpi, RECT* rect, bool inner)
   TRACE_ENTER();
   render(target, dpi, rect, 255, inner);
   HWND top = ::GetAncestor(target, GA_ROOT);
-  HWND above = top ? ::GetWindow(top, GW_HWNDPREV) : nullptr;
-  // Already right above the window: nothing to move in the z-order.
-  show_below(above == handle.get() ? nullptr : above ? above : HWND_TOP);
+  // The glow goes under the window above the target (or on top when there is none); another program can
+  // raise a window between the look and the move, which leaves the glow apart from the target. It is then
+  // placed again from the new neighbour.
+  for (int tries = 0; tries < 4; ++tries) {
+    HWND above = top ? ::GetWindow(top, GW_HWNDPREV) : nullptr;
+    // Already right above the window: nothing to move in the z-order.
+    show_below(above == handle.get() ? nullptr : above ? above : HWND_TOP);
+    if (!top || ::GetWindow(handle.get(), GW_HWNDNEXT) == top) return;
+  }
 }
 
 void shadow_window_t::render(HWND target, int dpi, RECT* rect, int alpha, bool inner) {
