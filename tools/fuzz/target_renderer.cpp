@@ -5,7 +5,6 @@
 // time and within its memory bound. Runner thread, and one answering thread per session.
 #include <windows.h>
 #include <mmdeviceapi.h>
-#include <mmreg.h>
 
 #include <atomic>
 #include <cstdio>
@@ -49,19 +48,6 @@ struct commands_t {
     return *this;
   }
 };
-
-bytes_t pcm_format() {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 2;
-  f.nSamplesPerSec = 48000;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = 4;
-  f.nAvgBytesPerSec = 48000 * 4;
-  bytes_t out(wave_format_min_bytes);
-  std::memcpy(out.data(), &f, wave_format_min_bytes);
-  return out;
-}
 
 // The index the renderer opens for the first active render endpoint, in its order of the active
 // endpoints of both data flows (a capture endpoint comes first under Wine); -1 when there is none.
@@ -126,7 +112,7 @@ class renderer_target_t : public target_t {
       c.u32(renderer_cmd_push_sample).block(samples).u32(0).value<int64_t>(at).value<int64_t>(at + 100000);
     };
     commands_t play;
-    play.u32(renderer_cmd_set_format).block(pcm_format()).u32(renderer_cmd_set_running).u32(1);
+    play.u32(renderer_cmd_set_format).block(stereo_pcm_format()).u32(renderer_cmd_set_running).u32(1);
     play.u32(renderer_cmd_start);
     push(play, 0);
     push(play, 100000);
