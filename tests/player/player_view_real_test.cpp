@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -218,11 +219,13 @@ class player_view_prepared : public player_view_real {
     EXPECT_LT(view()->process->position + 20, view()->process->duration) << "prepared with 2 s of the first to go";
   }
 
-  // Records until `heard` seconds of sound have played and then a second of quiet (a minute at most).
-  g_t::test::stereo_samples_t record_until_played(double heard) {
+  // Records until `heard` seconds of sound have played from recorded frame `since` on and then a second
+  // of quiet (a minute at most). Counted from the first sound, a seek's run would end in the gap before
+  // a next item that a loaded machine starts late.
+  g_t::test::stereo_samples_t record_until_played(double heard, size_t since = 0) {
     const bool played = run_until([&] {
       const g_t::test::stereo_samples_t s = capture.so_far();
-      const size_t frames = s.size() / 2, from = g_t::test::first_loud(s, 0, level / 4);
+      const size_t frames = s.size() / 2, from = g_t::test::first_loud(s, since, level / 4);
       if (from == SIZE_MAX) return false;
       size_t last = frames - 1;
       while (last > from && std::abs(s[2 * last]) < level / 4) --last;
@@ -251,12 +254,13 @@ class player_view_prepared : public player_view_real {
   size_t at(double seconds) const { return size_t(seconds * rate); }
 };
 
-// A stream choice or an output change drops the prepared item once it is ready: the first plays to its
-// end, and the next item follows it (started afresh, after a gap), whole.
+// A stream choice or an output change drops the prepared item once it is ready: the first plays on to its
+// end without a frame lost or repeated, and the next item follows it (started afresh, after a gap), whole.
 TEST_F(player_view_prepared, a_prepared_item_dropped_once_ready_leaves_the_first_to_play_to_its_end_and_the_next_follows) {
   player_test::real_player_box_t run("pvdrop", 1.0);
   play_until_prepared(run);
   if (HasFatalFailure()) return;
+  const size_t recorded_at_drop = capture.so_far().size() / 2;
   view()->release_preloads();
   const g_t::test::stereo_samples_t recorded = record_until_played(first_seconds + second_seconds);
   stop_playing(run);
@@ -264,8 +268,14 @@ TEST_F(player_view_prepared, a_prepared_item_dropped_once_ready_leaves_the_first
   const long guess = long(g_t::test::first_loud(recorded, 0, level / 4)) - long(g_t::test::first_loud(signal, 0, level / 4));
   const heard_t start = heard(recorded, at(0.5), at(0.7), guess, rate);
   ASSERT_TRUE(start.found) << "the first item's start";
-  const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), start.offset, rate * 3);
+  // A stretch heard just after the drop (a loaded machine may lose some of the item's start before it).
+  const long dropped_at =
+      std::clamp(long(recorded_at_drop) - start.offset + long(at(0.3)), long(at(0.7)), long(split - at(1.0)));
+  const heard_t after_drop = heard(recorded, size_t(dropped_at), size_t(dropped_at) + at(0.2), start.offset, rate);
+  ASSERT_TRUE(after_drop.found) << "the first item was not heard after the drop";
+  const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), after_drop.offset, rate * 3);
   EXPECT_TRUE(end.found) << "the first item's last 200 ms were not heard";
+  EXPECT_EQ(end.offset, after_drop.offset) << "frames lost (< 0) or repeated (> 0) in the first item after the drop";
   const heard_t next = heard(recorded, split + at(0.1), split + at(0.3), end.offset, rate * 5);
   ASSERT_TRUE(next.found) << "the next item was not heard";
   EXPECT_GE(next.offset, end.offset) << "the next item began before the first had ended";
@@ -285,7 +295,7 @@ TEST_F(player_view_prepared, a_seek_to_3_s_before_the_end_once_the_next_is_prepa
   ASSERT_TRUE(run_until([&] { return bar->size == static_cast<int>(duration); })) << "the bar knows the length";
   const size_t recorded_at_seek = capture.so_far().size() / 2;
   bar->set_pos(static_cast<int>(duration - 30));
-  const g_t::test::stereo_samples_t recorded = record_until_played(3.0 + second_seconds);
+  const g_t::test::stereo_samples_t recorded = record_until_played(3.0 + second_seconds, recorded_at_seek);
   stop_playing(run);
 
   // The stretch just after the seek's target, heard within a second after the seek (the sound already in
