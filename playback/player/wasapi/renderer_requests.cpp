@@ -95,8 +95,11 @@ std::wstring wasapi_audio_renderer_t::renderer_t::get_ch_div_info() {
     if (n && !read_exact(d, &text[0], n * sizeof(wchar_t))) return false;
     // The renderer counts the terminating NUL.
     if (!text.empty() && text.back() == L'\0') text.pop_back();
-    return true;
+    // Passed on with a NUL of its own: a full count without one leaves that NUL no room.
+    return text.size() < player_max_info_text;
   });
+  // An out-of-step renderer's text goes nowhere: the process ends on another thread meanwhile.
+  if (broken_) text.clear();
   return text;
 }
 
