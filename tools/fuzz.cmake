@@ -10,8 +10,8 @@ if(VELKIN_TESTS)
   target_link_libraries(velkin_fuzz_harness PUBLIC velkin_base velkin_test_support psapi)
 
   # The far end of the client targets, installed under the name of the program each client starts.
-  velkin_program(fuzz_reply_peer GUI ${fuzz}/reply_peer.cpp)
-  target_link_libraries(fuzz_reply_peer PRIVATE velkin_base)
+  velkin_program(fuzz_reply_peer GUI ${fuzz}/reply_peer.cpp ${fuzz}/renderer_peer.cpp)
+  target_link_libraries(fuzz_reply_peer PRIVATE velkin_base velkin_renderer_protocol)
 
   # The allocation meter replaces operator new, so it is part of each program itself.
   velkin_program(fuzz CONSOLE ${fuzz}/fuzz_main.cpp ${fuzz}/alloc_meter.cpp ${fuzz}/main_targets.cpp
@@ -20,7 +20,7 @@ if(VELKIN_TESTS)
                  ${fuzz}/target_player.cpp ${fuzz}/target_player_client.cpp
                  ${fuzz}/target_plugin_host_client.cpp ${fuzz}/target_zip_helper_link.cpp
                  ${fuzz}/target_everything_list.cpp ${fuzz}/target_store_files.cpp
-                 ${fuzz}/target_thumb_cache.cpp ${fuzz}/target_renderer.cpp
+                 ${fuzz}/target_thumb_cache.cpp ${fuzz}/target_renderer.cpp ${fuzz}/target_renderer_client.cpp
                  ${PROJECT_SOURCE_DIR}/tests/core/settings/chd_test_support.cpp)
   target_link_libraries(fuzz PRIVATE velkin_fuzz_harness velkin_settings velkin_ui_device
                         velkin_filesys_test_support velkin_viewer velkin_navigation velkin_resources velkin_profile velkin_player_view velkin_sandbox_client velkin_renderer_protocol strmiids)

@@ -45,7 +45,7 @@ renderer_t::sample_t* renderer_t::next_dsp_packet(wasapi_t** owner) {
     first->add_ref();
   }
   int64_t start_time = 0;
-  if (!first->ask_i64(renderer_req_get_start_time, &start_time)) {
+  if (!ask_start_time(first, &start_time)) {
     request_failed();
     first->release();
     return nullptr;

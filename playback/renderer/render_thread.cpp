@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/base/cs.h"
+#include "core/child/child_process.h"
 #include "playback/renderer/renderer.h"
 
 namespace g_t {
@@ -63,7 +64,7 @@ void renderer_t::render_thread() {
     }
     wasapi_t* handed_over = nullptr;
     wasapi_t* channel = choose_channel(&handed_over);
-    if (handed_over && !handed_over->tell(handed_over->u_pipe_gt.get(), renderer_req_run_graph)) request_failed();
+    if (handed_over) run_handed_over(handed_over);
     clock_time = device_time.load();
     int64_t start_time = 0;
     if (channel && !ask_start_time(channel, &start_time)) {
@@ -100,15 +101,32 @@ void renderer_t::render_thread() {
 }
 
 bool renderer_t::ask_start_time(wasapi_t* channel, int64_t* start_time) {
-  auto queue_empty = [&] {
+  // A player sets its start time before it sends the packets of a run: the answer to a question asked
+  // once a packet of the run had come holds for the whole run, and the render thread need not wait for
+  // the player on every pass (a slow answer let the endpoint buffer run dry while packets waited). When
+  // the run's first packet came in while the answer was on its way, the answer may be the previous
+  // run's, so ask once more.
+  for (int tries = 0; tries < 2; ++tries) {
+    uint32_t changes = 0, packets = 0;
+    {
+      lock_t held(&cs);
+      if (channel->start_known) {
+        *start_time = channel->known_start;
+        return true;
+      }
+      changes = channel->run_changes;
+      packets = channel->run_packets;
+    }
+    if (!channel->ask_i64(renderer_req_get_start_time, start_time)) return false;
     lock_t held(&cs);
-    return channel->queue.empty();
-  };
-  const bool was_empty = queue_empty();
-  if (!channel->ask_i64(renderer_req_get_start_time, start_time)) return false;
-  // A player sets its start time before it sends the packets of a run: when the first packet came in
-  // while the answer was on its way, the answer may be the previous run's, so ask once more.
-  if (was_empty && !queue_empty()) return channel->ask_i64(renderer_req_get_start_time, start_time);
+    if (channel->run_changes != changes) return true;  // a new run began meanwhile: asked again next pass
+    if (packets > 0) {
+      channel->start_known = true;
+      channel->known_start = *start_time;
+      return true;
+    }
+    if (channel->run_packets == 0) return true;
+  }
   return true;
 }
 
@@ -138,10 +156,25 @@ renderer_t::wasapi_t* renderer_t::choose_channel(wasapi_t** handed_over) {
   if (current->paused_for_preload && !current->released) {
     current->paused_for_preload = false;
     current->released = true;  // never paused again
+    // The held packets are written in this pass, right after the last item's: waiting for the player to
+    // run and to say its start (two round trips to a process that a busy machine may not schedule for
+    // a while) let the endpoint buffer run dry. Its start is the one it would answer had it read the
+    // device clock at once: the packets stay as far ahead of the device as the first packets of any run.
+    current->start_known = true;
+    current->known_start = device_time.load() + renderer_run_lead;
+    current->handed_over_run = true;
     *handed_over = current;
   }
   current->add_ref();
   return current;
+}
+
+void renderer_t::run_handed_over(wasapi_t* channel) {
+  channel->add_ref();
+  pool_run([this, channel] {
+    if (!channel->tell(channel->u_pipe_gt.get(), renderer_req_run_graph)) request_failed();
+    channel->release();
+  });
 }
 
 bool renderer_t::next_is_held() {

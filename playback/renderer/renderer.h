@@ -106,6 +106,17 @@ class renderer_t {
     // The player said its stream has ended (renderer lock); a flush takes it back. Only a marked channel
     // whose queue has drained gives way to the next one: an empty queue alone may be a seek or a stall.
     bool end_marked = false;
+    // The start time of the channel's run once known (renderer lock): its player's answer to request 3 when
+    // a packet of the run had come before the question, or the renderer's own at a hand-over. A flush, a
+    // stop or a start begins a new run, whose start its player is asked for again.
+    bool start_known = false;
+    int64_t known_start = 0;
+    uint32_t run_changes = 0;  // new runs so far
+    uint32_t run_packets = 0;  // packets queued in this run
+    // The hand-over's run request is on its way: its start keeps the renderer's start.
+    bool handed_over_run = false;
+    // A flush, stop or start: what the player answers from now on may be a new run's (renderer lock).
+    void new_run();
 
    private:
     static unsigned __stdcall thread_proc(void* self);
@@ -236,7 +247,11 @@ class renderer_t {
   static unsigned __stdcall render_thread_proc(void* self);
   void render_thread();
   wasapi_t* choose_channel(wasapi_t** handed_over);
-  // Request 3 of the playing channel, valid for every packet queued by the time of the answer.
+  // Tells a channel taken over from a held player to run, on a pooled thread: the render thread goes on
+  // writing meanwhile.
+  void run_handed_over(wasapi_t* channel);
+  // The playing channel's start time, valid for every packet queued by the time of the answer: the one
+  // the renderer gave it at a hand-over, else its player's answer to request 3.
   bool ask_start_time(wasapi_t* channel, int64_t* start_time);
   void drop_late_packets(wasapi_t* channel, int64_t start_time);
   void wait_pass();

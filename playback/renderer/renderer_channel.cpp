@@ -80,6 +80,13 @@ std::vector<uint8_t> renderer_t::wasapi_t::read_block(uint32_t limit) {
   return block;
 }
 
+void renderer_t::wasapi_t::new_run() {
+  start_known = false;
+  handed_over_run = false;
+  ++run_changes;
+  run_packets = 0;
+}
+
 bool renderer_t::wasapi_t::is_first() {
   lock_t held(&owner->cs);
   return !owner->channels.empty() && owner->channels.front() == this;

@@ -55,6 +55,7 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
       lock_t held(&r.cs);
       r.drop_all(queue);
       end_marked = false;
+      new_run();
       break;
     }
     case renderer_cmd_end_of_stream: {
@@ -113,6 +114,11 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
     case renderer_cmd_start: {
       {
         lock_t held(&r.cs);
+        // The hand-over's run starts where the renderer placed its held packets.
+        if (handed_over_run)
+          handed_over_run = false;
+        else
+          new_run();
         if (is_first() && r.stopped) {
           r.stopped = false;
           if (r.audio_client) r.audio_client->Start();
@@ -149,6 +155,8 @@ void renderer_t::wasapi_t::serve_command(uint32_t code) {
       if (drained) r.play_out();
       {
         lock_t held(&r.cs);
+        // A pause for the preload answered late, after the hand-over had begun, keeps the hand-over's start.
+        if (!handed_over_run) new_run();
         if (is_first() && !r.stopped) {
           r.stopped = true;
           if (r.audio_client) r.audio_client->Stop();
@@ -300,6 +308,7 @@ void renderer_t::wasapi_t::push_sample() {
   lock_t held(&r.cs);
   reserve_outputs(r, s.get(), rate_factor, dsp_channels);
   queue.push_back(s.release());
+  ++run_packets;
   if (r.dsp_event) ::SetEvent(r.dsp_event.get());
 }
 

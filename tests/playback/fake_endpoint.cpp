@@ -298,6 +298,7 @@ class client_t : public IAudioClient, public IAudioRenderClient, public ISimpleA
     const uint64_t frames = uint64_t(now.QuadPart - last_.QuadPart) * rate / uint64_t(frequency.QuadPart);
     if (frames == 0) return;
     last_.QuadPart += static_cast<LONGLONG>(frames * uint64_t(frequency.QuadPart) / rate);
+    if (written_ > 0 && played_ + frames > written_) e_->starved += played_ + frames - written_;
     played_ = std::min(written_, played_ + frames);
     e_->played = played_;
   }
@@ -387,6 +388,11 @@ std::vector<uint8_t> fake_endpoint_t::written() {
 uint64_t fake_endpoint_t::frames_written() {
   std::lock_guard<std::mutex> held(lock);
   return frames;
+}
+
+uint64_t fake_endpoint_t::frames_starved() {
+  std::lock_guard<std::mutex> held(lock);
+  return starved;
 }
 
 uint64_t fake_endpoint_t::frames_played() {

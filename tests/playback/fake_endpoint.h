@@ -43,6 +43,8 @@ class fake_endpoint_t final : public IMMDevice {
   uint64_t frames_written();
   // The frames of the stream played by its clock, as of the client's last call.
   uint64_t frames_played();
+  // Frames of time the started stream had nothing left to play, once something had been written.
+  uint64_t frames_starved();
   int starts();
 
   // IUnknown, IMMDevice
@@ -62,6 +64,7 @@ class fake_endpoint_t final : public IMMDevice {
   std::vector<uint8_t> bytes;
   uint64_t frames = 0;
   uint64_t played = 0;
+  uint64_t starved = 0;
   int start_count = 0;
   float master = 1.0f;
   BOOL mute = FALSE;

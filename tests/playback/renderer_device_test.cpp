@@ -314,7 +314,7 @@ TEST(renderer_device, a_packet_wholly_behind_the_device_is_dropped_and_the_next_
   ASSERT_EQ(run.link->push(marked_frames(3, 4800), 0, 1000000), 1u);
   run.settle();
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
-  run.link->start_time = *run.link->device_time() + in_time;
+  ASSERT_EQ(run.link->start_run(*run.link->device_time() + in_time), 1u);
   ASSERT_EQ(run.link->push(marked_frames(4, rate / 2), 0, 5000000), 1u);
   marked_t m;
   ASSERT_TRUE(wait_until(play_wait_ms, [&] { return (m = first_marked(run.frames16())).found; }));
@@ -342,6 +342,24 @@ size_t first_of_tag(const std::vector<int16_t>& s, int tag) {
   return SIZE_MAX;
 }
 
+constexpr int64_t part = 5000000;  // 0.5 s, each player's sound
+
+// The first player's part (tag 1) queued, and a second player (tag 2), its sound due right where the
+// first's ends, paused once it has queued its own part.
+void queue_first_and_hold_second(fake_run_t& run, renderer_link_t& second) {
+  const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
+  ASSERT_EQ(run.link->set_format(g_t::as_format(pcm16)), 1u);
+  ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_start), 1u);
+  run.link->start_time = *run.link->device_time() + in_time;
+  ASSERT_EQ(run.link->push(marked_frames(1, rate / 2), 0, part), 1u);
+  run.settle();
+  ASSERT_TRUE(second.open(0, false));
+  second.start_time = run.link->start_time + part;
+  ASSERT_EQ(second.set_format(g_t::as_format(pcm16)), 1u);
+  ASSERT_EQ(second.push(marked_frames(2, rate / 2), 0, part), 1u);
+  ASSERT_TRUE(wait_until(play_wait_ms, [&] { return second.pauses.load() == 1; }));
+}
+
 }  // namespace
 
 // A prepared second player waits behind the first; what the first does once its packets are queued decides
@@ -360,24 +378,12 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
                {"end mark, drained", then_t::end_mark, true},
                {"end mark, then a stop before the queue drained", then_t::end_mark_then_stop, true},
                {"player gone", then_t::gone, true}};
-  const g_t::wave_format_t pcm16 = pcm_format(2, rate, 16);
-  constexpr int64_t part = 5000000;  // 0.5 s each
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fake_run_t run(pcm16_only(), false);
     ASSERT_TRUE(run.opened);
-    ASSERT_EQ(run.link->set_format(g_t::as_format(pcm16)), 1u);
-    ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_start), 1u);
-    run.link->start_time = *run.link->device_time() + in_time;
-    ASSERT_EQ(run.link->push(marked_frames(1, rate / 2), 0, part), 1u);
-    run.settle();
-    // The second player's sound is due right where the first's ends; it is paused once it has queued it.
     renderer_link_t second(run.app, run.renderer->window_handle());
-    ASSERT_TRUE(second.open(0, false));
-    second.start_time = run.link->start_time + part;
-    ASSERT_EQ(second.set_format(g_t::as_format(pcm16)), 1u);
-    ASSERT_EQ(second.push(marked_frames(2, rate / 2), 0, part), 1u);
-    ASSERT_TRUE(wait_until(play_wait_ms, [&] { return second.pauses.load() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(queue_first_and_hold_second(run, second));
 
     switch (c.then) {
       case then_t::flush:
@@ -414,6 +420,29 @@ TEST(renderer_device, the_next_player_runs_once_the_first_has_ended_and_drained_
       EXPECT_TRUE(wait_until(play_wait_ms, [&] { return second.runs_on_u_gt.load() == 1; }));
     }
   }
+}
+
+// At the hand-over the prepared player is told to run, which on a busy machine takes it a while, and its
+// start time is then the one it answers. Its held packets follow the first player's last frame at once:
+// the device never waits for that answer (it ran dry for as long as the player took).
+TEST(renderer_device, a_held_player_slow_to_answer_at_the_hand_over_leaves_the_device_no_hole) {
+  fake_run_t run(pcm16_only(), false);
+  ASSERT_TRUE(run.opened);
+  renderer_link_t second(run.app, run.renderer->window_handle());
+  second.start_answer_delay_ms = 400;
+  ASSERT_NO_FATAL_FAILURE(queue_first_and_hold_second(run, second));
+
+  const uint64_t starved_before = run.endpoint->frames_starved();
+  ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
+  ASSERT_TRUE(wait_until(play_wait_ms, [&] { return last_of_tag(run.frames16(), 2) != SIZE_MAX; }));
+  ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(second.id()) == 0; }));
+  const std::vector<int16_t> s = run.frames16();
+  EXPECT_EQ(first_of_tag(s, 2), last_of_tag(s, 1) + 1) << "the second follows the first's last frame";
+  EXPECT_EQ(last_of_tag(s, 2) - first_of_tag(s, 2) + 1, rate / 2) << "the whole of the second";
+  EXPECT_TRUE(wait_until(play_wait_ms, [&] { return second.runs_on_u_gt.load() == 1; }));
+  // A loaded machine may hold the render thread up for a moment; waiting for the player's answers kept the
+  // device dry for more than a second.
+  EXPECT_LT(run.endpoint->frames_starved() - starved_before, rate / 4) << "frames of time the device ran dry";
 }
 
 // The player stops right after its end mark while packets still wait, as at an item's end whose last

@@ -135,6 +135,7 @@ void renderer_link_t::pump(server_pipe_t& pipe, bool is_gt) {
         break;
       case g_t::renderer_req_get_start_time: {
         ++start_asks;
+        if (start_answer_delay_ms > 0) ::Sleep(static_cast<DWORD>(start_answer_delay_ms.load()));
         for (int look = 0; look < run_wait_looks && !running; ++look) ::Sleep(1);
         const int64_t t = start_time;
         ok = pipe.write(&t, sizeof t, stop_.get());
@@ -215,6 +216,11 @@ std::optional<uint32_t> renderer_link_t::set_f32(uint32_t code, float value) {
 
 std::optional<uint32_t> renderer_link_t::set_f64(uint32_t code, double value) {
   return ask_raw(player_request_t(code).bytes(&value, sizeof value));
+}
+
+std::optional<uint32_t> renderer_link_t::start_run(int64_t start) {
+  start_time = start;
+  return ask_u32(g_t::renderer_cmd_start);
 }
 
 std::optional<uint32_t> renderer_link_t::set_u32(uint32_t code, uint32_t value) {

@@ -71,6 +71,8 @@ class renderer_link_t {
   std::atomic<int64_t> run_lead{0};
   std::atomic<bool> running{true};
   std::atomic<uint32_t> has_video{0};
+  // Request 3 is answered this much later, as by a player that a busy machine leaves waiting.
+  std::atomic<int> start_answer_delay_ms{0};
   std::atomic<int> pauses{0}, runs_on_u{0}, runs_on_u_gt{0}, clock_asks{0}, start_asks{0}, video_asks{0};
 
   // -- Commands, each one exchange on d; nullopt when the pipe broke ---------------------------------------
@@ -86,6 +88,9 @@ class renderer_link_t {
   std::optional<uint32_t> set_f32(uint32_t code, float value);
   std::optional<uint32_t> set_f64(uint32_t code, double value);
   std::optional<uint32_t> set_u32(uint32_t code, uint32_t value);
+  // A new run from stream time 0 at `start`, as a player's graph that runs again announces it: command 11,
+  // and request 3 answers `start` from then on.
+  std::optional<uint32_t> start_run(int64_t start);
   // A request without a reply (commands 25, 26 and 28, and codes that are no command).
   bool send(const player_request_t& request);
   std::optional<uint32_t> set_format(const WAVEFORMATEX* f);

@@ -171,7 +171,7 @@ TEST(renderer_sound, a_soft_gain_of_one_half_halves_the_level_in_shared_mode) {
     const double tones[2] = {1000, 1500}, gains[2] = {1.0, 0.5};
     for (int i = 0; i < 2; ++i) {
       ASSERT_EQ(link.set_f64(g_t::renderer_cmd_set_soft_gain, gains[i]), 1u);
-      link.start_time = *link.device_time() + in_time;
+      ASSERT_EQ(link.start_run(*link.device_time() + in_time), 1u);
       push_tone(link, tones[i], 0, rate);
       EXPECT_TRUE(capture.wait_for_tone_to_end(tones[i], level * gains[i] / 2, tone_wait_ms, 1.0));
     }

@@ -13,6 +13,6 @@ set_tests_properties(player_program_gapless_test PROPERTIES RESOURCE_LOCK "null_
 # A main window's player view with the real playback program and its renderer; the pane's screenshots.
 velkin_test(player_view_real_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/player_view_real_test.cpp
   LIBS velkin_main_window_test_support velkin_player_client_test_support velkin_resources velkin_renderer_protocol
-       velkin_ui_test_support
+       velkin_ui_test_support velkin_sound_check
   DEPENDS velkin_player_player velkin_player_wasapi_renderer TIMEOUT 240)
 set_tests_properties(player_view_real_test PROPERTIES RESOURCE_LOCK "desktop_input;default_app_name;null_sink")

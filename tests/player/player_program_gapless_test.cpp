@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <dshow.h>
-#include <mmdeviceapi.h>
-#include <audioclient.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/base/com_ptr.h"
 #include "core/clients/player_protocol.h"
 #include "playback/renderer/renderer_protocol.h"
 #include "tests/playback/playback_test_support.h"
@@ -26,40 +23,17 @@
 
 namespace {
 
+using g_t::test::best_offset;
+using g_t::test::first_quiet;
+using g_t::test::left_sample;
+using g_t::test::sink_rate;
 using g_t::test::wait_until;
 using samples_t = std::vector<int16_t>;  // interleaved stereo
 
 constexpr double level = 8192.0;
 
-// The rate of the default render endpoint's shared mix, which is the null sink's own; 0 when unknown.
-int sink_rate() {
-  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  g_t::com_ptr_t<IMMDeviceEnumerator> devices;
-  g_t::com_ptr_t<IMMDevice> device;
-  g_t::com_ptr_t<IAudioClient> client;
-  if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
-                                __uuidof(IMMDeviceEnumerator), devices.put_void())) ||
-      FAILED(devices->GetDefaultAudioEndpoint(eRender, eConsole, device.put())) ||
-      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_INPROC_SERVER, nullptr, client.put_void())))
-    return 0;
-  WAVEFORMATEX* mix = nullptr;
-  if (FAILED(client->GetMixFormat(&mix))) return 0;
-  const int rate = static_cast<int>(mix->nSamplesPerSec);
-  ::CoTaskMemFree(mix);
-  return rate;
-}
-
-// A glide from 300 Hz to 2300 Hz over `frames` (one channel): no stretch of it looks like another, so a
-// window of it lines up with the recording at one offset only.
-std::vector<int32_t> glide(int rate, size_t frames) {
-  std::vector<int32_t> v(frames);
-  double phase = 0;
-  for (size_t k = 0; k < frames; ++k) {
-    v[k] = static_cast<int32_t>(std::lround(level * std::sin(phase)));
-    phase += 2 * playback_test::pi * (300.0 + 2000.0 * double(k) / double(frames)) / rate;
-  }
-  return v;
-}
+// The signal the items carry (g_t::test::glide at this level).
+std::vector<int32_t> glide(int rate, size_t frames) { return g_t::test::glide(rate, frames, level); }
 
 std::vector<int32_t> stereo(const std::vector<int32_t>& mono, size_t from, size_t to) {
   std::vector<int32_t> v;
@@ -67,54 +41,9 @@ std::vector<int32_t> stereo(const std::vector<int32_t>& mono, size_t from, size_
   return v;
 }
 
-int left(const samples_t& s, size_t frame) { return frame * 2 < s.size() ? s[frame * 2] : 0; }
-
-// The sum of differences between the recording at `o` and the signal's frames [from, to), every
-// `stride`th frame, stopping once it passes `limit`.
-int64_t difference(const samples_t& recorded, const std::vector<int32_t>& ideal, size_t from, size_t to, long o,
-                   size_t stride, int64_t limit) {
-  int64_t sum = 0;
-  for (size_t k = from; k < to && sum < limit; k += stride) sum += std::abs(left(recorded, size_t(long(k) + o)) - ideal[k]);
-  return sum;
-}
-
-// The offset at which the signal's frames [from, to) lie in the recording, searched within `reach`
-// frames of `guess`: the smallest sum of differences wins, first over every eighth frame, then over all.
-long best_offset(const samples_t& recorded, const std::vector<int32_t>& ideal, size_t from, size_t to, long guess,
-                 long reach) {
-  const auto search = [&](long around, long span, size_t stride) {
-    long best = around;
-    int64_t best_sum = INT64_MAX;
-    for (long o = around - span; o <= around + span; ++o) {
-      if (long(from) + o < 0) continue;
-      const int64_t sum = difference(recorded, ideal, from, to, o, stride, best_sum);
-      if (sum < best_sum) best_sum = sum, best = o;
-    }
-    return best;
-  };
-  return search(search(guess, reach, 8), 4, 1);
-}
-
 // The first frame at or after `from` whose level reaches a quarter of the signal's.
-size_t first_loud(const samples_t& s, size_t from) {
-  for (size_t k = from; 2 * k < s.size(); ++k)
-    if (std::abs(s[2 * k]) >= level / 4) return k;
-  return SIZE_MAX;
-}
-size_t first_loud(const std::vector<int32_t>& v, size_t from) {
-  for (size_t k = from; k < v.size(); ++k)
-    if (std::abs(v[k]) >= level / 4) return k;
-  return SIZE_MAX;
-}
-
-// The first frame at or after `from` that begins 20 frames of silence.
-size_t first_quiet(const samples_t& s, size_t from) {
-  for (size_t k = from, run = 0; 2 * k < s.size(); ++k) {
-    run = std::abs(s[2 * k]) <= 2 ? run + 1 : 0;
-    if (run == 20) return k - 19;
-  }
-  return SIZE_MAX;
-}
+size_t first_loud(const samples_t& s, size_t from) { return g_t::test::first_loud(s, from, level / 4); }
+size_t first_loud(const std::vector<int32_t>& v, size_t from) { return g_t::test::first_loud(v, from, level / 4); }
 
 // What the recording shows at the join of the two items.
 struct join_t {
@@ -131,8 +60,10 @@ join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, 
   const size_t r1 = first_loud(recorded, 0), i1 = first_loud(ideal, 0);
   if (r1 == SIZE_MAX) return j;
   // The first item's offset from the stretch just before its end, the second's from a stretch well after
-  // its silent start, each searched from where its sound begins.
-  const long o1 = best_offset(recorded, ideal, split - rate / 5, split - rate / 100, long(r1) - long(i1), rate / 4);
+  // its silent start, each searched from where its sound begins. The first is searched seconds either
+  // way: on a busy machine the item's start can lose a stretch (its first packets came late) or the sink
+  // a moment, which says nothing about the join.
+  const long o1 = best_offset(recorded, ideal, split - rate / 5, split - rate / 100, long(r1) - long(i1), rate * 3);
   const size_t end1 = first_quiet(recorded, size_t(long(split) + o1 - rate / 100));
   const size_t r2 = end1 == SIZE_MAX ? SIZE_MAX : first_loud(recorded, end1);
   const size_t i2 = first_loud(ideal, split);
@@ -141,7 +72,7 @@ join_t check_join(const samples_t& recorded, const std::vector<int32_t>& ideal, 
   j.found = true;
   j.extra = o2 - o1;
   for (size_t k = split - rate / 5; k < split + rate / 5; ++k) {
-    const int d = std::abs(left(recorded, size_t(long(k) + o1)) - ideal[k]);
+    const int d = std::abs(left_sample(recorded, size_t(long(k) + o1)) - ideal[k]);
     if (d > 64) ++j.mismatched;
     if (d > j.worst) j.worst = d;
   }

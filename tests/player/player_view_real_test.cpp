@@ -1,13 +1,19 @@
 // A main window's player view with the real playback program on a "Wasapi: " output, whose renderer
-// process plays into the session's null sink: the playback process killed mid-item. Test (UI) thread,
-// and a probe thread that asks the main window for answers meanwhile.
+// process plays into the session's null sink: the playback process killed mid-item, and a prepared next
+// item dropped or made stale by a seek while the first plays. Test (UI) thread, and a probe thread that
+// asks the main window for answers meanwhile.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "core/base/app_name.h"
+#include "core/base/cs.h"
 #include "core/settings/config_params.h"
 #include "filesys/playlist/pl_item_t.h"
 #include "playback/renderer/renderer_protocol.h"
@@ -15,8 +21,11 @@
 #include "player/pane/player_window.h"
 #include "player/process/process.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "tests/playback/playback_test_support.h"
 #include "tests/playback/wasapi_support.h"
 #include "tests/player/process_support.h"
+#include "tests/support/sound_analysis.h"
+#include "tests/support/sound_capture.h"
 #include "tests/support/ui_test_support.h"
 
 namespace {
@@ -67,16 +76,19 @@ class player_view_real : public g_t::test::main_window_test_t {
 
   // Plays `run`'s WAV on a "Wasapi: " output into the session's null sink until it has played a second.
   static void play_into_the_sink(player_test::real_player_box_t& run) {
+    use_the_sink(run);
+    path_t item = make(run.wav);
+    ASSERT_EQ(run_op(keeper, [&] { view()->play_async(item, 0, false, false, false, -1); }), "done");
+    ASSERT_NE(view()->process, nullptr);
+    ASSERT_TRUE(run_until([] { return view()->process && view()->process->position >= 10; }, 15000));
+  }
+  static void use_the_sink(player_test::real_player_box_t& run) {
     run.box.install(g_t::renderer_exe_name);
     player_view_t::process_t::set_options(run.options());
     g_t::config_params_t::inst()->with_lock([](g_t::config_params_t& c) {
       c.player_audio_output = playback_test::wasapi_sink;
       c.player_ds_filter = L"";
     });
-    path_t item = make(run.wav);
-    ASSERT_EQ(run_op(keeper, [&] { view()->play_async(item, 0, false, false, false, -1); }), "done");
-    ASSERT_NE(view()->process, nullptr);
-    ASSERT_TRUE(run_until([] { return view()->process && view()->process->position >= 10; }, 15000));
   }
   static void stop_playing(player_test::real_player_box_t& run) {
     run_op(keeper, [] { view()->stop(false, true); });
@@ -157,6 +169,147 @@ TEST_F(player_view_real, screenshots_of_the_pane_playing_audio_and_of_its_graph)
 
   stop_playing(run);
   keeper->change_layout(layout);
+}
+
+// Two items that are one glide cut in two, listed in the window's own node; the first plays into the
+// recorded sink, long enough for the second to be prepared (within 15 s of its end) while it plays.
+class player_view_prepared : public player_view_real {
+ protected:
+  static constexpr double level = 8192.0;
+  static constexpr double first_seconds = 8.0, second_seconds = 2.0;
+
+  int rate = 0;
+  size_t split = 0, total = 0;
+  std::vector<int32_t> signal;  // as the items play it: each one's first 30 ms silent
+  pl_item_t* list = nullptr;
+  g_t::test::sound_capture_t capture;
+
+  void TearDown() override {
+    if (list) remove_list(list);
+  }
+
+  // Writes the two items, lists them, starts recording and plays the first until the second is ready.
+  void play_until_prepared(player_test::real_player_box_t& run) {
+    rate = g_t::test::sink_rate();
+    ASSERT_GT(rate, 0);
+    split = size_t(first_seconds * rate) + 37;
+    total = split + size_t(second_seconds * rate);
+    signal = g_t::test::glide(rate, total, level);
+    const auto stereo = [&](size_t from, size_t to) {
+      std::vector<int32_t> v;
+      for (size_t k = from; k < to; ++k) v.insert(v.end(), {signal[k], signal[k]});
+      return v;
+    };
+    const wchar_t* names[2] = {L"first.wav", L"second.wav"};
+    const std::vector<uint8_t> items[2] = {playback_test::wav_file(uint32_t(rate), 2, 16, stereo(0, split)),
+                                           playback_test::wav_file(uint32_t(rate), 2, 16, stereo(split, total))};
+    for (int i = 0; i < 2; ++i)
+      g_t::test::write_file_bytes(run.box.dir() + names[i], std::string(items[i].begin(), items[i].end()));
+    for (size_t k = 0; k < size_t(rate) * 3 / 100; ++k) signal[k] = signal[split + k] = 0;
+    use_the_sink(run);
+    list = add_list(L"two", {make(run.box.dir() + names[0]), make(run.box.dir() + names[1])});
+    const path_t first = entry_path(list->children[0]);
+    ASSERT_TRUE(capture.start(rate));
+    ASSERT_EQ(run_op(keeper, [&] { view()->play_async(first, 0, false, false, false, -1); }), "done");
+    ASSERT_TRUE(run_until([] {
+      g_t::lock_t l(view()->lock);
+      return !view()->preloads.empty() && view()->preloads[0]->status == 1;
+    }, 30000)) << "the second item was not prepared";
+    ASSERT_NE(view()->process, nullptr);
+    EXPECT_LT(view()->process->position + 20, view()->process->duration) << "prepared with 2 s of the first to go";
+  }
+
+  // Records until `heard` seconds of sound have played from recorded frame `since` on and then a second
+  // of quiet (a minute at most). Counted from the first sound, a seek's run would end in the gap before
+  // a next item that a loaded machine starts late.
+  g_t::test::stereo_samples_t record_until_played(double heard, size_t since = 0) {
+    const bool played = run_until([&] {
+      const g_t::test::stereo_samples_t s = capture.so_far();
+      const size_t frames = s.size() / 2, from = g_t::test::first_loud(s, since, level / 4);
+      if (from == SIZE_MAX) return false;
+      size_t last = frames - 1;
+      while (last > from && std::abs(s[2 * last]) < level / 4) --last;
+      return last - from >= size_t(heard * rate) && last + size_t(rate) < frames;
+    }, 60000);
+    g_t::test::stereo_samples_t recorded = capture.stop();
+    EXPECT_TRUE(played) << "the items did not play out within a minute";
+    return recorded;
+  }
+
+  // Where the signal's frames [from, to) were heard, searched within `reach` of `guess`; found is false
+  // when no offset matches them (more than one frame in a hundred off).
+  struct heard_t {
+    bool found = false;
+    long offset = 0;
+  };
+  heard_t heard(const g_t::test::stereo_samples_t& recorded, size_t from, size_t to, long guess, long reach) const {
+    heard_t h;
+    h.offset = g_t::test::best_offset(recorded, signal, from, to, guess, reach);
+    size_t off = 0;
+    for (size_t k = from; k < to; ++k)
+      off += std::abs(g_t::test::left_sample(recorded, size_t(long(k) + h.offset)) - signal[k]) > 64;
+    h.found = off * 100 <= to - from;
+    return h;
+  }
+  size_t at(double seconds) const { return size_t(seconds * rate); }
+};
+
+// A stream choice or an output change drops the prepared item once it is ready: the first plays on to its
+// end without a frame lost or repeated, and the next item follows it (started afresh, after a gap), whole.
+TEST_F(player_view_prepared, a_prepared_item_dropped_once_ready_leaves_the_first_to_play_to_its_end_and_the_next_follows) {
+  player_test::real_player_box_t run("pvdrop", 1.0);
+  play_until_prepared(run);
+  if (HasFatalFailure()) return;
+  const size_t recorded_at_drop = capture.so_far().size() / 2;
+  view()->release_preloads();
+  const g_t::test::stereo_samples_t recorded = record_until_played(first_seconds + second_seconds);
+  stop_playing(run);
+
+  const long guess = long(g_t::test::first_loud(recorded, 0, level / 4)) - long(g_t::test::first_loud(signal, 0, level / 4));
+  const heard_t start = heard(recorded, at(0.5), at(0.7), guess, rate);
+  ASSERT_TRUE(start.found) << "the first item's start";
+  // A stretch heard just after the drop (a loaded machine may lose some of the item's start before it).
+  const long dropped_at =
+      std::clamp(long(recorded_at_drop) - start.offset + long(at(0.3)), long(at(0.7)), long(split - at(1.0)));
+  const heard_t after_drop = heard(recorded, size_t(dropped_at), size_t(dropped_at) + at(0.2), start.offset, rate);
+  ASSERT_TRUE(after_drop.found) << "the first item was not heard after the drop";
+  const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), after_drop.offset, rate * 3);
+  EXPECT_TRUE(end.found) << "the first item's last 200 ms were not heard";
+  EXPECT_EQ(end.offset, after_drop.offset) << "frames lost (< 0) or repeated (> 0) in the first item after the drop";
+  const heard_t next = heard(recorded, split + at(0.1), split + at(0.3), end.offset, rate * 5);
+  ASSERT_TRUE(next.found) << "the next item was not heard";
+  EXPECT_GE(next.offset, end.offset) << "the next item began before the first had ended";
+  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found) << "the next item's end";
+}
+
+// A seek once the next item is prepared makes the preparation stale: from 3 s before the end, the first
+// item's last 3 s play on without a frame lost or repeated, and the next item follows, whole.
+TEST_F(player_view_prepared, a_seek_to_3_s_before_the_end_once_the_next_is_prepared_plays_the_last_3_s_and_then_the_next) {
+  player_test::real_player_box_t run("pvseek", 1.0);
+  play_until_prepared(run);
+  if (HasFatalFailure()) return;
+  const uint32_t duration = view()->process->duration;  // 100 ms units
+  ASSERT_EQ(duration, uint32_t(first_seconds * 10));
+  // Where the position bar's thumb lands: the bar tells its window, which seeks.
+  g_t::trackbar_t* bar = keeper->player_window->tool->trackbar.get();
+  ASSERT_TRUE(run_until([&] { return bar->size == static_cast<int>(duration); })) << "the bar knows the length";
+  const size_t recorded_at_seek = capture.so_far().size() / 2;
+  bar->set_pos(static_cast<int>(duration - 30));
+  const g_t::test::stereo_samples_t recorded = record_until_played(3.0 + second_seconds, recorded_at_seek);
+  stop_playing(run);
+
+  // The stretch just after the seek's target, heard within a second after the seek (the sound already in
+  // the renderer's and the sink's buffers comes first).
+  const size_t from = at(first_seconds - 3.0);
+  const heard_t after_seek = heard(recorded, from + at(0.1), from + at(0.3), long(recorded_at_seek) - long(from), rate);
+  ASSERT_TRUE(after_seek.found) << "the first item was not heard from 3 s before its end";
+  const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), after_seek.offset, rate);
+  ASSERT_TRUE(end.found) << "the first item's last 200 ms were not heard";
+  EXPECT_EQ(end.offset, after_seek.offset) << "frames lost (< 0) or repeated (> 0) in the last 3 s";
+  const heard_t next = heard(recorded, split + at(0.1), split + at(0.3), end.offset, rate * 5);
+  ASSERT_TRUE(next.found) << "the next item was not heard";
+  EXPECT_GE(next.offset, end.offset) << "the next item began before the first had ended";
+  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found) << "the next item's end";
 }
 
 }  // namespace

@@ -71,32 +71,7 @@ class player_view_walk : public g_t::test::main_window_test_t {
   static pl_item_t* add_list(const wchar_t* name, std::vector<std::wstring> files) {
     std::vector<path_t> paths;
     for (const std::wstring& f : files) paths.push_back(file(f));
-    g_t::lock_t l(g_t::cs_t::inst());
-    auto* list = new pl_item_t();
-    list->name.assign(name);
-    list->unique_name.assign(name);
-    for (path_t& p : paths) {
-      auto* entry = new pl_item_t();
-      entry->is_path_assign = 1;
-      entry->path = p;
-      entry->name = entry->path.disp_name;
-      entry->unique_name = entry->path.disp_name;
-      list->add_child(entry);
-    }
-    own()->add_child(list);
-    return list;
-  }
-  static void remove_list(pl_item_t* list) {
-    g_t::lock_t l(g_t::cs_t::inst());
-    auto& kids = own()->children;
-    kids.erase(std::find(kids.begin(), kids.end(), list));
-    list->parent = nullptr;
-    list->release();
-  }
-  // The path of a playlist entry as the window sees the tree.
-  static path_t entry_path(pl_item_t* node) {
-    g_t::wid_scope_t scope(keeper->id);
-    return make(node->get_fullpath());
+    return main_window_test_t::add_list(name, paths);
   }
   static std::wstring name_of(pl_item_t* node) { return node ? node->name.c_str() : L"(none)"; }
 

@@ -108,4 +108,58 @@ std::vector<size_t> phase_jumps(const stereo_samples_t& s, int channel, double f
   return jumps;
 }
 
+std::vector<int32_t> glide(int rate, size_t frames, double level) {
+  std::vector<int32_t> v(frames);
+  double phase = 0;
+  for (size_t k = 0; k < frames; ++k) {
+    v[k] = static_cast<int32_t>(std::lround(level * std::sin(phase)));
+    phase += 2 * pi * (300.0 + 2000.0 * double(k) / double(frames)) / rate;
+  }
+  return v;
+}
+
+int left_sample(const stereo_samples_t& s, size_t frame) { return frame * 2 < s.size() ? s[frame * 2] : 0; }
+
+long best_offset(const stereo_samples_t& recorded, const std::vector<int32_t>& signal, size_t from, size_t to,
+                 long guess, long reach) {
+  // The sum of differences at `o`, every `stride`th frame, stopping once it passes `limit`.
+  const auto difference = [&](long o, size_t stride, int64_t limit) {
+    int64_t sum = 0;
+    for (size_t k = from; k < to && sum < limit; k += stride)
+      sum += std::abs(left_sample(recorded, size_t(long(k) + o)) - signal[k]);
+    return sum;
+  };
+  const auto search = [&](long around, long span, size_t stride) {
+    long best = around;
+    int64_t best_sum = INT64_MAX;
+    for (long o = around - span; o <= around + span; ++o) {
+      if (long(from) + o < 0) continue;
+      const int64_t sum = difference(o, stride, best_sum);
+      if (sum < best_sum) best_sum = sum, best = o;
+    }
+    return best;
+  };
+  return search(search(guess, reach, 8), 4, 1);
+}
+
+size_t first_loud(const stereo_samples_t& s, size_t from, double threshold) {
+  for (size_t k = from; 2 * k < s.size(); ++k)
+    if (std::abs(s[2 * k]) >= threshold) return k;
+  return SIZE_MAX;
+}
+
+size_t first_loud(const std::vector<int32_t>& signal, size_t from, double threshold) {
+  for (size_t k = from; k < signal.size(); ++k)
+    if (std::abs(signal[k]) >= threshold) return k;
+  return SIZE_MAX;
+}
+
+size_t first_quiet(const stereo_samples_t& s, size_t from) {
+  for (size_t k = from, run = 0; 2 * k < s.size(); ++k) {
+    run = std::abs(s[2 * k]) <= 2 ? run + 1 : 0;
+    if (run == 20) return k - 19;
+  }
+  return SIZE_MAX;
+}
+
 }  // namespace g_t::test

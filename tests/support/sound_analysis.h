@@ -1,5 +1,6 @@
 // Judging recorded sound (interleaved stereo 16-bit, as sound_capture_t records it): a tone's amplitude
-// and where it stands, peaks, and the tone's phase continuity from one 10 ms window to the next. Levels
+// and where it stands, peaks, the tone's phase continuity from one 10 ms window to the next, and where a
+// stretch of a glide lies. Levels
 // and sample order are judged, never timings. Any thread.
 #pragma once
 #include <cstddef>
@@ -46,5 +47,25 @@ double sound_seconds(const stereo_samples_t& s, int channel, int rate, size_t fr
 // is found from both windows before it.
 std::vector<size_t> phase_jumps(const stereo_samples_t& s, int channel, double frequency, int rate, size_t from,
                                 size_t to);
+
+// A glide from 300 Hz to 2300 Hz over `frames` (one channel) at `level`: no stretch of it looks like
+// another, so a stretch of it lines up with a recording at one offset only.
+std::vector<int32_t> glide(int rate, size_t frames, double level);
+
+// The left sample of `frame`, 0 beyond the recording's end.
+int left_sample(const stereo_samples_t& s, size_t frame);
+
+// The offset at which the signal's frames [from, to) lie in the recording (left channel), searched within
+// `reach` frames of `guess`: the smallest sum of differences wins, first over every eighth frame, then
+// over all.
+long best_offset(const stereo_samples_t& recorded, const std::vector<int32_t>& signal, size_t from, size_t to,
+                 long guess, long reach);
+
+// The first frame at or after `from` whose left sample reaches `threshold` in magnitude; SIZE_MAX when none.
+size_t first_loud(const stereo_samples_t& s, size_t from, double threshold);
+size_t first_loud(const std::vector<int32_t>& signal, size_t from, double threshold);
+
+// The first frame at or after `from` that begins 20 frames of silence (left); SIZE_MAX when none.
+size_t first_quiet(const stereo_samples_t& s, size_t from);
 
 }  // namespace g_t::test

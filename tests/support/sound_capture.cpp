@@ -1,9 +1,13 @@
 // Recording the null sink through parec; test thread.
 #include "tests/support/sound_capture.h"
 
+#include <audioclient.h>
+#include <mmdeviceapi.h>
+
 #include <atomic>
 #include <cstring>
 
+#include "core/base/com_ptr.h"
 #include "tests/support/process.h"
 #include "tests/support/sound_analysis.h"
 #include "tests/support/sandbox.h"
@@ -15,6 +19,23 @@ namespace {
 bool exists(const std::wstring& path) { return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
+
+int sink_rate() {
+  ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  com_ptr_t<IMMDeviceEnumerator> devices;
+  com_ptr_t<IMMDevice> device;
+  com_ptr_t<IAudioClient> client;
+  if (FAILED(::CoCreateInstance(__uuidof(MMDeviceEnumerator), nullptr, CLSCTX_INPROC_SERVER,
+                                __uuidof(IMMDeviceEnumerator), devices.put_void())) ||
+      FAILED(devices->GetDefaultAudioEndpoint(eRender, eConsole, device.put())) ||
+      FAILED(device->Activate(__uuidof(IAudioClient), CLSCTX_INPROC_SERVER, nullptr, client.put_void())))
+    return 0;
+  WAVEFORMATEX* mix = nullptr;
+  if (FAILED(client->GetMixFormat(&mix))) return 0;
+  const int rate = static_cast<int>(mix->nSamplesPerSec);
+  ::CoTaskMemFree(mix);
+  return rate;
+}
 
 std::string unix_path(const std::wstring& windows_path) {
   using to_unix_t = char*(CDECL*)(const wchar_t*);

@@ -38,6 +38,9 @@ class sound_capture_t {
   bool running_ = false;
 };
 
+// The rate of the default render endpoint's shared mix, which is the null sink's own; 0 when unknown.
+int sink_rate();
+
 // The Unix path of a Windows path, as the Wine host sees it; empty outside Wine.
 std::string unix_path(const std::wstring& windows_path);
 

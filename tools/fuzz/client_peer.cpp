@@ -8,6 +8,7 @@
 
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
+#include "playback/renderer/renderer_protocol.h"
 #include "tools/fuzz/fuzz_target.h"
 
 namespace g_t::fuzz {
@@ -18,6 +19,12 @@ void install_reply_peer(const std::wstring& dir, const wchar_t* program, const w
     throw std::runtime_error("the reply peer is not beside the program");
   const std::wstring s = suffix;
   write_file(dir + L"peer_pipe.txt", bytes_t(s.begin(), s.end()));
+}
+
+void install_renderer_peer(const std::wstring& dir) {
+  install_reply_peer(dir, renderer_exe_name, L"");
+  const std::string role = "renderer";
+  write_file(dir + L"peer_role.txt", bytes_t(role.begin(), role.end()));
 }
 
 void write_replies(const std::wstring& dir, const bytes_t& replies) {

@@ -26,6 +26,9 @@ class client_peer_t {
 // The reply peer installed as `program` in the folder `dir` (with its trailing backslash), connecting
 // to the pipe named by `suffix`; and the replies the next peer started there writes.
 void install_reply_peer(const std::wstring& dir, const wchar_t* program, const wchar_t* suffix);
+// The reply peer installed in `dir` as the WASAPI renderer, in the renderer's part (renderer_peer.h): the
+// replies file then holds the bytes of its channel's three written pipes.
+void install_renderer_peer(const std::wstring& dir);
 void write_replies(const std::wstring& dir, const bytes_t& replies);
 
 // Bytes from items separated by blanks: u32:V (decimal or 0x hexadecimal, negative allowed), f64:V,

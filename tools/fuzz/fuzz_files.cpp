@@ -1,7 +1,9 @@
-// Whole-file reads and writes for the targets and their seeds. Any thread.
+// Whole-file reads and writes for the targets and their seeds, and a stream format they share. Any thread.
 #include <windows.h>
+#include <mmreg.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "core/base/app_name.h"
 #include "core/base/trace.h"
@@ -44,6 +46,19 @@ seed_t fixture_seed(const wchar_t* name) {
   }
   std::wstring w = name;
   return {std::string(w.begin(), w.end()), std::move(bytes)};
+}
+
+bytes_t stereo_pcm_format() {
+  WAVEFORMATEX f = {};
+  f.wFormatTag = WAVE_FORMAT_PCM;
+  f.nChannels = 2;
+  f.nSamplesPerSec = 48000;
+  f.wBitsPerSample = 16;
+  f.nBlockAlign = 4;
+  f.nAvgBytesPerSec = 48000 * 4;
+  bytes_t out(18);
+  std::memcpy(out.data(), &f, out.size());
+  return out;
 }
 
 }  // namespace g_t::fuzz

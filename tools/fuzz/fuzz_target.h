@@ -58,5 +58,7 @@ bool write_file(const std::wstring& path, const bytes_t& bytes);
 bool file_exists(const std::wstring& path);
 // A fixture file as a seed named after it; a missing fixture is a broken build: the run stops.
 seed_t fixture_seed(const wchar_t* name);
+// The 18 bytes of a WAVEFORMATEX of 48 kHz stereo 16-bit PCM, the renderer targets' stream format.
+bytes_t stereo_pcm_format();
 
 }  // namespace g_t::fuzz

@@ -33,5 +33,6 @@ std::unique_ptr<target_t> make_renderer_requests_target();
 std::unique_ptr<target_t> make_plugin_host_client_target();
 std::unique_ptr<target_t> make_zip_helper_link_target();
 std::unique_ptr<target_t> make_player_client_target();
+std::unique_ptr<target_t> make_renderer_client_target();
 
 }  // namespace g_t::fuzz

@@ -25,6 +25,7 @@ target_list_t make_targets() {
   targets.push_back(make_plugin_host_client_target());
   targets.push_back(make_zip_helper_link_target());
   targets.push_back(make_player_client_target());
+  targets.push_back(make_renderer_client_target());
   return targets;
 }
 

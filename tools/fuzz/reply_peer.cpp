@@ -2,13 +2,16 @@
 // installed under that program's name in a sandbox, it connects to the pipe named by the suffix in
 // "peer_pipe.txt" beside it, writes the bytes of "replies.bin" (the replies, hostile or not, to every
 // request the client will make) and then reads and drops requests until the pipe ends or none has come
-// for a while, so that a client waiting for more than it was given sees its peer end. Main thread only.
+// for a while, so that a client waiting for more than it was given sees its peer end. With "peer_role.txt"
+// saying "renderer" beside it, it plays the WASAPI renderer's part instead (renderer_peer.cpp). Main thread,
+// and in the renderer's part the channel's threads.
 #include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "core/base/app_name.h"
+#include "tools/fuzz/renderer_peer.h"
 
 namespace {
 
@@ -30,6 +33,11 @@ std::vector<char> read_beside(const wchar_t* name) {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const std::vector<char> role = read_beside(L"peer_role.txt");
+  if (std::string(role.begin(), role.end()) == "renderer") {
+    const std::vector<char> input = read_beside(L"replies.bin");
+    g_t::fuzz::run_renderer_peer(std::vector<uint8_t>(input.begin(), input.end()));
+  }
   const std::vector<char> suffix_bytes = read_beside(L"peer_pipe.txt");
   const std::wstring suffix(suffix_bytes.begin(), suffix_bytes.end());
   const std::vector<char> replies = read_beside(L"replies.bin");

@@ -1,12 +1,14 @@
 // Target "renderer_requests": the real WASAPI renderer takes a hostile command stream on the d pipe
 // of one channel, opened as a playback process opens it (the window's open and connect messages,
 // then the four pipes). The harness answers the renderer's own requests on the u pipes with plain
-// values. Once the pipes end and the renderer is told to exit, it must end with a normal exit, in
-// time and within its memory bound. Runner thread, and one answering thread per session.
+// values. Each input is followed by a soft gain set to an odd value and read back, whose replies end the
+// session at once when the stream left the renderer in step (else it ends after a quiet spell). Once
+// the pipes end and the renderer is told to exit, it must end with a normal exit, in time and within its
+// memory bound. Runner thread, and one answering thread per session.
 #include <windows.h>
 #include <mmdeviceapi.h>
-#include <mmreg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +30,10 @@ namespace {
 constexpr DWORD window_ms = 20000;   // for the renderer's window to appear
 constexpr DWORD connect_ms = 10000;  // for each of its pipes to connect
 constexpr DWORD quiet_ms = 300;      // without a reply, the stream counts as taken
+// How often the answering threads look whether the session has ended.
+constexpr DWORD answer_poll_ms = 10;
+// The soft gain that closes every input: the replies to setting and reading it end the session.
+constexpr double closing_gain = 1234.5625;
 constexpr DWORD read_ms = 20000;
 constexpr DWORD end_ms = 20000;
 constexpr size_t memory_bound = size_t(512) << 20;
@@ -49,19 +55,6 @@ struct commands_t {
     return *this;
   }
 };
-
-bytes_t pcm_format() {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = 2;
-  f.nSamplesPerSec = 48000;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = 4;
-  f.nAvgBytesPerSec = 48000 * 4;
-  bytes_t out(wave_format_min_bytes);
-  std::memcpy(out.data(), &f, wave_format_min_bytes);
-  return out;
-}
 
 // The index the renderer opens for the first active render endpoint, in its order of the active
 // endpoints of both data flows (a capture endpoint comes first under Wine); -1 when there is none.
@@ -88,7 +81,7 @@ int first_render_endpoint() {
 void answer_requests(server_pipe_t* pipe, const std::atomic<bool>* stop) {
   while (!*stop) {
     bytes_t code;
-    if (!pipe->read_exact(code, 4, 100)) {
+    if (!pipe->read_exact(code, 4, answer_poll_ms)) {
       if (code.empty()) continue;  // nothing came yet
       return;
     }
@@ -126,7 +119,7 @@ class renderer_target_t : public target_t {
       c.u32(renderer_cmd_push_sample).block(samples).u32(0).value<int64_t>(at).value<int64_t>(at + 100000);
     };
     commands_t play;
-    play.u32(renderer_cmd_set_format).block(pcm_format()).u32(renderer_cmd_set_running).u32(1);
+    play.u32(renderer_cmd_set_format).block(stereo_pcm_format()).u32(renderer_cmd_set_running).u32(1);
     play.u32(renderer_cmd_start);
     push(play, 0);
     push(play, 100000);
@@ -164,9 +157,19 @@ class renderer_target_t : public target_t {
       if (!p.accept(child.process(), child.id(), connect_ms)) return ended(child, "the renderer did not connect");
     std::atomic<bool> stop{false};
     std::thread u(answer_requests, &pipes[1], &stop), u_gt(answer_requests, &pipes[3], &stop);
-    pipes[0].write(input, read_ms);
+    bytes_t stream = input;
+    append_u32(stream, renderer_cmd_set_soft_gain);
+    append_bytes(stream, &closing_gain, sizeof closing_gain);
+    append_u32(stream, renderer_cmd_get_soft_gain);
+    pipes[0].write(stream, read_ms);
+    bytes_t closing;
+    append_u32(closing, 1);
+    append_bytes(closing, &closing_gain, sizeof closing_gain);
+    const auto closed = [&closing](const bytes_t& r) {
+      return r.size() >= closing.size() && std::equal(closing.begin(), closing.end(), r.end() - ptrdiff_t(closing.size()));
+    };
     bytes_t replies;
-    const bool answered = pipes[0].read_until(replies, [](const bytes_t&) { return false; }, quiet_ms, read_ms);
+    const bool answered = pipes[0].read_until(replies, closed, quiet_ms, read_ms);
     stop = true;
     u.join();
     u_gt.join();

@@ -6,6 +6,7 @@
 
 #include "core/base/bytes.h"
 #include "core/base/cs.h"
+#include "core/clients/player_protocol.h"
 #include "playback/dshow/media_type.h"
 #include "playback/player/player_process.h"
 #include "playback/player/wasapi/wasapi_audio_renderer.h"
@@ -87,13 +88,18 @@ std::wstring wasapi_audio_renderer_t::renderer_t::get_ch_div_info() {
   exchange([&](HANDLE d) {
     uint32_t n = 0;
     if (!put(d, renderer_cmd_get_ch_div_info) || !flushed(d) || !get(d, &n)) return false;
-    if (n > max_reply_bytes / sizeof(wchar_t)) return false;
+    // The text goes on to the main program, which takes no longer one: a longer one is a renderer out of
+    // step, as any count beyond a reply's bound.
+    if (n > player_max_info_text) return false;
     text.resize(n);
     if (n && !read_exact(d, &text[0], n * sizeof(wchar_t))) return false;
     // The renderer counts the terminating NUL.
     if (!text.empty() && text.back() == L'\0') text.pop_back();
-    return true;
+    // Passed on with a NUL of its own: a full count without one leaves that NUL no room.
+    return text.size() < player_max_info_text;
   });
+  // An out-of-step renderer's text goes nowhere: the process ends on another thread meanwhile.
+  if (broken_) text.clear();
   return text;
 }
 

@@ -3,12 +3,14 @@
 
 #include <ole2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "core/app/app_window.h"
 #include "core/async/message_hook.h"
 #include "core/async/message_loop.h"
+#include "core/async/wid_scope.h"
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "core/clients/moving_hatch.h"
@@ -127,6 +129,36 @@ path_t main_window_test_t::make(const std::wstring& text) {
   path_t path;
   EXPECT_TRUE(filesys_t::inst()->make_path(path, text.c_str())) << std::string(text.begin(), text.end());
   return path;
+}
+
+pl_item_t* main_window_test_t::add_list(const wchar_t* name, const std::vector<path_t>& paths) {
+  lock_t l(cs_t::inst());
+  auto* list = new pl_item_t();
+  list->name.assign(name);
+  list->unique_name.assign(name);
+  for (const path_t& p : paths) {
+    auto* entry = new pl_item_t();
+    entry->is_path_assign = 1;
+    entry->path = p;
+    entry->name = entry->path.disp_name;
+    entry->unique_name = entry->path.disp_name;
+    list->add_child(entry);
+  }
+  filesys_t::inst()->pl_root->temp[keeper->id]->add_child(list);
+  return list;
+}
+
+void main_window_test_t::remove_list(pl_item_t* list) {
+  lock_t l(cs_t::inst());
+  auto& kids = filesys_t::inst()->pl_root->temp[keeper->id]->children;
+  kids.erase(std::find(kids.begin(), kids.end(), list));
+  list->parent = nullptr;
+  list->release();
+}
+
+path_t main_window_test_t::entry_path(pl_item_t* node) {
+  wid_scope_t scope(keeper->id);
+  return make(node->get_fullpath());
 }
 
 void main_window_test_t::move_mouse(int x, int y) {

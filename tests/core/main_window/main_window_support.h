@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/main_window/main_window.h"
+#include "filesys/playlist/pl_item_t.h"
 
 namespace g_t::test {
 
@@ -35,6 +37,12 @@ class main_window_test_t : public ::testing::Test {
   static void wait_for_spare();
   // A path made from a path text; fails the test when none can be made.
   static path_t make(const std::wstring& text);
+  // A list node below the keeper's own playlist node with an entry for each path; the list, held by the
+  // tree. remove_list takes it out again.
+  static pl_item_t* add_list(const wchar_t* name, const std::vector<path_t>& paths);
+  static void remove_list(pl_item_t* list);
+  // The path of a playlist entry as the keeper sees the tree.
+  static path_t entry_path(pl_item_t* node);
   // Moves the cursor to the screen point and hands a mouse move to the message hooks and the window
   // under it, as the loop does.
   static void move_mouse(int x, int y);
