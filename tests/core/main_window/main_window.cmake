@@ -90,3 +90,7 @@ velkin_test(main_program_helper_start_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DI
           velkin_player_wasapi_renderer TIMEOUT 300)
 target_compile_definitions(main_program_helper_start_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
 set_tests_properties(main_program_helper_start_test PROPERTIES FIXTURES_REQUIRED walk_tree RESOURCE_LOCK desktop_input)
+# The real program's window classes, read inside it by the class probe.
+velkin_test(main_program_classes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_classes_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host class_probe TIMEOUT 180)
+set_tests_properties(main_program_classes_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
