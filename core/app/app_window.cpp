@@ -117,7 +117,9 @@ LRESULT app_window_t::on_message(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == focus_timer) {
         ::KillTimer(hwnd, focus_timer);
-        set_focus_t::set_focus(focus_target);
+        // A window hidden meanwhile (its pane gave way to another) must not take the keyboard: the keys
+        // would go to a window no one sees. The timer may fire late while the thread is busy.
+        if (::IsWindowVisible(focus_target)) set_focus_t::set_focus(focus_target);
       } else if (wp == watchdog_timer && overlay_watchdog()) {
         overlay_watchdog()();
       }

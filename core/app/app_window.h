@@ -37,7 +37,8 @@ class app_window_t {
   // first; false when the message carries no text at all.
   static bool read_forwarded_text(const COPYDATASTRUCT* data, std::wstring& text);
 
-  // Focuses `window` 100 ms from now; a later call within that time replaces the target.
+  // Focuses `window` 100 ms from now unless it is hidden by then; a later call within that time replaces
+  // the target.
   void set_focus(HWND window);
 
   // The window for a request: a clone of the active main window, or a new one in use; null when no
