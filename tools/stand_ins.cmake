@@ -24,3 +24,9 @@ target_link_libraries(everything_stand_in PRIVATE shell32)
 # A user's program run as an external command: records the arguments it was given.
 velkin_program(args_echo GUI stand_ins/args_echo.cpp)
 target_link_libraries(args_echo PRIVATE shell32)
+# Lists a running program's window classes from inside it, for the tests of the classes' registration
+# (test builds only).
+if(VELKIN_TESTS)
+  add_library(class_probe SHARED stand_ins/class_probe.cpp)
+  set_target_properties(class_probe PROPERTIES PREFIX "" OUTPUT_NAME class_probe)
+endif()

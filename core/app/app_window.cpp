@@ -86,6 +86,7 @@ void app_window_t::do_cmd_line(const wchar_t* text) { g_t::do_cmd_line(text); }
 
 void app_window_t::set_focus(HWND window) {
   focus_target = window;
+  focus_target_shown = ::IsWindowVisible(window) != FALSE;
   ::SetTimer(handle_.get(), focus_timer, 100, nullptr);
 }
 
@@ -117,7 +118,10 @@ LRESULT app_window_t::on_message(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == focus_timer) {
         ::KillTimer(hwnd, focus_timer);
-        set_focus_t::set_focus(focus_target);
+        // A window hidden meanwhile (its pane gave way to another) must not take the keyboard: the keys
+        // would go to a window no one sees. The timer may fire late while the thread is busy. A window
+        // not yet shown when asked (a new settings window) is still being built and takes it.
+        if (!focus_target_shown || ::IsWindowVisible(focus_target)) set_focus_t::set_focus(focus_target);
       } else if (wp == watchdog_timer && overlay_watchdog()) {
         overlay_watchdog()();
       }

@@ -37,7 +37,8 @@ class app_window_t {
   // first; false when the message carries no text at all.
   static bool read_forwarded_text(const COPYDATASTRUCT* data, std::wstring& text);
 
-  // Focuses `window` 100 ms from now; a later call within that time replaces the target.
+  // Focuses `window` 100 ms from now unless it was shown then and is hidden by then; a later call within
+  // that time replaces the target.
   void set_focus(HWND window);
 
   // The window for a request: a clone of the active main window, or a new one in use; null when no
@@ -68,6 +69,7 @@ class app_window_t {
   static LRESULT CALLBACK subclass_proc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   window_t handle_;
   HWND focus_target = nullptr;
+  bool focus_target_shown = false;  // it was visible when asked for
 };
 
 }  // namespace g_t

@@ -124,6 +124,7 @@ class main_window_t final : public message_hook_t, public pane_host_t, public re
   void follow_filer_tree_async(const path_t* path) override;
   void follow_viewer_tree_async(const path_t* path) override;
   void set_focus_later(HWND window) override;
+  bool is_tree_focused() const override;
   void open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) override;
   void open_viewer_paths_async(path_t** paths, int count) override;
   void open_player_path_async(path_t* path, bool to_viewer_on_failure) override;

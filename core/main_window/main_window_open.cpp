@@ -108,6 +108,11 @@ void main_window_t::follow_filer_tree_async(const path_t* path) { f_tree_window-
 void main_window_t::follow_viewer_tree_async(const path_t* path) { v_tree_window->set_path_async(path); }
 void main_window_t::set_focus_later(HWND window) { app_window_t::inst()->set_focus(window); }
 
+bool main_window_t::is_tree_focused() const {
+  HWND focus = ::GetFocus();
+  return focus && (focus == f_tree_window->view->hwnd() || focus == v_tree_window->view->hwnd());
+}
+
 void main_window_t::open_viewer_path_async(path_t* path, viewer_sp_mode_t mode) {
   switch_pane_async(1, [&] { viewer_window->set_path_async(path, mode, false, nullptr); });
 }

@@ -49,8 +49,20 @@ void player_view_t::preload_t::release() {
   if (--ref_count == 0) delete this;
 }
 
+namespace {
+
+// A double click on the view goes back to the file list: without the class style Windows sends two
+// clicks instead.
+window_class_t player_view_class() {
+  window_class_t options;
+  options.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  return options;
+}
+
+}  // namespace
+
 player_view_t::player_view_t(player_window_t* pw)
-    : filled_window_t(L"player_view_t", pw->hwnd(), window_index_of(pw->mw), color_t::black),
+    : filled_window_t(L"player_view_t", pw->hwnd(), window_index_of(pw->mw), color_t::black, player_view_class()),
       pw(pw),
       lock(cs_t::inst()) {
   update_ignore_exts();

@@ -146,6 +146,27 @@ TEST_F(app_window_test, two_focus_requests_within_100_ms_focus_only_the_second_w
   ::DestroyWindow(parent);
 }
 
+// A list asks for the keyboard after its listing; when another pane has taken its place before the
+// request comes due (the timer may fire late on a busy thread), the hidden list must not take the keys.
+TEST_F(app_window_test, a_focus_request_for_a_window_hidden_before_it_comes_due_moves_nothing) {
+  HWND parent = ::CreateWindowW(L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr,
+                                nullptr, nullptr);
+  HWND list = ::CreateWindowW(L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 80, 20, parent, nullptr, nullptr, nullptr);
+  focus_requests_t requests;
+  g_t::message_hook_mgr_t::inst()->attach(&requests);
+
+  app_window_t::inst()->set_focus(list);
+  ::ShowWindow(list, SW_HIDE);
+  DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < 400) {
+    g_t::message_loop_peek();
+    ::Sleep(5);
+  }
+  EXPECT_TRUE(requests.targets.empty());
+  g_t::message_hook_mgr_t::inst()->detach(&requests);
+  ::DestroyWindow(parent);
+}
+
 TEST_F(app_window_test, a_resumption_message_for_a_fiber_that_did_not_ask_is_ignored) {
   gate_t gate;
   g_t::fiber_t* waiting = nullptr;

@@ -91,7 +91,7 @@ BOOL CALLBACK first_child(HWND window, LPARAM param) {
   auto* s = reinterpret_cast<window_search_t*>(param);
   wchar_t name[64] = {};
   ::GetClassNameW(window, name, 64);
-  if ((s->visible_only && !::IsWindowVisible(window)) || (s->cls && wcscmp(name, s->cls) != 0)) return TRUE;
+  if ((s->visible_only && !::IsWindowVisible(window)) || (s->cls && ::lstrcmpiW(name, s->cls) != 0)) return TRUE;
   s->found.push_back(window);
   return FALSE;
 }
@@ -114,6 +114,12 @@ HWND visible_child(HWND parent, const wchar_t* cls) {
   window_search_t search = {0, cls, true, {}};
   ::EnumChildWindows(parent, first_child, reinterpret_cast<LPARAM>(&search));
   return search.found.empty() ? nullptr : search.found.front();
+}
+
+std::wstring title_of(HWND window) {
+  wchar_t text[512] = {};
+  ::GetWindowTextW(window, text, 512);
+  return text;
 }
 
 void post_key(HWND window, UINT vk) {

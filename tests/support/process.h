@@ -59,6 +59,8 @@ bool answers(HWND window, DWORD ms = 60000);
 // A click on the close box of `window`'s caption, as a person closes a window (the box is found by asking
 // the window what lies under points of its top edge); false when it has none.
 bool click_close_box(HWND window);
+// A window's title (its first 511 characters).
+std::wstring title_of(HWND window);
 
 // The ids of the running processes whose program is `exe_name` in the folder `dir` (trailing backslash).
 std::vector<DWORD> processes_running(const std::wstring& dir, const wchar_t* exe_name);

@@ -60,6 +60,8 @@ class pane_host_t : public main_window_base_t {
   virtual void follow_viewer_tree_async(const path_t*) {}
   // Gives the keyboard focus to `window` 100 ms from now (a later call within that time replaces it).
   virtual void set_focus_later(HWND) {}
+  // Whether one of the window's folder trees has the keyboard focus.
+  virtual bool is_tree_focused() const { return false; }
   // Set while the window handles a key that auto-repeats (held down).
   virtual bool is_handling_key_repeat() const { return false; }
   // Set while the user moves or sizes the window by its frame (between WM_ENTERSIZEMOVE and

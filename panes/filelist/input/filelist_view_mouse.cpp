@@ -187,6 +187,9 @@ std::wstring filelist_view_t::hover_tip(int part, int index) {
 void filelist_view_t::on_wm_lbuttondblclk(LPARAM lparam) {
   double_clicked = 1;
   ::SetCapture(handle.get());
+  // The first click of the pair armed the rename of an item already selected; the release that would
+  // end it may never come here (the item opens in another pane first), and a double click never renames.
+  ::KillTimer(handle.get(), rename_timer_id);
   edit_index = -1;
   const POINT p = point_of(lparam);
   int index = -1;

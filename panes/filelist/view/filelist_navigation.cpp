@@ -183,8 +183,10 @@ void filelist_view_t::on_gc_finished(path_t* select_path, path_t* folder,
     }
     has_listing = true;
   }
-  // The keyboard goes to the list a moment later, after whatever the navigation's caller focuses.
-  if (mw) mw->set_focus_later(handle.get());
+  // The keyboard goes to the list a moment later, after whatever the navigation's caller focuses. A
+  // folder tree keeps it: a click on its row took it there, and its arrow keys walk on through the
+  // folders that this list then shows.
+  if (mw && !mw->is_tree_focused()) mw->set_focus_later(handle.get());
   ::InvalidateRect(handle.get(), nullptr, FALSE);
   resume_worker_thread();
 }

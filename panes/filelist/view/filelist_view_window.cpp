@@ -15,7 +15,10 @@ void filelist_view_t::create(pane_host_t* host, filelist_window_t* owner) {
   mw = host;
   flw = owner;
   wid = window_index_of(host);
-  create_child(L"filelist_view_t", owner->hwnd());
+  // Double clicks open items and go up a folder: without the class style Windows sends two clicks.
+  window_class_t options;
+  options.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
+  create_child(L"filelist_view_t", owner->hwnd(), options);
   make_swap_chain();
   eco_timer = std::make_unique<eco_timer_t>(handle.get(), eco_timer_id, 1000 / 5);
   make_loaders();

@@ -21,6 +21,7 @@ namespace {
 
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
+using g_t::test::title_of;
 using g_t::test::wait_until;
 
 // The generated folder, as the Windows side sees it.
@@ -248,12 +249,6 @@ HWND shown_viewer(DWORD process_id) {
     if (search.found) return frame;
   }
   return nullptr;
-}
-
-std::wstring title_of(HWND window) {
-  wchar_t text[512] = {};
-  ::GetWindowTextW(window, text, 512);
-  return text;
 }
 
 TEST(main_program_exit, exit_sent_as_the_first_page_of_an_archive_shows_ends_the_program_every_time) {

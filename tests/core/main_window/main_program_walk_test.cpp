@@ -29,6 +29,7 @@ namespace {
 using g_t::test::file_holds_text;
 using g_t::test::process_t;
 using g_t::test::sandbox_t;
+using g_t::test::title_of;
 using g_t::test::visible_child;
 using g_t::test::wait_until;
 
@@ -63,12 +64,6 @@ bool copy_tree(const std::wstring& from, const std::wstring& into) {
   op.pTo = target.c_str();
   op.fFlags = FOF_NO_UI;
   return ::SHFileOperationW(&op) == 0;
-}
-
-std::wstring title_of(HWND window) {
-  wchar_t text[512] = {};
-  ::GetWindowTextW(window, text, 512);
-  return text;
 }
 
 bool begins_with(const std::wstring& text, const std::wstring& start) { return text.compare(0, start.size(), start) == 0; }

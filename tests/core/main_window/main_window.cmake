@@ -90,3 +90,16 @@ velkin_test(main_program_helper_start_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DI
           velkin_player_wasapi_renderer TIMEOUT 300)
 target_compile_definitions(main_program_helper_start_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
 set_tests_properties(main_program_helper_start_test PROPERTIES FIXTURES_REQUIRED walk_tree RESOURCE_LOCK desktop_input)
+# The real program's window classes, read inside it by the class probe.
+velkin_test(main_program_classes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_classes_test.cpp
+  DEPENDS velkin_player_x86 velkin_player_saver velkin_player_susie_host class_probe TIMEOUT 180)
+set_tests_properties(main_program_classes_test PROPERTIES RESOURCE_LOCK "desktop_input;overlay_window")
+# The real program driven by real mouse and key input only, one gesture after another on a folder of
+# pictures, a sub-folder, a sound and a ZIP (the walk's archive); it plays into the session's null sink.
+velkin_test(main_program_gestures_test ALONE SOURCES ${CMAKE_CURRENT_LIST_DIR}/main_program_gestures_test.cpp
+  LIBS velkin_sound_check velkin_ui_test_support velkin_picture_files
+  DEPENDS velkin_player_x86 velkin_player_player velkin_player_wasapi_renderer velkin_player_saver
+          velkin_player_susie_host velkin_player_dot_net_host TIMEOUT 300)
+target_compile_definitions(main_program_gestures_test PRIVATE VELKIN_WALK_TREE="${CMAKE_CURRENT_BINARY_DIR}/walk_tree")
+set_tests_properties(main_program_gestures_test PROPERTIES FIXTURES_REQUIRED walk_tree
+                     RESOURCE_LOCK "desktop_input;overlay_window;null_sink")

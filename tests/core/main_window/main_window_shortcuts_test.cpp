@@ -22,6 +22,7 @@
 #include "player/pane/player_window.h"
 #include "tests/core/main_window/command_recorder.h"
 #include "tests/core/main_window/main_window_support.h"
+#include "tests/support/sandbox.h"
 #include "viewer/pane/viewer_tool_window.h"
 #include "viewer/pane/viewer_window.h"
 #include "ui/widgets/menus/menubar.h"
@@ -131,11 +132,13 @@ TEST_F(main_window_shortcuts, thirty_unit_wheel_steps_run_the_command_every_four
   }
 }
 
-// Disabled in the default run: on the machine of 2026-12-16 it fails on every try when it runs first in
-// a fresh session (the delayed click's command never comes), also at commits where it had passed in full
-// runs, and it passed when other tests had run in the session before it. Not traced; the pointer is over
-// the view when it fails. Run it with --gtest_also_run_disabled_tests.
-TEST_F(main_window_shortcuts, DISABLED_a_click_whose_double_click_is_bound_waits_and_a_double_click_runs_only_its_own_command) {
+TEST_F(main_window_shortcuts, a_click_whose_double_click_is_bound_waits_and_a_double_click_runs_only_its_own_command) {
+  // A new layout of the list drops a waiting click (what lay under the pointer has moved). The window's
+  // first folder is still laid out anew while its names come in (in a fresh session about a second after
+  // it shows), so the clicks go to an empty folder, which no loader changes.
+  static g_t::test::sandbox_t* box = new g_t::test::sandbox_t("mwclick");
+  g_t::path_t empty = make(box->plain_dir());
+  ASSERT_EQ(run_op(w, [&] { w->open_filer_path_async(&empty); }), "done");
   // The middle button: on the file list's items the left and right buttons are the view's own.
   bind({binding(611, WM_MBUTTONUP, 0), binding(612, WM_MBUTTONDBLCLK, 0)});
   command_recorder_t frame(w->get_handle(), {611, 612});

@@ -5,9 +5,11 @@
 
 namespace g_t {
 
-filled_window_t::filled_window_t(const wchar_t* name, HWND parent, int window_index, color_t color) : color(color) {
+filled_window_t::filled_window_t(const wchar_t* name, HWND parent, int window_index, color_t color,
+                                 const window_class_t& options)
+    : color(color) {
   wid = window_index;
-  create_child(name, parent);
+  create_child(name, parent, options);
 }
 
 LRESULT filled_window_t::on_message(UINT message, WPARAM wparam, LPARAM lparam) {

@@ -10,8 +10,10 @@ namespace g_t {
 
 class filled_window_t : public toolkit_window_t {
  public:
-  // A hidden child of `parent` with the window class `name`, working for main window `window_index`.
-  filled_window_t(const wchar_t* name, HWND parent, int window_index, color_t color);
+  // A hidden child of `parent` with the window class `name` (registered with `options`), working for
+  // main window `window_index`.
+  filled_window_t(const wchar_t* name, HWND parent, int window_index, color_t color,
+                  const window_class_t& options = {});
 
   color_t color;
 
