@@ -117,6 +117,7 @@ tests() {
   cd "$BUILD_DIR/x64"
   echo "tests: $jobs at once, $sessions sessions for the tests that need one, and one for the others"
   local rc=0
+  rm -f Testing/Temporary/LastTestsFailed.log  # an earlier run's list would name its failures as this run's
   ctest "${args[@]}" --repeat until-pass:2 "$@" 2>&1 | tee "$log" || rc=${PIPESTATUS[0]}
   local failed still=
   failed=$(sed -nE 's/^.*Test +#[0-9]+: ([^ ]+) .*\*\*\*.*$/\1/p' "$log" | sort -u)

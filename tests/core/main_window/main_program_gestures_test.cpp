@@ -179,6 +179,13 @@ class gestures_t {
     return wait_until(ms, [&] { return (this->*pane)() != nullptr; });
   }
   DWORD id() const { return program_.id(); }
+  // Closed as a person closes it, by its window: a program ended from outside leaves its playback
+  // processes behind, which hold the test's output open.
+  bool close() {
+    ::PostMessageW(frame_, WM_CLOSE, 0, 0);
+    DWORD code = 0xFFFF;
+    return program_.wait(30000, &code) && code == 0;
+  }
 
   void shot(const char* name) {
     const std::string file = std::string("gestures_") + name + ".bmp";
@@ -624,6 +631,7 @@ TEST_F(gestures_test, each_gesture_of_a_person_does_what_it_is_bound_to) {
   });
 
   for (const std::string& name : failed_) std::printf("failed row: %s\n", name.c_str());
+  EXPECT_TRUE(program.close()) << "the program did not end by its window's close";
 }
 
 }  // namespace
