@@ -45,7 +45,10 @@ bool wasapi_audio_renderer_t::renderer_t::start_renderer() {
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   PROCESS_INFORMATION pi = {};
-  TRACE(::CreateProcess( exe_path.c_str(), &command_line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi ));
+  // A renderer program gone from the folder, or one the system will not start, fails this output like
+  // any device that cannot be opened: the command replies 0, and the main program tells of it.
+  if (!::CreateProcessW(exe_path.c_str(), &command_line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    return false;
   ::CloseHandle(pi.hThread);
   ::CloseHandle(pi.hProcess);
   return true;
@@ -98,13 +101,15 @@ wasapi_audio_renderer_t::renderer_t::renderer_t(wasapi_audio_renderer_t* owner, 
   const std::wstring class_name = renderer_class_name(app);
   HWND wnd = ::FindWindowW(class_name.c_str(), renderer_keyed_title(app, key).c_str());
   if (!wnd) {
-    start_renderer();
+    if (!start_renderer()) return;
     const std::wstring free_title = renderer_free_title(app);
     for (int i = 0; i < window_tries && !wnd; ++i) {
       ::Sleep(try_step_ms);
       wnd = ::FindWindowW(class_name.c_str(), free_title.c_str());
     }
-    TRACE(wnd);
+    // A renderer that started but never showed its window (it ended at once, or the machine is starved
+    // past ten seconds) is a device that cannot be opened too.
+    if (!wnd) return;
     ::SendMessageW(wnd, renderer_msg_claim, key, 0);
   }
 

@@ -14,6 +14,7 @@
 
 #include "core/base/app_name.h"
 #include "core/base/bytes.h"
+#include "core/base/handles.h"
 #include "tests/playback/playback_test_support.h"
 #include "tests/support/picture_file.h"
 #include "tests/support/process.h"
@@ -180,11 +181,22 @@ class gestures_t {
   }
   DWORD id() const { return program_.id(); }
   // Closed as a person closes it, by its window: a program ended from outside leaves its playback
-  // processes behind, which hold the test's output open.
+  // processes behind, which hold the test's output open. Its helpers end with it; one still running
+  // 30 s later is named, and ended so that it holds the test's output no longer.
   bool close() {
     ::PostMessageW(frame_, WM_CLOSE, 0, 0);
     DWORD code = 0xFFFF;
-    return program_.wait(30000, &code) && code == 0;
+    if (!program_.wait(30000, &code) || code != 0) return false;
+    if (wait_until(30000, [&] { return g_t::test::processes_running(box_.dir()).empty(); })) return true;
+    for (DWORD id : g_t::test::processes_running(box_.dir())) {
+      g_t::handle_t process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id));
+      wchar_t name[MAX_PATH] = {};
+      DWORD size = MAX_PATH;
+      if (process.valid()) ::QueryFullProcessImageNameW(process.get(), 0, name, &size);
+      ADD_FAILURE() << "still running after the program's end: " << testing::PrintToString(std::wstring(name)) << " (" << id << ")";
+      if (process.valid()) ::TerminateProcess(process.get(), 99);
+    }
+    return false;
   }
 
   void shot(const char* name) {

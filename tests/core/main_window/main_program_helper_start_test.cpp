@@ -1,9 +1,10 @@
 // The real main program when a helper program it starts cannot be started: the playback program gone
-// from the program folder or its pipe name held by another program, and the plug-in host gone. Each is
-// an ordinary failure: a sound opened from the file list and one started with /p show the failure notice
-// naming the program and the system's reason, the program keeps answering, and its exit writes the
-// settings; without a plug-in host the pictures' thumbnails fall back and nothing is fatal. The files
-// come from the walk's generated folder. Test thread.
+// from the program folder or its pipe name held by another program, the renderer program that the
+// playback program starts gone, and the plug-in host gone. Each is an ordinary failure: a sound opened
+// from the file list and one started with /p show the failure notice naming the program and the
+// system's reason (a renderer gone fails the output, told as any output that fails), the program keeps
+// answering, and its exit writes the settings; without a plug-in host the pictures' thumbnails fall
+// back and nothing is fatal. The files come from the walk's generated folder. Test thread.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -58,6 +59,13 @@ class run_t {
   }
 
   const sandbox_t& box() const { return box_; }
+  // The sound goes to the session's "Wasapi: " output, through the renderer program.
+  void use_wasapi_output() {
+    box_.make_user_dir();
+    const std::wstring config = box_.user_dir() + L"config.ini";
+    ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
+    ::WritePrivateProfileStringW(L"player", L"player_audio_output", L"Wasapi: velkin_stereo", config.c_str());
+  }
   std::wstring music() const { return box_.dir() + L"music"; }
   std::wstring sound() const { return music() + L"\\tone 440.wav"; }
   std::wstring pictures() const { return box_.dir() + L"pictures"; }
@@ -171,6 +179,21 @@ TEST(main_program_helper_start, a_playback_program_that_cannot_start_fails_the_i
     EXPECT_EQ(run.exit(), 0);
     g_t::test::expect_settings_written_and_no_error_log(run.box());
   }
+}
+
+// The playback program starts, but the renderer program it starts for a "Wasapi: " output is gone: the
+// output cannot be opened, which the main program tells as it tells any output that fails, and no
+// program ends on a fatal check (the playback program's used to, with its error.log record).
+TEST(main_program_helper_start, a_renderer_program_that_cannot_start_fails_the_output_with_a_notice_and_nothing_more) {
+  run_t run("hs_norenderer", L"velkin_player_wasapi_renderer.exe");
+  run.use_wasapi_output();
+  ASSERT_TRUE(run.start(quoted(run.music()), L"music"));
+  EXPECT_TRUE(run.open_first_item_until_notice());
+  ASSERT_EQ(run.error_report(0), nullptr) << "a fatal report";
+  EXPECT_NE(run.notice(), L"");
+  EXPECT_TRUE(run.answers());
+  EXPECT_EQ(run.exit(), 0);
+  g_t::test::expect_settings_written_and_no_error_log(run.box());
 }
 
 TEST(main_program_helper_start, without_a_plug_in_host_the_thumbnails_fall_back_and_nothing_is_fatal) {
