@@ -1,5 +1,6 @@
 // Commands that build, run and end the graph, name its filters, describe it and set the time-out
 // (9 to 14, 28, 29, 31, 32). Main thread.
+#include <algorithm>
 #include <new>
 
 #include "core/clients/player_protocol.h"
@@ -31,7 +32,7 @@ void cmd_set_mem(command_context_t& c) {
   bool held = count <= player_max_item_bytes;
   if (held) {
     try {
-      bytes.resize(count);
+      bytes.reserve(count);
     } catch (const std::bad_alloc&) {
       held = false;
     }
@@ -41,7 +42,14 @@ void cmd_set_mem(command_context_t& c) {
     c.pipe.write_u32(0);
     shut_down_and_exit();
   }
-  c.pipe.read(bytes.data(), bytes.size());
+  // The room is taken in use piece by piece as the bytes arrive: a count with nothing behind it (a peer
+  // out of step) leaves the process's memory as it was, not filled with 2 GB of zeros.
+  constexpr size_t piece = size_t(1) << 20;
+  while (bytes.size() < count) {
+    const size_t at = bytes.size();
+    bytes.resize(at + std::min<size_t>(piece, count - at));
+    c.pipe.read(bytes.data() + at, bytes.size() - at);
+  }
   const uint32_t start = c.pipe.read_u32();
   reply_built(c, c.session.set_path(nullptr, std::move(bytes), start, c.process.video_window));
 }

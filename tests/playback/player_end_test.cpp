@@ -63,6 +63,27 @@ TEST(player_end, ends_with_code_0_when_the_main_program_goes_the_pipe_breaks_or_
   }
 }
 
+// A peer out of step can send any count; only the bytes that really come may take memory.
+TEST(player_end, an_item_claimed_at_2_gb_with_a_megabyte_behind_it_holds_little_and_ends_with_the_pipe) {
+  player_run_t run("pl_claim");
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(run.send(player_request_t(g_t::player_cmd_set_mem).u32(60000).u32(0x7FFFFFFF)));
+  const std::vector<uint8_t> megabyte(1 << 20, 0x5A);
+  ASSERT_TRUE(run.write(megabyte.data(), megabyte.size()));
+  // Filling the claimed room takes well under this; the process waits for the rest meanwhile.
+  constexpr size_t bound = 200u << 20;
+  for (int i = 0; i < 30 && run.peak_memory() <= bound; ++i) ::Sleep(100);
+  std::printf("peak working set %zu KB\n", run.peak_memory() >> 10);
+  EXPECT_GT(run.peak_memory(), 0u);
+  EXPECT_LE(run.peak_memory(), bound);
+  EXPECT_FALSE(run.ended(0));
+  run.close_pipe();
+  DWORD code = 99;
+  EXPECT_TRUE(run.ended(generous_ms, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(run.error_log(), "");
+}
+
 TEST(player_end, runs_on_while_the_main_program_s_mutex_remains_without_its_window) {
   player_run_t run("pl_mutex");
   ASSERT_TRUE(run.start());

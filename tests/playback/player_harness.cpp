@@ -1,6 +1,8 @@
 // The playback process driven as the main program drives it; test thread.
 #include "tests/playback/player_harness.h"
 
+#include <psapi.h>
+
 #include <cstring>
 
 #include "core/base/app_name.h"
@@ -175,6 +177,12 @@ bool player_run_t::ended(DWORD ms, DWORD* code) const {
   if (!process_ || ::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return false;
   if (code) ::GetExitCodeProcess(process_.get(), code);
   return true;
+}
+
+size_t player_run_t::peak_memory() const {
+  PROCESS_MEMORY_COUNTERS counters = {sizeof counters};
+  if (!process_ || !::GetProcessMemoryInfo(process_.get(), &counters, sizeof counters)) return 0;
+  return counters.PeakWorkingSetSize;
 }
 
 std::string player_run_t::error_log() const { return g_t::test::read_file_bytes(box.user_dir() + L"error.log"); }

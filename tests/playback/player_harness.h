@@ -104,6 +104,8 @@ class player_run_t {
   // The process's end: true when it ended within `ms`, with its exit code.
   bool ended(DWORD ms, DWORD* code = nullptr) const;
   DWORD process_id() const { return process_id_; }
+  // The most memory the process has had in use so far (its peak working set), in bytes; 0 when unknown.
+  size_t peak_memory() const;
   // What the process appended to "error.log" in its per-user folder ("" when nothing).
   std::string error_log() const;
 
