@@ -4,6 +4,8 @@
 
 #include <psapi.h>
 
+#include <cwchar>
+
 namespace g_t::fuzz {
 
 namespace {
@@ -15,20 +17,66 @@ constexpr int start_attempts = 4;
 constexpr DWORD start_retry_ms = 250;
 
 // The file name of the module of `process` that holds `address` ("" when none does).
-std::wstring module_at(HANDLE process, const void* address) {
+// The module holding `address` and the address's offset in it; false when no module holds it.
+bool module_at(HANDLE process, const void* address, std::wstring* name, uintptr_t* offset) {
   HMODULE modules[1024];
   DWORD bytes = 0;
-  if (!::EnumProcessModules(process, modules, sizeof modules, &bytes)) return L"";
+  if (!::EnumProcessModules(process, modules, sizeof modules, &bytes)) return false;
   for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 1024; ++i) {
     MODULEINFO info = {};
     if (!::GetModuleInformation(process, modules[i], &info, sizeof info)) continue;
     auto* base = static_cast<const uint8_t*>(info.lpBaseOfDll);
     if (address < base || address >= base + info.SizeOfImage) continue;
-    wchar_t name[MAX_PATH] = {};
-    ::GetModuleBaseNameW(process, modules[i], name, MAX_PATH);
-    return name;
+    wchar_t text[MAX_PATH] = {};
+    ::GetModuleBaseNameW(process, modules[i], text, MAX_PATH);
+    *name = text;
+    *offset = static_cast<uintptr_t>(static_cast<const uint8_t*>(address) - base);
+    return true;
   }
-  return L"";
+  return false;
+}
+
+std::wstring module_offset_text(const std::wstring& name, uintptr_t offset) {
+  wchar_t text[32];
+  std::swprintf(text, 32, L"+0x%llx", static_cast<unsigned long long>(offset));
+  return name + text;
+}
+
+// The faulting thread's stack, read crudely: every word near its top that points into a module, as
+// module+offset, so that a crash in a system DLL still shows which code of ours called into it.
+std::wstring stack_modules(HANDLE process, DWORD thread_id) {
+  handle_t thread(::OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id));
+  CONTEXT context = {};
+  context.ContextFlags = CONTEXT_CONTROL;
+  if (!thread || !::GetThreadContext(thread.get(), &context)) return L"";
+#ifdef _WIN64
+  const uintptr_t sp = context.Rsp;
+#else
+  const uintptr_t sp = context.Esp;
+#endif
+  // Page by page: the stack may end (unmapped) within the reach.
+  uintptr_t words[4096] = {};
+  SIZE_T got = 0;
+  constexpr size_t page = 4096;
+  for (uintptr_t at = sp; got + page <= sizeof words;) {
+    const uintptr_t piece = page - at % page;
+    SIZE_T n = 0;
+    char* into = reinterpret_cast<char*>(words) + got;
+    if (!::ReadProcessMemory(process, reinterpret_cast<const void*>(at), into, piece, &n) || !n) break;
+    got += n;
+    at += n;
+  }
+  std::wstring text;
+  int shown = 0;
+  for (size_t i = 0; i < got / sizeof(uintptr_t) && shown < 24; ++i) {
+    std::wstring name;
+    uintptr_t offset = 0;
+    if (!module_at(process, reinterpret_cast<const void*>(words[i]), &name, &offset)) continue;
+    // The exception's own dispatch fills the top of the stack with these.
+    if (!_wcsicmp(name.c_str(), L"ntdll.dll") || !_wcsicmp(name.c_str(), L"kernelbase.dll")) continue;
+    text += (shown++ ? L" " : L"") + module_offset_text(name, offset);
+  }
+  return text;
 }
 
 }  // namespace
@@ -113,7 +161,10 @@ void debugged_child_t::debug_loop() {
         // program, and one that comes back unhandled is a crash.
         if (code != EXCEPTION_BREAKPOINT || !e.dwFirstChance) how = DBG_EXCEPTION_NOT_HANDLED;
         if (!e.dwFirstChance && !killed_) {
-          crash_module_ = module_at(process_.get(), e.ExceptionRecord.ExceptionAddress);
+          uintptr_t offset = 0;
+          if (module_at(process_.get(), e.ExceptionRecord.ExceptionAddress, &crash_module_, &offset))
+            crash_place_ = module_offset_text(crash_module_, offset);
+          crash_stack_ = stack_modules(process_.get(), ev.dwThreadId);
           crash_code_ = code;
           ::TerminateProcess(process_.get(), code);
         }

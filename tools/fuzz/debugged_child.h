@@ -38,6 +38,10 @@ class debugged_child_t {
   DWORD crash_code() const { return crash_code_; }
   // The file name of the module the crash happened in ("" when unknown).
   const std::wstring& crash_module() const { return crash_module_; }
+  // The crash's address as module+offset, and the module addresses found on the crashed thread's stack,
+  // nearest first ("" when unknown).
+  const std::wstring& crash_place() const { return crash_place_; }
+  const std::wstring& crash_stack() const { return crash_stack_; }
   bool killed() const { return killed_; }
 
   // The most memory the program has held at once so far (0 once it has ended).
@@ -60,7 +64,9 @@ class debugged_child_t {
   bool start_ok_ = false;
   DWORD start_error_ = 0;
   std::atomic<DWORD> crash_code_{0};
-  std::wstring crash_module_;  // written by the debugger thread before the program ends
+  std::wstring crash_module_;  // these three written by the debugger thread before the program ends
+  std::wstring crash_place_;
+  std::wstring crash_stack_;
   std::atomic<bool> killed_{false};
 };
 

@@ -33,8 +33,10 @@ class target_t {
   virtual std::string name() const = 0;
   // Pipe targets start real programs for their inputs: runs give them fewer inputs.
   virtual bool is_pipe() const { return false; }
-  // Longest time one input may take before it counts as a hang.
-  virtual DWORD time_limit_ms() const { return is_pipe() ? 30000 : 10000; }
+  // Longest time one input may take before it counts as a hang of this process. A pipe session's own
+  // waits are bounded (the start, the writing, the reading and the end, up to 20 s each, and a peer's
+  // end): only a wait without a bound may pass this, not a slow program on a loaded machine.
+  virtual DWORD time_limit_ms() const { return is_pipe() ? 120000 : 10000; }
 
   // Once, before the first input: folders, sandboxes, copies of the programs.
   virtual void open() {}

@@ -48,7 +48,9 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
     return s;
   }
   if (child.crash_code()) {
-    std::printf("  %ls: exception 0x%08lX in %ls\n", exe_.c_str(), child.crash_code(), child.crash_module().c_str());
+    std::printf("  %ls: exception 0x%08lX in %ls\n    stack: %ls\n", exe_.c_str(), child.crash_code(),
+                child.crash_place().empty() ? child.crash_module().c_str() : child.crash_place().c_str(),
+                child.crash_stack().c_str());
     s.verdict = verdict_t::crashed;
     s.crash_module = child.crash_module();
     return s;
