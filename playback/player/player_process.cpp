@@ -91,6 +91,9 @@ void shutdown_process(bool /*keep_renderer*/) {
   // next item) may be playing through it, and it ends itself once its last channel is gone. The main
   // program still ends a renderer it no longer wants (kill_stale_renderer).
   for (session_t* s : player_process_t::inst().session_list) {
+    // The renderer's requests run and pause the graph from threads of their own: they end first, or
+    // one could start the graph again as it stops, or run it as it is released.
+    if (s->wasapi_filter) s->wasapi_filter->end_requests();
     stop_graph(*s);
     delete s;
   }

@@ -34,6 +34,7 @@ session_t::session_t() {
 }
 
 session_t::~session_t() {
+  if (wasapi_filter) wasapi_filter->end_requests();
   if (media_control) media_control->Stop();
   for (ds_filter_entry_t& f : ds_filters) f.moniker.reset();
   // The graph must not post to a window that is going away; the window is closed by its own thread.

@@ -26,6 +26,9 @@ class wasapi_filter_t {
   virtual void set_soft_volume(bool on) = 0;
   // Whether the renderer process plays the format the filter was connected with.
   virtual bool check_format() = 0;
+  // Ends the service of the renderer's requests (they run and pause the graph) and waits for one in
+  // progress: the session stops and releases its graph only once no request can reach it.
+  virtual void end_requests() = 0;
 
   // Renderer requests, by their renderer command.
   virtual uint32_t set_audio_output(const player_audio_output_t& output) = 0;     // 16

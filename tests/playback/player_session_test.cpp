@@ -72,6 +72,7 @@ class stub_wasapi_t : public g_t::wasapi_filter_t {
   bool running() override { return true; }
   void set_soft_volume(bool) override {}
   bool check_format() override { return true; }
+  void end_requests() override {}
   uint32_t set_audio_output(const player_audio_output_t&) override { return 1; }
   uint32_t update_ch_div_params(const player_audio_output_t&) override { return 7; }
   std::wstring ch_div_info() override { return {}; }

@@ -3,6 +3,7 @@
 #include "tools/fuzz/debugged_child.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include <cwchar>
 
@@ -42,18 +43,22 @@ std::wstring module_offset_text(const std::wstring& name, uintptr_t offset) {
   return name + text;
 }
 
-// The faulting thread's stack, read crudely: every word near its top that points into a module, as
-// module+offset, so that a crash in a system DLL still shows which code of ours called into it.
-std::wstring stack_modules(HANDLE process, DWORD thread_id) {
-  handle_t thread(::OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id));
+}  // namespace
+
+std::wstring thread_stack(HANDLE process, HANDLE thread) {
   CONTEXT context = {};
   context.ContextFlags = CONTEXT_CONTROL;
-  if (!thread || !::GetThreadContext(thread.get(), &context)) return L"";
+  if (!::GetThreadContext(thread, &context)) return L"";
 #ifdef _WIN64
-  const uintptr_t sp = context.Rsp;
+  const uintptr_t sp = context.Rsp, ip = context.Rip;
 #else
-  const uintptr_t sp = context.Esp;
+  const uintptr_t sp = context.Esp, ip = context.Eip;
 #endif
+  std::wstring place;
+  uintptr_t place_offset = 0;
+  std::wstring text = module_at(process, reinterpret_cast<const void*>(ip), &place, &place_offset)
+                          ? module_offset_text(place, place_offset) + L" |"
+                          : L"? |";
   // Page by page: the stack may end (unmapped) within the reach.
   uintptr_t words[4096] = {};
   SIZE_T got = 0;
@@ -66,17 +71,68 @@ std::wstring stack_modules(HANDLE process, DWORD thread_id) {
     got += n;
     at += n;
   }
-  std::wstring text;
   int shown = 0;
   for (size_t i = 0; i < got / sizeof(uintptr_t) && shown < 24; ++i) {
     std::wstring name;
     uintptr_t offset = 0;
     if (!module_at(process, reinterpret_cast<const void*>(words[i]), &name, &offset)) continue;
-    // The exception's own dispatch fills the top of the stack with these.
+    // An exception's dispatch and the system's waits fill the top of the stack with these.
     if (!_wcsicmp(name.c_str(), L"ntdll.dll") || !_wcsicmp(name.c_str(), L"kernelbase.dll")) continue;
-    text += (shown++ ? L" " : L"") + module_offset_text(name, offset);
+    text += L" " + module_offset_text(name, offset);
+    ++shown;
   }
   return text;
+}
+
+namespace {
+
+struct stack_reading_t {
+  handle_t process, thread;  // duplicates of its own: the reading may outlive whoever asked for it
+  bool suspend = false;
+  std::wstring text;
+  std::atomic<int> owners{2};
+};
+
+DWORD WINAPI stack_reading_main(void* param) {
+  auto* r = static_cast<stack_reading_t*>(param);
+  if (!r->suspend || ::SuspendThread(r->thread.get()) != DWORD(-1)) {
+    r->text = thread_stack(r->process.get(), r->thread.get());
+    if (r->suspend) ::ResumeThread(r->thread.get());
+  }
+  if (--r->owners == 0) delete r;
+  return 0;
+}
+
+handle_t duplicate(HANDLE h) {
+  HANDLE copy = nullptr;
+  const HANDLE self = ::GetCurrentProcess();
+  return handle_t(::DuplicateHandle(self, h, self, &copy, 0, FALSE, DUPLICATE_SAME_ACCESS) ? copy : nullptr);
+}
+
+}  // namespace
+
+std::wstring stack_within(HANDLE process, HANDLE thread, bool suspend, DWORD ms) {
+  auto* r = new stack_reading_t;
+  r->process = duplicate(process);
+  r->thread = duplicate(thread);
+  r->suspend = suspend;
+  handle_t reader(r->process && r->thread ? ::CreateThread(nullptr, 0, stack_reading_main, r, 0, nullptr) : nullptr);
+  if (!reader) {
+    delete r;
+    return L"";
+  }
+  std::wstring text = ::WaitForSingleObject(reader.get(), ms) == WAIT_OBJECT_0 ? r->text : L"(no registers in time)";
+  if (--r->owners == 0) delete r;
+  return text;
+}
+
+namespace {
+
+constexpr DWORD stack_wait_ms = 2000;
+
+std::wstring stack_modules(HANDLE process, DWORD thread_id) {
+  handle_t thread(::OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE, thread_id));
+  return thread ? stack_within(process, thread.get(), false, stack_wait_ms) : L"";
 }
 
 }  // namespace
@@ -200,11 +256,29 @@ bool debugged_child_t::wait_noting_peak(DWORD ms, size_t* peak) {
     if (now > *peak) *peak = now;
     if (wait(10)) return true;
     if (::GetTickCount64() > end) {
+      hang_stacks_ = thread_stacks();
       kill();
       wait(INFINITE);
       return false;
     }
   }
+}
+
+std::wstring debugged_child_t::thread_stacks() const {
+  std::wstring text;
+  handle_t snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+  if (!snapshot || snapshot.get() == INVALID_HANDLE_VALUE) return text;
+  THREADENTRY32 entry = {sizeof entry};
+  for (BOOL more = ::Thread32First(snapshot.get(), &entry); more; more = ::Thread32Next(snapshot.get(), &entry)) {
+    if (entry.th32OwnerProcessID != id_) continue;
+    handle_t thread(::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION, FALSE,
+                                 entry.th32ThreadID));
+    if (!thread) continue;
+    wchar_t id[24];
+    std::swprintf(id, 24, L"    thread %lx: ", entry.th32ThreadID);
+    text += id + stack_within(process_.get(), thread.get(), true, stack_wait_ms) + L"\n";
+  }
+  return text;
 }
 
 size_t debugged_child_t::peak_memory() const {

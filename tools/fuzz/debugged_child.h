@@ -11,6 +11,15 @@
 
 namespace g_t::fuzz {
 
+// A stopped thread's place (its instruction as module+offset) and its stack, read crudely: every word
+// near the stack's top that points into a module, so that a crash or a wait in a system DLL still shows
+// which code of ours called into it.
+std::wstring thread_stack(HANDLE process, HANDLE thread);
+// The same, read on a thread of its own (stopping the thread meanwhile when `suspend`) and given up after
+// `ms`: reading a thread's registers waits for that thread, and under Wine one that stands in an
+// exception's debug event never answers. A reading given up ends when the thread's program does.
+std::wstring stack_within(HANDLE process, HANDLE thread, bool suspend, DWORD ms);
+
 class debugged_child_t {
  public:
   debugged_child_t() = default;
@@ -42,10 +51,16 @@ class debugged_child_t {
   // nearest first ("" when unknown).
   const std::wstring& crash_place() const { return crash_place_; }
   const std::wstring& crash_stack() const { return crash_stack_; }
+  // For a program that had to be ended for not ending: each of its threads' places and stacks then, a
+  // line each ("" when none could be read).
+  const std::wstring& hang_stacks() const { return hang_stacks_; }
   bool killed() const { return killed_; }
 
   // The most memory the program has held at once so far (0 once it has ended).
   size_t peak_memory() const;
+  // Each thread of the running program: its place and stack, a line each; the threads are stopped
+  // while they are read.
+  std::wstring thread_stacks() const;
   // Waits up to `ms` for the end, raising `*peak` to each reading of peak_memory meanwhile (a
   // program may size its memory by a count long after it read it). A program still running then is
   // ended and false returned.
@@ -67,6 +82,7 @@ class debugged_child_t {
   std::wstring crash_module_;  // these three written by the debugger thread before the program ends
   std::wstring crash_place_;
   std::wstring crash_stack_;
+  std::wstring hang_stacks_;  // written by the runner thread
   std::atomic<bool> killed_{false};
 };
 

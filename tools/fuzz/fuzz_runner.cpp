@@ -11,6 +11,7 @@
 #include "core/base/trace.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/fuzz/alloc_meter.h"
+#include "tools/fuzz/debugged_child.h"
 
 namespace g_t::fuzz {
 
@@ -31,6 +32,7 @@ struct current_t {
   std::string target;
   uint64_t index = 0;
   const input_t* input = nullptr;
+  HANDLE runner = nullptr;  // the runner thread, for a look at where it waits
 } current;
 
 run_options_t g_options;
@@ -82,7 +84,11 @@ DWORD WINAPI watchdog(void*) {
     ::Sleep(100);
     if (!current.busy) continue;
     ULONGLONG ran = ::GetTickCount64() - current.started;
-    if (ran > current.limit_ms) end_run("HANG", "no end after " + std::to_string(ran) + " ms", hang_exit);
+    if (ran <= current.limit_ms) continue;
+    if (current.runner)
+      std::printf("  the runner thread waits at: %ls\n",
+                  stack_within(::GetCurrentProcess(), current.runner, true, 5000).c_str());
+    end_run("HANG", "no end after " + std::to_string(ran) + " ms", hang_exit);
   }
 }
 
@@ -103,6 +109,9 @@ run_result_t run_target(target_t& target, const run_options_t& options) {
   run_result_t r;
   r.target = target.name();
   current.target = r.target;
+  if (!current.runner)
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(), &current.runner, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
   target.open();
   input_maker_t maker(target.seeds(), options.seed);
   uint64_t count = options.replay.empty() ? (target.is_pipe() ? options.pipe_inputs : options.file_inputs) : 1;

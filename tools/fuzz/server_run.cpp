@@ -44,6 +44,7 @@ session_t server_run_t::run(const bytes_t& bytes, const std::function<bool(const
   // The peak is read until the end: a program may size its memory by a count long after it read it.
   size_t memory = 0;
   if (!child.wait_noting_peak(end_ms, &memory)) {
+    std::printf("  %ls: no end; its threads then:\n%ls", exe_.c_str(), child.hang_stacks().c_str());
     s.verdict = verdict_t::hung;
     return s;
   }

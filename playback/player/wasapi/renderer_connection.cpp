@@ -4,6 +4,7 @@
 
 #include "core/base/app_name.h"
 #include "core/base/trace.h"
+#include "core/child/child_process.h"
 #include "playback/player/player_process.h"
 #include "playback/player/wasapi/wasapi_audio_renderer.h"
 #include "playback/renderer/renderer_protocol.h"
@@ -137,6 +138,16 @@ wasapi_audio_renderer_t::renderer_t::renderer_t(wasapi_audio_renderer_t* owner, 
   u_gt_pump_.reset(::CreateThread(nullptr, 0, u_gt_pump_main, this, 0, nullptr));
   TRACE(u_pump_.valid() && u_gt_pump_.valid());
   *ok = true;
+}
+
+void wasapi_audio_renderer_t::renderer_t::end_requests() {
+  // A pump may be running or pausing the graph: it finishes that request, and its next read or write
+  // fails on the broken pipe. The wait is bounded by the shutdown's own kill timer.
+  closing_ = true;
+  for (HANDLE pipe : {u_pipe_.get(), u_pipe_gt_.get()})
+    if (pipe != INVALID_HANDLE_VALUE) ::DisconnectNamedPipe(pipe);
+  for (HANDLE pump : {u_pump_.get(), u_gt_pump_.get()})
+    if (pump) ::WaitForSingleObject(pump, shutdown_kill_ms);
 }
 
 wasapi_audio_renderer_t::renderer_t::~renderer_t() {

@@ -44,6 +44,8 @@ class wasapi_audio_renderer_t : public CBaseRenderer, public IBasicAudio, public
 
     // The index the renderer opens for an endpoint's friendly name (0 when none has it).
     static int get_dev_idx(const wchar_t* name);
+    // Ends the two pumps and waits for them (see wasapi_filter_t::end_requests).
+    void end_requests();
 
     // Renderer commands, each one locked exchange on the d pipe.
     uint32_t set_audio_output(const player_audio_output_t& output);     // 16

@@ -18,6 +18,7 @@ class wasapi_filter_link_t : public wasapi_filter_t {
   bool running() override { return link().running() != 0; }
   void set_soft_volume(bool on) override { filter_->set_soft_volume(on); }
   bool check_format() override { return filter_->check_format(); }
+  void end_requests() override { link().end_requests(); }
 
   uint32_t set_audio_output(const player_audio_output_t& output) override { return link().set_audio_output(output); }
   uint32_t update_ch_div_params(const player_audio_output_t& output) override {
