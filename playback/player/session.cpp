@@ -24,6 +24,7 @@ struct event_thread_start_t {
 
 session_t::session_t() {
   TRACE_ENTER();
+  ::InitializeCriticalSection(&graph_change_lock);
   handle_t ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   TRACE(ready.valid());
   event_thread_start_t start{this, ready.get(), &event_window_};
@@ -57,6 +58,7 @@ session_t::~session_t() {
   media_control.reset();
   evr.reset();
   graph.reset();
+  ::DeleteCriticalSection(&graph_change_lock);
 }
 
 DWORD WINAPI session_t::event_thread_main(void* param) {

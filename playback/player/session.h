@@ -104,6 +104,11 @@ class session_t {
   std::unique_ptr<audio_path_t> audio_path;
   std::unique_ptr<wasapi_filter_t> wasapi_filter;
 
+  // Held while this thread adds, removes or connects the graph's filters (the build, the audio path, the
+  // stream choice), and by the renderer's requests that run or pause the graph from threads of their own:
+  // the graph's start walks its filters and must not meet one being added or removed.
+  CRITICAL_SECTION graph_change_lock;
+
   // 100 ns units. shown_duration, the duration the main program sees, is never 0 once built.
   int64_t ds_duration = 0, shown_duration = 0, target = 0, requested = 0;
 

@@ -1,5 +1,6 @@
 // A session's audio output: finding the default audio renderer, replacing it by the chosen device
 // (behind the "ch_div" filter for a channel-divider output), and the output's volume. Main thread.
+#include "core/base/cs.h"
 #include "core/base/defer_list.h"
 #include "core/base/trace.h"
 #include "playback/player/session.h"
@@ -137,6 +138,7 @@ com_ptr_t<IBaseFilter> session_t::renderer_by_name(const std::wstring& device) {
 
 bool session_t::set_audio_output(const player_audio_output_t* output) {
   if (!output) return true;
+  lock_t changing(&graph_change_lock);
   com_ptr_t<IBaseFilter> default_renderer;
   audio_pin = find_audio_renderer(&default_renderer);
   if (!audio_pin) return true;  // an item without sound

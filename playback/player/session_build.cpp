@@ -1,5 +1,6 @@
 // Building a session's graph: source, "pre volume and mute", the Enhanced Video Renderer, the named
 // filters, rendering, durations and the start position. Main thread.
+#include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "playback/player/evr_ids.h"
 #include "playback/player/filters/mem_source_filter.h"
@@ -22,6 +23,7 @@ RECT client_rect(HWND window) {
 
 bool session_t::set_path(const wchar_t* path, std::vector<uint8_t>&& bytes, uint32_t start, HWND video_window) {
   TRACE_ENTER();
+  lock_t changing(&graph_change_lock);
   if (graph) return false;
   // The handle comes over the pipe: one that names no window (closed meanwhile, or never one) is
   // taken as none.

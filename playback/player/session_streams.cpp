@@ -1,6 +1,7 @@
 // The source's streams as the main program sees them (commands 5 and 6). Main thread.
 #include <cwchar>
 
+#include "core/base/cs.h"
 #include "playback/dshow/media_type.h"
 #include "playback/player/session.h"
 
@@ -39,6 +40,7 @@ void session_t::enum_streams() {
 }
 
 void session_t::select_stream(uint32_t index) {
+  lock_t changing(&graph_change_lock);
   if (stream_select) stream_select->Enable(static_cast<long>(index), AMSTREAMSELECTENABLE_ENABLE);
   for (size_t chosen = 0; chosen < streams.size(); ++chosen) {
     if (streams[chosen].index != index) continue;

@@ -135,6 +135,21 @@ std::wstring stack_modules(HANDLE process, DWORD thread_id) {
   return thread ? stack_within(process, thread.get(), false, stack_wait_ms) : L"";
 }
 
+// Where a thread began (its start routine as module+offset): which of a program's threads it is, known
+// without its registers.
+std::wstring thread_start(HANDLE process, DWORD thread_id) {
+  using query_t = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  static const auto query =
+      reinterpret_cast<query_t>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread"));
+  constexpr int start_address_class = 9;  // ThreadQuerySetWin32StartAddress
+  handle_t thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread_id));
+  void* start = nullptr;
+  if (!query || !thread || query(thread.get(), start_address_class, &start, sizeof start, nullptr) != 0) return L"?";
+  std::wstring name;
+  uintptr_t offset = 0;
+  return module_at(process, start, &name, &offset) ? module_offset_text(name, offset) : L"?";
+}
+
 }  // namespace
 
 debugged_child_t::~debugged_child_t() {
@@ -220,7 +235,13 @@ void debugged_child_t::debug_loop() {
           uintptr_t offset = 0;
           if (module_at(process_.get(), e.ExceptionRecord.ExceptionAddress, &crash_module_, &offset))
             crash_place_ = module_offset_text(crash_module_, offset);
-          crash_stack_ = stack_modules(process_.get(), ev.dwThreadId);
+          const ULONG_PTR* info = e.ExceptionRecord.ExceptionInformation;
+          wchar_t access[64] = L"";
+          if (code == EXCEPTION_ACCESS_VIOLATION && e.ExceptionRecord.NumberParameters >= 2)
+            std::swprintf(access, 64, L"%ls 0x%llx; ", info[0] == 0 ? L"reading" : info[0] == 1 ? L"writing" : L"running",
+                          static_cast<unsigned long long>(info[1]));
+          crash_stack_ = access + (L"thread begun at " + thread_start(process_.get(), ev.dwThreadId) + L"; ") +
+                         stack_modules(process_.get(), ev.dwThreadId);
           crash_code_ = code;
           ::TerminateProcess(process_.get(), code);
         }

@@ -1,12 +1,14 @@
 // The two pumps that answer the renderer's requests on the u and u_gt pipes: pause and run the graph, its
 // clock, the stream start time and whether the item shows video. Each pump runs on a thread of its own and
 // takes neither the connection lock nor the renderer mutex: the renderer orders its requests per channel.
+// A run or pause waits for a change of the graph's filters in progress (the session's graph change lock).
 #include <windows.h>
 #include <ole2.h>
 
+#include "core/base/cs.h"
+#include "core/base/pipe_io.h"
 #include "playback/player/session.h"
 #include "playback/player/wasapi/wasapi_audio_renderer.h"
-#include "core/base/pipe_io.h"
 #include "playback/renderer/renderer_protocol.h"
 
 namespace g_t {
@@ -69,17 +71,22 @@ bool wasapi_audio_renderer_t::renderer_t::answer(HANDLE pipe, bool is_gt, uint32
   // The u_gt pipe carries only the run request of a hand-over and the start time that follows it.
   if (is_gt && request != renderer_req_run_graph && request != renderer_req_get_start_time) return true;
   switch (request) {
-    case renderer_req_pause_graph:
+    case renderer_req_pause_graph: {
+      lock_t changing(&s.graph_change_lock);
       if (s.media_control) s.media_control->Pause();
       running_ = 0;
       return true;
-    case renderer_req_run_graph:
+    }
+    case renderer_req_run_graph: {
+      // A renderer out of step may ask before the graph is whole: the run waits for the build.
+      lock_t changing(&s.graph_change_lock);
       if (is_gt)
         run_handed_over(s);
       else if (s.media_control)
         s.media_control->Run();
       running_ = 1;
       return true;
+    }
     case renderer_req_get_clock_time: {
       const int64_t now = graph_clock_time(s);
       return write_all(pipe, &now, sizeof now);
