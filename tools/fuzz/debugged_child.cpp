@@ -17,7 +17,6 @@ constexpr DWORD killed_code = 0xF0220;
 constexpr int start_attempts = 4;
 constexpr DWORD start_retry_ms = 250;
 
-// The file name of the module of `process` that holds `address` ("" when none does).
 // The module holding `address` and the address's offset in it; false when no module holds it.
 bool module_at(HANDLE process, const void* address, std::wstring* name, uintptr_t* offset) {
   HMODULE modules[1024];
@@ -139,8 +138,8 @@ std::wstring stack_modules(HANDLE process, DWORD thread_id) {
 // without its registers.
 std::wstring thread_start(HANDLE process, DWORD thread_id) {
   using query_t = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
-  static const auto query =
-      reinterpret_cast<query_t>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread"));
+  static const auto query = reinterpret_cast<query_t>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationThread")));
   constexpr int start_address_class = 9;  // ThreadQuerySetWin32StartAddress
   handle_t thread(::OpenThread(THREAD_QUERY_INFORMATION, FALSE, thread_id));
   void* start = nullptr;
@@ -237,9 +236,10 @@ void debugged_child_t::debug_loop() {
             crash_place_ = module_offset_text(crash_module_, offset);
           const ULONG_PTR* info = e.ExceptionRecord.ExceptionInformation;
           wchar_t access[64] = L"";
-          if (code == EXCEPTION_ACCESS_VIOLATION && e.ExceptionRecord.NumberParameters >= 2)
-            std::swprintf(access, 64, L"%ls 0x%llx; ", info[0] == 0 ? L"reading" : info[0] == 1 ? L"writing" : L"running",
-                          static_cast<unsigned long long>(info[1]));
+          if (code == EXCEPTION_ACCESS_VIOLATION && e.ExceptionRecord.NumberParameters >= 2) {
+            const wchar_t* how = info[0] == 0 ? L"reading" : info[0] == 1 ? L"writing" : L"running";
+            std::swprintf(access, 64, L"%ls 0x%llx; ", how, static_cast<unsigned long long>(info[1]));
+          }
           crash_stack_ = access + (L"thread begun at " + thread_start(process_.get(), ev.dwThreadId) + L"; ") +
                          stack_modules(process_.get(), ev.dwThreadId);
           crash_code_ = code;
