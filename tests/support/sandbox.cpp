@@ -102,6 +102,20 @@ std::wstring sandbox_t::install_main_program() const {
   return install(L"velkin_player_x86.exe");
 }
 
+std::wstring sandbox_t::install_main_program_and_playback() const {
+  for (const wchar_t* helper : {L"velkin_player_player.exe", L"velkin_player_wasapi_renderer.exe",
+                                L"velkin_player_dot_net_host.exe"})
+    install(helper);
+  return install_main_program();
+}
+
+void sandbox_t::use_wasapi_output() const {
+  make_user_dir();
+  const std::wstring config = user_dir() + L"config.ini";
+  ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
+  ::WritePrivateProfileStringW(L"player", L"player_audio_output", L"Wasapi: velkin_stereo", config.c_str());
+}
+
 void sandbox_t::write_app_name_ini(const std::string& bytes) const { write_file_bytes(dir_ + L"app_name.ini", bytes); }
 
 }  // namespace g_t::test

@@ -30,6 +30,11 @@ class sandbox_t {
 
   // Installs the main program with the helper programs it starts; returns the main program's path.
   std::wstring install_main_program() const;
+  // The same with the programs that play (the playback process, the renderer, the .NET host).
+  std::wstring install_main_program_and_playback() const;
+  // A "config.ini" in the user folder that sends the main program's sound to the session's "Wasapi: "
+  // output, through the renderer program; further keys are the caller's.
+  void use_wasapi_output() const;
 
   // Writes "app_name.ini" with raw file bytes; by default the sandbox's own name.
   void write_app_name_ini(const std::string& bytes) const;

@@ -322,14 +322,9 @@ class gestures_test : public ::testing::Test {
  protected:
   void SetUp() override {
     g_t::test::init_com();
-    box_.install_main_program();
-    for (const wchar_t* helper : {L"velkin_player_player.exe", L"velkin_player_wasapi_renderer.exe",
-                                  L"velkin_player_dot_net_host.exe"})
-      box_.install(helper);
-    box_.make_user_dir();
+    box_.install_main_program_and_playback();
+    box_.use_wasapi_output();
     const std::wstring config = box_.user_dir() + L"config.ini";
-    ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
-    ::WritePrivateProfileStringW(L"player", L"player_audio_output", L"Wasapi: velkin_stereo", config.c_str());
     ::WritePrivateProfileStringW(L"mw", L"mw_width", L"1200", config.c_str());
     ::WritePrivateProfileStringW(L"mw", L"mw_height", L"900", config.c_str());
     ::WritePrivateProfileStringW(L"filelist", L"filelist_pos", L"3", config.c_str());  // 128-pixel thumbnails

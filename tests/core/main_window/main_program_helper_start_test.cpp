@@ -60,12 +60,7 @@ class run_t {
 
   const sandbox_t& box() const { return box_; }
   // The sound goes to the session's "Wasapi: " output, through the renderer program.
-  void use_wasapi_output() {
-    box_.make_user_dir();
-    const std::wstring config = box_.user_dir() + L"config.ini";
-    ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
-    ::WritePrivateProfileStringW(L"player", L"player_audio_output", L"Wasapi: velkin_stereo", config.c_str());
-  }
+  void use_wasapi_output() { box_.use_wasapi_output(); }
   std::wstring music() const { return box_.dir() + L"music"; }
   std::wstring sound() const { return music() + L"\\tone 440.wav"; }
   std::wstring pictures() const { return box_.dir() + L"pictures"; }

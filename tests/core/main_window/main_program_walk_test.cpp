@@ -293,14 +293,9 @@ void play_and_hear(walk_t& walk, const std::wstring& name, double frequency) {
 
 TEST(main_program_walk, a_person_looks_around_plays_and_views_changes_a_setting_and_finds_it_all_again) {
   sandbox_t box("walk");
-  box.install_main_program();
-  for (const wchar_t* helper : {L"velkin_player_player.exe", L"velkin_player_wasapi_renderer.exe",
-                                L"velkin_player_dot_net_host.exe"})
-    box.install(helper);
-  box.make_user_dir();
+  box.install_main_program_and_playback();
+  box.use_wasapi_output();
   const std::wstring config = box.user_dir() + L"config.ini";
-  ::WritePrivateProfileStringW(L"application", L"ver", L"2", config.c_str());
-  ::WritePrivateProfileStringW(L"player", L"player_audio_output", L"Wasapi: velkin_stereo", config.c_str());
   ASSERT_TRUE(copy_tree(generated_tree(), g_t::without_long_prefix(box.dir())));
   const std::wstring tree = g_t::without_long_prefix(box.dir()) + L"walk_tree";
   ASSERT_NE(::GetFileAttributesW((tree + L"\\comic.zip").c_str()), INVALID_FILE_ATTRIBUTES);
