@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "core/base/app_name.h"
+#include "core/base/cs.h"
+#include "core/base/trace.h"
 #include "helpers/plugin_host/host_paths.h"
 #include "helpers/plugin_host/susie_zip.h"
 
@@ -62,7 +64,14 @@ bool susie_zip_t::restart_helper() {
   cmd.push_back(0);
   STARTUPINFOW si = {sizeof si};
   PROCESS_INFORMATION pi = {};
-  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) {
+  BOOL created = FALSE;
+  {
+    // A host that ends meanwhile waits for the creation: a helper created as its host ended could stay
+    // never running, and so never see its pipe break (seen under Wine).
+    lock_t no_exit_meanwhile(child_start_lock());
+    created = ::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
+  }
+  if (!created) {
     // No listening instance may outlive the mutex: another host's helper would connect to it.
     pipe_.reset();
     return false;
