@@ -153,9 +153,12 @@ TEST_F(playlist_icons_test, own_icons_are_loaded_only_for_exe_lnk_ico_and_folder
     return v->icons_pass.step >= 2 * v->rows_size() && v->fast_pass.step >= 2 * v->rows_size() &&
            v->overlay_pass.step >= 2 * v->rows_size();
   };
-  // The second window shows the list after the first has loaded what all windows share.
+  // The second window shows the list after the first has loaded what all windows share: a pass counts
+  // its rows before it stores their loads, so the shared indices themselves are waited for.
   rebuild(0);
-  ASSERT_TRUE(settled(0, all_done));
+  ASSERT_TRUE(settled(0, [&](playlist_view_t* v) {
+    return all_done(v) && setup->shared_icon_idx >= 0 && song->shared_icon_idx >= 0;
+  }));
   rebuild(1);
   ASSERT_TRUE(settled(1, all_done));
   ASSERT_TRUE(settled(0, [&](playlist_view_t*) { return setup->view[0].icon || setup->view[0].img_idx >= 0; }));
