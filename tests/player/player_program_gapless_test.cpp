@@ -157,22 +157,30 @@ void play_two_items(const char* label, const wchar_t* output, int rate, played_t
   // prepared on a loaded machine.
   const size_t split = size_t(rate) * 10 + 37, total = split + size_t(rate) * 2;
   std::vector<int32_t> signal = glide(rate, total);
+  // The second item closes with a short tone above the glide's range, so that the end of the sound is
+  // told by what it is, not by how long it lasted: a busy machine can cut a late start short, and a
+  // new process for the second item can leave seconds of quiet after the first.
+  constexpr double closing_tone = 3000.0;
+  std::vector<int32_t> second_samples = stereo(signal, split, total);
+  const std::vector<int32_t> closing = playback_test::tone(uint32_t(rate), 2, 0.3, closing_tone, level);
+  second_samples.insert(second_samples.end(), closing.begin(), closing.end());
   const std::vector<uint8_t> first = playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, 0, split));
-  const std::vector<uint8_t> second = playback_test::wav_file(uint32_t(rate), 2, 16, stereo(signal, split, total));
+  const std::vector<uint8_t> second = playback_test::wav_file(uint32_t(rate), 2, 16, second_samples);
   const size_t silent = size_t(rate) * 3 / 100;
   for (size_t k = 0; k < silent; ++k) signal[k] = signal[split + k] = 0;
   out->ideal = std::move(signal);
   out->split = split;
-  // Both items have played once the sound has lasted about both items' length and then stopped for a
-  // second: a gap between them only delays the end (a new process for the second item can take more than
-  // a second on a loaded machine, so a second of quiet after the first item is no end). A join that lost
-  // or added frames shows in the check of the recording.
+  // Both items have played once the closing tone has been heard and a second has passed; the recording
+  // is read on from where the last look stopped. A join that lost or added frames shows in the check of
+  // the recording.
+  const size_t window = size_t(rate) / 100;
+  size_t looked = 0, closing_end = 0;
   play_files(label, output, rate, first, second, [&](const samples_t& s) {
-    const size_t frames = s.size() / 2, from = first_loud(s, 0);
-    if (from == SIZE_MAX || frames < size_t(rate)) return false;
-    size_t last = frames - 1;
-    while (last > from && std::abs(s[2 * last]) < level / 4) --last;
-    return last + size_t(rate) / 2 >= from + total && last + size_t(rate) < frames;
+    const size_t frames = s.size() / 2;
+    for (; looked + window <= frames; looked += window)
+      if (g_t::test::tone_amplitude(s, 0, closing_tone, rate, looked, looked + window) >= level / 2)
+        closing_end = looked + window;
+    return closing_end != 0 && frames >= closing_end + size_t(rate);
   }, &out->recorded, &out->seen);
 }
 
