@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@ class playlist_search_test : public playlist_test_t {
   void SetUp() override {
     playlist_test_t::SetUp();
     playlist_seams_t::inst().show_search_message = [this](pane_host_t*, bool show) {
+      if (show) ++started;
       running += show ? 1 : -1;
     };
   }
@@ -33,14 +35,17 @@ class playlist_search_test : public playlist_test_t {
     playlist_seams_t::inst().is_search_cancelled = [](pane_host_t*) { return false; };
     playlist_test_t::TearDown();
   }
-  // Runs command 5012 (forward) or 5013 (backward) with `text` in the search box until it ends.
+  // Runs command 5012 (forward) or 5013 (backward) with `text` in the search box until it ends. The
+  // command hands the search to a worker thread: until that thread has begun, nothing runs, so the wait
+  // is for this search's start as well as for its end.
   void search(const wchar_t* text, bool backward = false) {
+    const int before = started;
     ::SetWindowTextW(pane(0)->get_search_edit(), text);
     {
       wid_scope_t scope(0);
       ::SendMessageW(pane(0)->hwnd(), WM_COMMAND, backward ? 5013 : 5012, MAKELPARAM(-32000, -32000));
     }
-    ASSERT_TRUE(run_until([&] { return running == 0; }, 15000));
+    ASSERT_TRUE(run_until([&] { return started > before && running == 0; }, 15000));
   }
   std::wstring hit() {
     lock_t l(view(0)->lock);
@@ -51,7 +56,7 @@ class playlist_search_test : public playlist_test_t {
     v->focus_row = v->search_hit ? v->search_hit->view[0].row : -1;
   }
 
-  int running = 0;
+  std::atomic<int> started{0}, running{0};  // set on the search's worker thread
   sandbox_t box{"playlist_search"};
   everything_stand_in_t tool{without_long_prefix(box.dir())};
 };
