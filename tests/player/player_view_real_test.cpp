@@ -252,6 +252,15 @@ class player_view_prepared : public player_view_real {
     return h;
   }
   size_t at(double seconds) const { return size_t(seconds * rate); }
+  // For a failure's message: where the stretch [from, to) lies within 5 s of `guess`, and how long the
+  // recording is, so that a stretch heard far off (sound lost, or silence put in) tells from one never heard.
+  std::string where(const g_t::test::stereo_samples_t& recorded, size_t from, size_t to, long guess) const {
+    const heard_t wide = heard(recorded, from, to, guess, rate * 5);
+    const auto ms = [this](long frames) { return std::to_string(frames * 1000 / rate) + " ms"; };
+    return "searched at an offset of " + ms(guess) + "; within 5 s of it " +
+           (wide.found ? "heard at " + ms(wide.offset) : std::string("not heard")) + "; " +
+           ms(long(recorded.size() / 2)) + " recorded";
+  }
 };
 
 // A stream choice or an output change drops the prepared item once it is ready: the first plays on to its
@@ -274,12 +283,14 @@ TEST_F(player_view_prepared, a_prepared_item_dropped_once_ready_leaves_the_first
   const heard_t after_drop = heard(recorded, size_t(dropped_at), size_t(dropped_at) + at(0.2), start.offset, rate);
   ASSERT_TRUE(after_drop.found) << "the first item was not heard after the drop";
   const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), after_drop.offset, rate * 3);
-  EXPECT_TRUE(end.found) << "the first item's last 200 ms were not heard";
+  EXPECT_TRUE(end.found) << "the first item's last 200 ms were not heard; "
+                         << where(recorded, split - at(0.2), split - at(0.01), after_drop.offset);
   EXPECT_EQ(end.offset, after_drop.offset) << "frames lost (< 0) or repeated (> 0) in the first item after the drop";
   const heard_t next = heard(recorded, split + at(0.1), split + at(0.3), end.offset, rate * 5);
   ASSERT_TRUE(next.found) << "the next item was not heard";
   EXPECT_GE(next.offset, end.offset) << "the next item began before the first had ended";
-  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found) << "the next item's end";
+  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found)
+      << "the next item's end; " << where(recorded, total - at(0.2), total - at(0.01), next.offset);
 }
 
 // A seek once the next item is prepared makes the preparation stale: from 3 s before the end, the first
@@ -304,12 +315,14 @@ TEST_F(player_view_prepared, a_seek_to_3_s_before_the_end_once_the_next_is_prepa
   const heard_t after_seek = heard(recorded, from + at(0.1), from + at(0.3), long(recorded_at_seek) - long(from), rate);
   ASSERT_TRUE(after_seek.found) << "the first item was not heard from 3 s before its end";
   const heard_t end = heard(recorded, split - at(0.2), split - at(0.01), after_seek.offset, rate);
-  ASSERT_TRUE(end.found) << "the first item's last 200 ms were not heard";
+  ASSERT_TRUE(end.found) << "the first item's last 200 ms were not heard; "
+                         << where(recorded, split - at(0.2), split - at(0.01), after_seek.offset);
   EXPECT_EQ(end.offset, after_seek.offset) << "frames lost (< 0) or repeated (> 0) in the last 3 s";
   const heard_t next = heard(recorded, split + at(0.1), split + at(0.3), end.offset, rate * 5);
   ASSERT_TRUE(next.found) << "the next item was not heard";
   EXPECT_GE(next.offset, end.offset) << "the next item began before the first had ended";
-  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found) << "the next item's end";
+  EXPECT_TRUE(heard(recorded, total - at(0.2), total - at(0.01), next.offset, rate).found)
+      << "the next item's end; " << where(recorded, total - at(0.2), total - at(0.01), next.offset);
 }
 
 }  // namespace
