@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -256,7 +257,7 @@ class player_view_prepared : public player_view_real {
   // recording is, so that a stretch heard far off (sound lost, or silence put in) tells from one never heard.
   std::string where(const g_t::test::stereo_samples_t& recorded, size_t from, size_t to, long guess) const {
     const heard_t wide = heard(recorded, from, to, guess, rate * 5);
-    const auto ms = [this](long frames) { return std::to_string(frames * 1000 / rate) + " ms"; };
+    const auto ms = [this](long frames) { return std::to_string(int64_t(frames) * 1000 / rate) + " ms"; };
     return "searched at an offset of " + ms(guess) + "; within 5 s of it " +
            (wide.found ? "heard at " + ms(wide.offset) : std::string("not heard")) + "; " +
            ms(long(recorded.size() / 2)) + " recorded";
