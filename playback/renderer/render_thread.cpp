@@ -24,6 +24,8 @@ constexpr int64_t stale_after = 5000000;
 constexpr int64_t sync_beyond = 2500000;
 // ... until it is this close.
 constexpr int64_t sync_lead = renderer_run_lead;
+// The most a play-out waits for the frames the device has taken to be heard.
+constexpr REFERENCE_TIME max_latency_ms = 200;
 
 // Polls `holds` every 5 ms, for at most `limit_ms`, while the stream runs; `holds` takes the lock itself,
 // so that none is held while this sleeps.
@@ -59,8 +61,14 @@ void renderer_t::render_thread() {
       lock_t held(&cs);
       // Started during the sleep: the frames written from now on move the clock.
       if (!stopped) continue;
+      tail_owed = false;  // a stopped stream has nothing left to be heard
       if (const WAVEFORMATEX* f = as_format(format_in_use)) advance_clock(f->nSamplesPerSec / 10);
       continue;
+    }
+    if (owes_tail()) {
+      play_out();
+      lock_t held(&cs);
+      tail_owed = false;
     }
     wasapi_t* handed_over = nullptr;
     wasapi_t* channel = choose_channel(&handed_over);
@@ -98,6 +106,13 @@ void renderer_t::render_thread() {
       write_pass(channel, start_time);
     if (channel) channel->release();
   }
+}
+
+bool renderer_t::owes_tail() {
+  lock_t held(&cs);
+  // A player that came meanwhile plays on behind the tail: nothing is cut.
+  if (!channels.empty()) tail_owed = false;
+  return tail_owed;
 }
 
 bool renderer_t::ask_start_time(wasapi_t* channel, int64_t* start_time) {
@@ -242,7 +257,7 @@ void renderer_t::wait_pass() {
 
 void renderer_t::play_out() {
   constexpr DWORD step_ms = 5;
-  DWORD limit_ms = 0;
+  DWORD limit_ms = 0, latency_ms = 0;
   for (DWORD waited = 0;; waited += step_ms) {
     {
       lock_t held(&cs);
@@ -252,12 +267,20 @@ void renderer_t::play_out() {
           FAILED(audio_client->GetCurrentPadding(&padding)))
         return;
       const uint64_t written = frames_written.load();
-      if (written < padding || written - padding >= data_end_frames) return;
-      if (waited == 0) limit_ms = static_cast<DWORD>(uint64_t(size) * 1000 / f->nSamplesPerSec) + step_ms;
+      if (waited == 0) {
+        limit_ms = static_cast<DWORD>(uint64_t(size) * 1000 / f->nSamplesPerSec) + step_ms;
+        REFERENCE_TIME latency = 0;
+        if (SUCCEEDED(audio_client->GetStreamLatency(&latency)) && latency > 0)
+          latency_ms = static_cast<DWORD>(std::min<REFERENCE_TIME>(latency / 10000, max_latency_ms));
+      }
+      if (written < padding || written - padding >= data_end_frames) break;
       if (waited >= limit_ms) return;
     }
     ::Sleep(step_ms);
   }
+  // The device has taken the last frames from the buffer, and hears them within the stream's latency:
+  // a stream stopped at once loses them (under Wine, the last 20 ms of an item went unheard).
+  wait_while_running(*this, latency_ms, [] { return true; });
 }
 
 bool renderer_t::synchronise(wasapi_t* channel, int64_t target) {

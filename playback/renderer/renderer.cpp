@@ -160,6 +160,8 @@ LRESULT renderer_t::on_claim(uint32_t key) {
 void renderer_t::channel_ended(wasapi_t* channel) {
   {
     lock_t held(&cs);
+    if (!stopped && !channels.empty() && channels.front() == channel && channel->end_marked && channel->queue.empty())
+      tail_owed = true;
     for (auto it = channels.begin(); it != channels.end(); ++it) {
       if (*it == channel) {
         channels.erase(it);
@@ -240,7 +242,7 @@ void renderer_t::reaper() {
           ++it;
         }
       }
-      last_gone = channels.empty() && ended.empty() && connected_once;
+      last_gone = channels.empty() && ended.empty() && connected_once && !tail_owed;
     }
     for (wasapi_t* c : finished) c->release();
     free_spent();

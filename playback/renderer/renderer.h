@@ -189,6 +189,10 @@ class renderer_t {
   window_t window;
   std::vector<wasapi_t*> channels, ended;
   bool connected_once = false;
+  // The playing channel's player went away once its whole stream had been written (its process ends
+  // with its item): what the endpoint buffer still holds is heard before the stream stops or this
+  // process ends, or the item loses its last tens of milliseconds (renderer lock).
+  bool tail_owed = false;
   std::unique_ptr<ch_div_inner_t> dsp;
   double pre_gain = 1.0, soft_gain = 1.0;
   double int_errors[16] = {};
@@ -218,7 +222,8 @@ class renderer_t {
   // Takes a packet out of the queue it is in for the reaper to free (no freeing on the audio threads).
   void retire(sample_queue_t& queue, sample_t* s);
   void drop_all(sample_queue_t& queue);
-  // Waits, for at most the endpoint buffer's length, until the packets' frames already written are heard.
+  // Waits, for at most the endpoint buffer's length and the stream's latency, until the packets' frames
+  // already written are heard.
   void play_out();
   // Whether the channel behind the first is a prepared next item that the renderer holds paused (under `cs`).
   bool next_is_held();
@@ -247,6 +252,8 @@ class renderer_t {
   static unsigned __stdcall render_thread_proc(void* self);
   void render_thread();
   wasapi_t* choose_channel(wasapi_t** handed_over);
+  // Whether the last player left the endpoint buffer to be played out before the stream stops.
+  bool owes_tail();
   // Tells a channel taken over from a held player to run, on a pooled thread: the render thread goes on
   // writing meanwhile.
   void run_handed_over(wasapi_t* channel);
