@@ -87,7 +87,10 @@ void run_cases(const char* label, const std::vector<case_t>& cases) {
     g_t::test::write_file_bytes(run.files.box.dir() + L"hostile_host_control.txt", c.control);
     g_largest = 0;
     held_host_t held(pool, false);
-    ASSERT_NE(held.host, nullptr) << c.what;
+    // The stand-in logs each start, each request and a pipe it could not open: a host that never
+    // served tells which.
+    ASSERT_NE(held.host, nullptr) << c.what << "; the hosts' log:\n"
+                                  << g_t::test::read_file_bytes(run.files.box.dir() + L"hostile_host.log");
     std::vector<std::wstring> exts = {L"kept"};
     EXPECT_EQ(send(*held.host, c.request, exts), c.taken) << c.what;
     EXPECT_EQ(held.host->doomed.load(), !c.taken) << c.what;
