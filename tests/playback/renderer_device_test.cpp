@@ -272,21 +272,31 @@ TEST(renderer_device, a_packet_far_ahead_waits_in_silence_until_125_ms_before_it
   EXPECT_LE(int64_t(m.position), rate - rate * 125 / 1000 + rate / 1000);
 }
 
-TEST(renderer_device, a_stop_after_the_last_packet_was_written_lets_the_buffer_play_out_first) {
-  fake_run_t run(pcm16_only(), false);
-  ASSERT_TRUE(run.opened);
-  ASSERT_EQ(run.link->set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
-  ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_start), 1u);
-  run.link->start_time = *run.link->device_time() + in_time;
-  ASSERT_EQ(run.link->push(marked_frames(5, rate / 2), 0, 5000000), 1u);
-  ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
-  run.settle();
-  ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
-  // The item's end as its player sees it: every packet is in the endpoint buffer, and the graph stops.
-  ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_stop), 1u);
-  const marked_t m = first_marked(run.frames16());
-  ASSERT_TRUE(m.found);
-  EXPECT_GE(run.endpoint->frames_played(), m.position + rate / 2) << "the item's last frames were cut off";
+// An item's end as its player makes it, once every packet is in the endpoint buffer: the graph stops, or
+// the player's process ends with the item and its pipes break. Either way the buffer plays out before
+// the stream stops (and before the renderer, left without players, ends).
+TEST(renderer_device, an_items_end_after_its_last_packet_was_written_lets_the_buffer_play_out_first) {
+  for (const bool player_goes : {false, true}) {
+    SCOPED_TRACE(player_goes ? "the player goes" : "the graph stops");
+    fake_run_t run(pcm16_only(), false);
+    ASSERT_TRUE(run.opened);
+    ASSERT_EQ(run.link->set_format(g_t::as_format(pcm_format(2, rate, 16))), 1u);
+    ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_start), 1u);
+    run.link->start_time = *run.link->device_time() + in_time;
+    ASSERT_EQ(run.link->push(marked_frames(5, rate / 2), 0, 5000000), 1u);
+    ASSERT_TRUE(run.link->send(player_request_t(g_t::renderer_cmd_end_of_stream)));
+    run.settle();
+    ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.renderer->queued_packets(run.link->id()) == 0; }));
+    if (player_goes) {
+      run.link.reset();
+      ASSERT_TRUE(wait_until(play_wait_ms, [&] { return run.exits > 0; })) << "the renderer ends with its last player";
+    } else {
+      ASSERT_EQ(run.link->ask_u32(g_t::renderer_cmd_stop), 1u);
+    }
+    const marked_t m = first_marked(run.frames16());
+    ASSERT_TRUE(m.found);
+    EXPECT_GE(run.endpoint->frames_played(), m.position + rate / 2) << "the item's last frames were cut off";
+  }
 }
 
 TEST(renderer_device, a_packet_150_ms_late_starts_200_ms_ahead_of_the_device) {
