@@ -16,6 +16,9 @@ const wchar_t* get_app_name();
 std::wstring make_app_derived_name(const wchar_t* prefix, const wchar_t* suffix,
                                    size_t capacity = app_name_capacity);
 
+// The plug-in host's archive helper, started by the host from the program folder.
+constexpr const wchar_t* archive_helper_exe_name = L"velkin_player_dot_net_host.exe";
+
 // Window class names and pipe names are limited by the system to 256 characters (NUL included).
 constexpr size_t class_name_capacity = 256;
 constexpr size_t pipe_name_capacity = 256;

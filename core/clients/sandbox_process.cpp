@@ -1,7 +1,9 @@
 // One plug-in host process: its start, its pipe transfers and its end. Transfers run on the thread
 // that holds the host; terminate() may come from any thread.
 #include <windows.h>
+#include <tlhelp32.h>
 
+#include "core/base/app_name.h"
 #include "core/base/cs.h"
 #include "core/base/trace.h"
 #include "core/clients/pipe_server.h"
@@ -11,6 +13,41 @@ namespace g_t {
 
 namespace {
 constexpr DWORD pipe_buffer_size = 4 * 1024 * 1024;
+
+FILETIME created_at(HANDLE process) {
+  FILETIME created = {}, ended, kernel, user;
+  ::GetProcessTimes(process, &created, &ended, &kernel, &user);
+  return created;
+}
+
+// Ends the archive helper that the ended host `host_id` was starting or had started. A host ended from
+// outside while it created one leaves, under Wine, a helper that is listed as running, has no name yet
+// and never runs, so it never sees its pipe break (on Windows a helper ends on that break). Once the id
+// has come back into use, a child made after its new owner is that one's.
+void end_helpers_of(DWORD host_id) {
+  file_handle_t snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return;
+  std::vector<PROCESSENTRY32W> children;
+  FILETIME reused = {~0u, ~0u};
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == host_id) {
+      handle_t owner(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, host_id));
+      reused = owner ? created_at(owner.get()) : FILETIME{};
+    } else if (entry.th32ParentProcessID == host_id &&
+               (entry.szExeFile[0] == 0 || ::_wcsicmp(entry.szExeFile, archive_helper_exe_name) == 0)) {
+      children.push_back(entry);
+    }
+  }
+  for (const PROCESSENTRY32W& child : children) {
+    handle_t helper(::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, child.th32ProcessID));
+    if (!helper) continue;
+    const FILETIME created = created_at(helper.get());
+    if (::CompareFileTime(&created, &reused) < 0) ::TerminateProcess(helper.get(), 0);
+  }
+}
+
 }  // namespace
 
 sandbox_t::process_t::process_t(sandbox_t* pool, int mode)
@@ -114,7 +151,7 @@ void sandbox_t::process_t::terminate() {
   // The handles stay open until the last reference goes: the thread that holds the host may still
   // be inside a transfer on them, which the disconnect and the process's end make fail.
   if (pipe) ::DisconnectNamedPipe(pipe.get());
-  if (process) kill_child(process.get());
+  if (process && kill_child(process.get())) end_helpers_of(process_id_);
 }
 
 }  // namespace g_t

@@ -59,7 +59,7 @@ bool susie_zip_t::restart_helper() {
                                  PIPE_UNLIMITED_INSTANCES, pipe_buffer, pipe_buffer, pipe_timeout_ms, nullptr));
   if (!pipe_) return false;
   std::wstring folder = get_module_dir_plain();
-  std::wstring exe = folder + L"velkin_player_dot_net_host.exe";
+  std::wstring exe = folder + archive_helper_exe_name;
   std::vector<wchar_t> cmd(folder.begin(), folder.end());
   cmd.push_back(0);
   STARTUPINFOW si = {sizeof si};
